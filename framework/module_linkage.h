@@ -1,0 +1,13 @@
+#pragma once
+// What every module shares around its Linkage record.
+#include "framework/description_model.h"
+
+// The module's gauge list (its Linkage's), defined beside the Linkage record.
+extern GaugeHeader* const* const module_gauges;
+
+// The start and stop routines the Linkage names: there is nothing to start or stop.
+void GAUGE_CALL module_init();
+void GAUGE_CALL module_deinit();
+
+// The gauge callback of every gauge that has no work to do at start or update.
+void GAUGE_CALL ignore_gauge_service(GaugeHeader* gauge, std::int32_t service_id, std::uint32_t extra);

@@ -1,0 +1,59 @@
+// panelhost: the substitute host. Loads gauge modules, lists what they declare, and runs
+// scenarios against them.
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/host_error.h"
+#include "host/module.h"
+#include "host/report.h"
+#include "host/scenario.h"
+
+namespace {
+
+const char* const usage =
+    "usage: panelhost list MODULE           the module's gauges, element trees and mouse areas\n"
+    "       panelhost run [--modules DIR] SCENARIO\n"
+    "                                       run a scenario; modules load from DIR (default out/modules)\n";
+
+int run(const std::vector<std::string>& args) {
+    if (args.size() == 2 && args[0] == "list") {
+        host::Simulation simulation;
+        auto module = host::Module::load(args[1], simulation);
+        host::print_declarations(*module, std::cout);
+        return 0;
+    }
+    if (!args.empty() && args[0] == "run") {
+        host::ScenarioOptions options;
+        std::size_t i = 1;
+        if (i < args.size() && args[i] == "--modules") {
+            if (i + 1 >= args.size()) throw host::HostError("--modules needs a directory");
+            options.module_dir = args[i + 1];
+            i += 2;
+        }
+        if (i + 1 != args.size()) throw host::HostError("'run' takes one scenario file");
+        host::run_scenario(args[i], options, std::cout);
+        return 0;
+    }
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << usage;
+        return 0;
+    }
+    std::cerr << usage;
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const host::HostError& e) {
+        std::cerr << "panelhost: " << e.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "panelhost: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,255 @@
+#include "host/scenario.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iomanip>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "host/aircraft.h"
+#include "host/gauge_runtime.h"
+#include "host/host_error.h"
+#include "host/report.h"
+
+namespace host {
+
+std::string module_file_name(const std::string& name) {
+    return name + (sizeof(void*) == 4 ? ".gau" : ".so");
+}
+
+namespace {
+
+// Words of a line; "quoted text" is one word.
+std::vector<std::string> split(const std::string& line) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (std::isspace(static_cast<unsigned char>(line[i]))) {
+            ++i;
+        } else if (line[i] == '#') {
+            break;
+        } else if (line[i] == '"') {
+            const std::size_t end = line.find('"', i + 1);
+            if (end == std::string::npos) throw HostError("unclosed quote");
+            words.push_back(line.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            std::size_t end = i;
+            while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
+            words.push_back(line.substr(i, end - i));
+            i = end;
+        }
+    }
+    return words;
+}
+
+double parse_number(const std::string& word) {
+    if (word.starts_with("0x") || word.starts_with("0X")) {
+        std::uint64_t value = 0;
+        auto [end, error] = std::from_chars(word.data() + 2, word.data() + word.size(), value, 16);
+        if (error != std::errc() || end != word.data() + word.size() || word.size() == 2)
+            throw HostError("'" + word + "' is not a number");
+        return static_cast<double>(value);
+    }
+    std::istringstream in(word);
+    double value = 0;
+    in >> value;
+    if (!in || in.peek() != EOF) {
+        if (word == "nan") return std::nan("");
+        if (word == "inf") return INFINITY;
+        if (word == "-inf") return -INFINITY;
+        throw HostError("'" + word + "' is not a number");
+    }
+    return value;
+}
+
+std::uint32_t parse_word(const std::string& word) {
+    const double value = parse_number(word);
+    if (!(value >= 0 && value <= 4294967295.0) || value != std::floor(value))
+        throw HostError("'" + word + "' is not a whole number from 0 to 0xFFFFFFFF");
+    return static_cast<std::uint32_t>(value);
+}
+
+std::uint32_t parse_mouse_flags(const std::string& word) {
+    if (word == "left") return mouse_flag::left_click;
+    if (word == "right") return mouse_flag::right_click;
+    return parse_word(word);
+}
+
+std::string hex(std::uint32_t value) {
+    std::ostringstream out;
+    out << "0x" << std::uppercase << std::hex << value;
+    return out.str();
+}
+
+class ScenarioRun {
+public:
+    ScenarioRun(std::string path, const ScenarioOptions& options, std::ostream& out)
+        : path_(std::move(path)), options_(options), out_(out) {
+        install_aircraft(simulation_);
+    }
+
+    void line(const std::vector<std::string>& words) {
+        const std::string& command = words[0];
+        if (command == "load") return load(words);
+        if (command == "set") return need(words, 3), simulation_.tokens.set(parse_word(words[1]), parse_number(words[2]));
+        if (command == "update") return update(words);
+        if (command == "click") return click(words);
+        if (command == "expect") return expect(words);
+        if (command == "show") return show(words);
+        if (command == "say") {
+            for (std::size_t i = 1; i < words.size(); ++i) out_ << (i > 1 ? " " : "") << words[i];
+            out_ << "\n";
+            return;
+        }
+        throw HostError("unknown command '" + command + "'");
+    }
+
+private:
+    static void need(const std::vector<std::string>& words, std::size_t count) {
+        if (words.size() != count)
+            throw HostError("'" + words[0] + "' takes " + std::to_string(count - 1) + " words, not " +
+                            std::to_string(words.size() - 1));
+    }
+
+    void load(const std::vector<std::string>& words) {
+        need(words, 2);
+        const bool is_path = words[1].find('/') != std::string::npos;
+        const std::string file = is_path ? words[1] : options_.module_dir + "/" + module_file_name(words[1]);
+        modules_.push_back(Module::load(file, simulation_));
+        for (const GaugeDecl& decl : modules_.back()->declarations().gauges) {
+            gauges_.push_back(std::make_unique<Gauge>(*modules_.back(), decl, simulation_));
+            gauges_.back()->start();
+        }
+    }
+
+    Gauge& gauge(const std::string& name) {
+        for (auto& gauge : gauges_)
+            if (gauge->declaration().name == name) return *gauge;
+        throw HostError("no loaded gauge named '" + name + "'");
+    }
+
+    const ElementState& element(const std::string& gauge_name, const std::string& index) {
+        Gauge& g = gauge(gauge_name);
+        const std::uint32_t i = parse_word(index);
+        if (i >= g.element_count()) throw HostError("gauge '" + gauge_name + "' has no element " + index);
+        return g.element(i);
+    }
+
+    void update(const std::vector<std::string>& words) {
+        if (words.size() > 2) need(words, 2);
+        const std::uint32_t times = words.size() == 2 ? parse_word(words[1]) : 1;
+        for (std::uint32_t t = 0; t < times; ++t)
+            for (auto& gauge : gauges_) gauge->update();
+    }
+
+    // click GAUGE AREA [FLAGS] [hold N]
+    void click(const std::vector<std::string>& words) {
+        if (words.size() < 3 || words.size() > 6 || words.size() == 5)
+            throw HostError("'click' takes GAUGE AREA [left|right|FLAGS] [hold N]");
+        std::uint32_t flags = mouse_flag::left_click;
+        std::size_t next = 3;
+        if (words.size() > 3 && words[3] != "hold") flags = parse_mouse_flags(words[next++]);
+        int repeats = 0;
+        if (next < words.size()) {
+            if (words[next] != "hold" || next + 2 != words.size()) throw HostError("expected 'hold N'");
+            repeats = static_cast<int>(std::min<std::uint32_t>(parse_word(words[next + 1]), 100000));
+        }
+        Gauge& g = gauge(words[1]);
+        const std::uint32_t area = parse_word(words[2]);
+        if (area >= g.child_area_count()) throw HostError("gauge '" + words[1] + "' has no child area " + words[2]);
+        g.click(area, flags, repeats);
+    }
+
+    void expect(const std::vector<std::string>& words) {
+        if (words.size() < 2) throw HostError("'expect' needs what to expect");
+        const std::string& what = words[1];
+        if (what == "events") {
+            std::vector<std::uint32_t> expected;
+            for (std::size_t i = 2; i < words.size(); ++i) expected.push_back(parse_word(words[i]));
+            std::vector<std::uint32_t> sent;
+            for (std::size_t i = events_seen_; i < simulation_.key_events.size(); ++i)
+                sent.push_back(simulation_.key_events[i].key_event);
+            events_seen_ = simulation_.key_events.size();
+            if (sent != expected) throw HostError("expected events " + list(expected) + ", sent " + list(sent));
+            return;
+        }
+        if (what == "token") {
+            need(words, 4);
+            check_number("token " + words[2], simulation_.tokens.get(parse_word(words[2])), parse_number(words[3]));
+            return;
+        }
+        if (what == "value" || what == "angle" || what == "bitmap") {
+            need(words, 5);
+            const ElementState& e = element(words[2], words[3]);
+            const double actual = what == "value" ? e.value : what == "angle" ? e.angle : e.shown_bitmap;
+            check_number(words[2] + " element " + words[3] + " " + what, actual, parse_number(words[4]));
+            return;
+        }
+        if (what == "text") {
+            need(words, 5);
+            const std::string& actual = element(words[2], words[3]).text;
+            if (actual != words[4])
+                throw HostError("expected " + words[2] + " element " + words[3] + " text \"" + words[4] + "\", it shows \"" +
+                                actual + "\"");
+            return;
+        }
+        throw HostError("unknown expectation '" + what + "'");
+    }
+
+    static void check_number(const std::string& what, double actual, double expected) {
+        const bool same = actual == expected || (std::isnan(actual) && std::isnan(expected)) ||
+                          std::fabs(actual - expected) <= 1e-9 * std::max(1.0, std::fabs(expected));
+        if (!same) {
+            std::ostringstream message;
+            message << "expected " << what << " " << std::setprecision(17) << expected << ", it is " << actual;
+            throw HostError(message.str());
+        }
+    }
+
+    static std::string list(const std::vector<std::uint32_t>& events) {
+        if (events.empty()) return "none";
+        std::string text;
+        for (std::uint32_t e : events) text += (text.empty() ? "" : " ") + hex(e);
+        return text;
+    }
+
+    void show(const std::vector<std::string>& words) {
+        if (words.size() == 2) return print_gauge_state(gauge(words[1]), out_);
+        need(words, 1);
+        for (auto& gauge : gauges_) print_gauge_state(*gauge, out_);
+        std::vector<std::uint32_t> sent;
+        for (const KeyEventSent& e : simulation_.key_events) sent.push_back(e.key_event);
+        out_ << "key events sent: " << list(sent) << "\n";
+    }
+
+    std::string path_;
+    const ScenarioOptions& options_;
+    std::ostream& out_;
+    Simulation simulation_;
+    std::vector<std::unique_ptr<Module>> modules_;
+    std::vector<std::unique_ptr<Gauge>> gauges_;
+    std::size_t events_seen_ = 0;
+};
+
+}  // namespace
+
+void run_scenario(const std::string& path, const ScenarioOptions& options, std::ostream& out) {
+    std::ifstream in(path);
+    if (!in) throw HostError(path + ": cannot open the scenario");
+    ScenarioRun run(path, options, out);
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+        try {
+            const std::vector<std::string> words = split(text);
+            if (!words.empty()) run.line(words);
+        } catch (const HostError& e) {
+            throw HostError(path + ":" + std::to_string(number) + ": " + e.what());
+        }
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,19 @@
+#pragma once
+// Scenarios: small line-based scripts that load modules, set tokens, click gauges, run
+// updates, check what the panel shows and sends, and print what the host sees.
+#include <iosfwd>
+#include <string>
+
+namespace host {
+
+struct ScenarioOptions {
+    std::string module_dir = "out/modules";  // where "load NAME" finds NAME.gau (or NAME.so natively)
+};
+
+// Runs the script; a bad line or an unmet expectation throws HostError "file:line: ...".
+void run_scenario(const std::string& path, const ScenarioOptions& options, std::ostream& out);
+
+// The file name of a module in this build: NAME.gau where the real modules run, NAME.so natively.
+std::string module_file_name(const std::string& name);
+
+}  // namespace host

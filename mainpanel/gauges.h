@@ -1,0 +1,8 @@
+#pragma once
+// The gauges of the main panel, by family.
+#include "framework/description_model.h"
+
+// Switch panel.
+extern GaugeHeader spinac_hlavni, spinac_landlight, spinac_strobelight, spinac_taxilight,
+    spinac_osvetleni, spinac_menic, spinac_baterie, spinac_generator, spinac_pitot,
+    spinac_pristroje, spinac_radio, spinac_starter, panel_spinace, panel_stred;

@@ -1,0 +1,175 @@
+// The host's own mechanics: needle tables, tooltip inserts, and the bounded, checked
+// reading of a module's declarations.
+#include <doctest/doctest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "host/declarations.h"
+#include "host/gauge_runtime.h"
+#include "host/host_error.h"
+
+namespace {
+
+using host::table_angle;
+
+NonlinearityPoint point(std::int32_t x, std::int32_t y, double value) { return {.x = x, .y = y, .value = value}; }
+
+}  // namespace
+
+TEST_CASE("needle tables") {
+    const PixelPoint pivot{100, 100};
+    // Right, down, left, up, right again: a full clockwise turn from 0 to 40.
+    const std::vector<NonlinearityPoint> full_turn = {point(200, 100, 0), point(100, 200, 10), point(0, 100, 20),
+                                                      point(100, 0, 30), point(200, 100, 40)};
+    struct Case {
+        const char* what;
+        double value;
+        double angle;
+    };
+    const Case cases[] = {
+        {"first point", 0, 0},    {"between points", 5, 45}, {"a point", 20, 180}, {"past half a turn", 25, 225},
+        {"last point, one turn on", 40, 360}, {"below the table", -5, 0}, {"above the table", 99, 360},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.what);
+        CHECK(table_angle(full_turn, pivot, c.value) == doctest::Approx(c.angle));
+    }
+    CHECK(table_angle(full_turn, pivot, std::numeric_limits<double>::quiet_NaN()) == doctest::Approx(0));
+
+    // The same points listed from the highest value down give the same needle.
+    std::vector<NonlinearityPoint> descending(full_turn.rbegin(), full_turn.rend());
+    for (double v : {0.0, 5.0, 25.0, 40.0}) {
+        CAPTURE(v);
+        CHECK(std::fmod(table_angle(descending, pivot, v) + 720, 360) ==
+              doctest::Approx(std::fmod(table_angle(full_turn, pivot, v) + 720, 360)));
+    }
+
+    // Two turns: the sweep keeps counting instead of folding back.
+    std::vector<NonlinearityPoint> two_turns = full_turn;
+    for (int i = 1; i <= 4; ++i) two_turns.push_back(point(full_turn[i].x, full_turn[i].y, 40 + 10.0 * i));
+    CHECK(table_angle(two_turns, pivot, 80) == doctest::Approx(720));
+    CHECK(table_angle(two_turns, pivot, 65) == doctest::Approx(585));
+
+    // Between neighbours the needle takes the shorter arc, even across the start.
+    const std::vector<NonlinearityPoint> across = {point(100, 0, 0), point(200, 100, 1), point(100, 200, 2)};
+    CHECK(table_angle(across, pivot, 0.5) == doctest::Approx(-45));
+    // One pixel listed twice holds the needle still between the two values.
+    const std::vector<NonlinearityPoint> repeated = {point(200, 100, 0), point(200, 100, 5), point(100, 200, 10)};
+    CHECK(table_angle(repeated, pivot, 3) == doctest::Approx(0));
+    CHECK(table_angle(repeated, pivot, 7.5) == doctest::Approx(45));
+}
+
+TEST_CASE("tooltip inserts") {
+    const std::vector<host::InsertArgument> args = {{123, "123"}, {-4, "-4"}, {0, " / Locked"}};
+    CHECK(host::format_message_inserts("Alt (%2!d! mb): %1!d! m / %3!d! ft", args) == "Alt (-4 mb): 123 m / 0 ft");
+    CHECK(host::format_message_inserts("%1!d! deg (%2!d! deg)%3!s!", args) == "123 deg (-4 deg) / Locked");
+    CHECK(host::format_message_inserts("Lights switch", {}) == "Lights switch");
+    CHECK(host::format_message_inserts("100%% %3", args) == "100%  / Locked");
+    for (const char* bad : {"%4!d!", "%0", "%1!d", "%1!q!", "%"}) {
+        CAPTURE(bad);
+        CHECK_THROWS_AS(host::format_message_inserts(bad, args), host::HostError);
+    }
+}
+
+TEST_CASE("whole numbers from doubles are defined for every input") {
+    const double inf = std::numeric_limits<double>::infinity();
+    CHECK(host::to_int32(2.9) == 2);
+    CHECK(host::to_int32(-2.9) == -2);
+    CHECK(host::to_int32(std::numeric_limits<double>::quiet_NaN()) == 0);
+    CHECK(host::to_int32(inf) == std::numeric_limits<std::int32_t>::max());
+    CHECK(host::to_int32(-inf) == std::numeric_limits<std::int32_t>::min());
+    CHECK(host::to_int32(1e300) == std::numeric_limits<std::int32_t>::max());
+}
+
+namespace {
+
+// A module made in test memory: one gauge of two elements with a mouse list, all
+// inside one block that plays the image.
+struct FakeModule {
+    ModuleLinkage<1> linkage;
+    GaugeHeader header;
+    ElementHeader* root_slot;
+    StaticImageElement background;
+    IconElement lamp;
+    ElementHeader* children[2] = {&lamp.header, nullptr};
+    MouseRect mouse[4];
+    char name[8] = "Lampa";
+
+    FakeModule() {
+        linkage.gauges[0] = &header;
+        header.name = name;
+        header.root_element_slot = &root_slot;
+        header.mouse_rects = mouse;
+        root_slot = &background.header;
+        background.header.kind = ElementKind::static_image;
+        background.header.next = children;
+        lamp.header.kind = ElementKind::icon;
+        mouse[0].kind = MouseRectKind::parent;
+        mouse[1].kind = MouseRectKind::end_of_parent;
+        mouse[2].kind = MouseRectKind::end_of_list;
+    }
+
+    host::ModuleDecl read() {
+        const auto* low = reinterpret_cast<const char*>(this);
+        host::ImageBounds inside = [low](const void* a, std::size_t n) {
+            const auto* p = static_cast<const char*>(a);
+            return p >= low && p <= low + sizeof(FakeModule) && n <= std::size_t(low + sizeof(FakeModule) - p);
+        };
+        return host::read_declarations(reinterpret_cast<const LinkageHead*>(&linkage), inside, "fake.gau");
+    }
+};
+
+std::string error_of(FakeModule& module) {
+    try {
+        module.read();
+    } catch (const host::HostError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST_CASE("declarations are read in tree and list order") {
+    FakeModule module;
+    const host::ModuleDecl decl = module.read();
+    REQUIRE(decl.gauges.size() == 1);
+    CHECK(decl.gauges[0].name == "Lampa");
+    REQUIRE(decl.gauges[0].elements.size() == 2);
+    CHECK(decl.gauges[0].elements[1].header == &module.lamp.header);
+    CHECK(decl.gauges[0].elements[1].depth == 1);
+    CHECK(decl.gauges[0].mouse_areas.size() == 2);
+}
+
+TEST_CASE("a broken module is a clear error, never a hang or a crash") {
+    static ElementHeader outside;  // not part of the fake image
+    struct Case {
+        const char* what;
+        void (*break_it)(FakeModule&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"root slot outside", [](FakeModule& m) { m.header.root_element_slot = reinterpret_cast<ElementHeader**>(&outside); },
+         "fake.gau: gauge 'Lampa': root element slot at"},
+        {"child outside", [](FakeModule& m) { m.children[0] = &outside; },
+         "element at"},
+        {"cycle", [](FakeModule& m) { m.lamp.header.next = m.children; }, "runs in a cycle"},
+        {"unknown kind", [](FakeModule& m) { m.lamp.header.kind = static_cast<ElementKind>(9); }, "unknown kind 9"},
+        {"mouse list without end", [](FakeModule& m) { m.mouse[2].kind = MouseRectKind::child; m.mouse[3].kind = MouseRectKind::child; },
+         "mouse area"},
+        {"unbalanced parents", [](FakeModule& m) { m.mouse[1].kind = MouseRectKind::parent; }, "ends inside an open parent"},
+        {"closing an unopened parent", [](FakeModule& m) { m.mouse[0].kind = MouseRectKind::end_of_parent; },
+         "closes a parent that is not open"},
+        {"gauge name without its end", [](FakeModule& m) { std::memset(m.name, 'x', sizeof m.name); }, "gauge name"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.what);
+        FakeModule module;
+        c.break_it(module);
+        const std::string message = error_of(module);
+        CHECK(message.find(c.message) != std::string::npos);
+        CHECK(message.find('\n') == std::string::npos);
+    }
+}

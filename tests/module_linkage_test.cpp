@@ -1,0 +1,143 @@
+// The linkage records and the gauge lifecycle, read from the loaded modules as the host
+// reads them.
+#include <doctest/doctest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+const std::vector<std::string> mainpanel_order = {
+    "Spinac_hlavni", "Rychlomer", "Vario", "Spinac_landlight", "Spinac_strobelight", "Spinac_taxilight",
+    "Spinac_osvetleni", "Spinac_menic", "Spinac_baterie", "Spinac_generator", "Spinac_pitot", "Spinac_pristroje",
+    "Spinac_radio", "Spinac_starter", "Smes", "Plyn", "Gmetr", "Hodiny", "Gyrokompas", "Nadrze", "Panel_spinace",
+    "Panel_stred", "Kontrolka_pitot", "Kontrolka_generator", "Rpm", "Vyskomer", "Boost", "Teplota_hlav",
+    "Teplota_Tlak", "Horizont", "Palivomer", "Kompas", "Starter", "Magneta", "Kontrolka_minpal_L",
+    "Kontrolka_minpal_P", "Smerove_vyvazeni", "Smerove_vyvazeni_ovl", "Vyvazeni", "Vyvazeni_ovl", "Klapky",
+    "Kontrola pitot", "Vrtule", "Kompresor", "Vetrani", "Radio", "Nastrik", "Brzda", "Pumpa", "ExitOpen",
+    "Zatackomer", "VAmetr", "Odpovidac"};
+
+const std::vector<std::string> classicgauges_order = {"rpm", "asilark", "asikite", "alt", "vsi",
+                                                      "boost", "cht",     "tri",     "att", "gyro",
+                                                      "fuel", "mask",    "vai",     "clock", "radio"};
+
+struct ModuleCase {
+    const char* name;
+    std::uint32_t link_version;
+    std::uint32_t header_version;
+    const std::vector<std::string>* order;
+};
+
+const ModuleCase modules[] = {
+    {"mainpanel", 0x900, 800, &mainpanel_order},
+    {"classicgauges", 0, 700, &classicgauges_order},
+};
+
+std::vector<std::string> names_of(const host::ModuleDecl& decl) {
+    std::vector<std::string> names;
+    for (const host::GaugeDecl& g : decl.gauges) names.push_back(g.name);
+    return names;
+}
+
+}  // namespace
+
+TEST_CASE("each module links as the host expects") {
+    for (const ModuleCase& c : modules) {
+        CAPTURE(c.name);
+        test::LoadedModule loaded(c.name);
+        const LinkageHead& linkage = *loaded.module->linkage();
+        CHECK(linkage.module_id == 0x13);
+        CHECK(linkage.reserved_0c == 0);
+        CHECK(linkage.reserved_10 == 0);
+        CHECK(linkage.link_version == c.link_version);
+        CHECK((linkage.module_init != nullptr));
+        CHECK((linkage.module_deinit != nullptr));
+
+        // The services table went in, and the rest of the import table ends it.
+        const ImportTableRecord& imports = *loaded.module->import_table();
+        CHECK(imports.table_id == 0x0F);
+        CHECK(static_cast<const void*>(imports.services) == loaded.simulation.services_table());
+        CHECK(imports.end_id == 0);
+        CHECK(imports.end_address == nullptr);
+
+        // The gauges built so far, in the panel's order.
+        const std::vector<std::string> names = names_of(loaded.module->declarations());
+        std::vector<std::string> expected;
+        std::copy_if(c.order->begin(), c.order->end(), std::back_inserter(expected), [&](const std::string& n) {
+            return std::find(names.begin(), names.end(), n) != names.end();
+        });
+        CHECK(names == expected);
+
+        for (const host::GaugeDecl& gauge : loaded.module->declarations().gauges) {
+            CAPTURE(gauge.name);
+            CHECK(gauge.version == c.header_version);
+            CHECK(gauge.nominal_height == 0);
+            CHECK(gauge.header->user_data == 0);
+            CHECK(gauge.header->reserved_28 == 0);
+            const std::uint32_t width = gauge.nominal_width;
+            CHECK((width == 100 || width == 50 || width == 40 || width == 20));
+            // Exactly one word holds the root: the element it names is the gauge's own.
+            CHECK(*gauge.header->root_element_slot == gauge.elements.front().header);
+            for (const host::ElementDecl& element : gauge.elements) CHECK(element.header->gauge == gauge.header);
+            // Every list starts with a whole-gauge parent.
+            REQUIRE_FALSE(gauge.mouse_areas.empty());
+            CHECK(gauge.mouse_areas.front().kind == MouseRectKind::parent);
+        }
+    }
+}
+
+TEST_CASE("the switch panel is in the main panel's gauge list") {
+    test::LoadedModule loaded("mainpanel");
+    const std::vector<std::string> names = names_of(loaded.module->declarations());
+    for (const char* name : {"Spinac_hlavni", "Spinac_landlight", "Spinac_strobelight", "Spinac_taxilight",
+                             "Spinac_osvetleni", "Spinac_menic", "Spinac_baterie", "Spinac_generator",
+                             "Spinac_pitot", "Spinac_pristroje", "Spinac_radio", "Spinac_starter", "Panel_spinace",
+                             "Panel_stred"})
+        CHECK(std::find(names.begin(), names.end(), name) != names.end());
+    CHECK(names.front() == "Spinac_hlavni");
+}
+
+TEST_CASE("every header routine of every gauge hands the host the first gauge's root") {
+    test::LoadedModule loaded("mainpanel");
+    const host::ModuleDecl& decl = loaded.module->declarations();
+    REQUIRE_FALSE(decl.gauges.empty());
+    const auto first_root = reinterpret_cast<std::uintptr_t>(decl.gauges.front().elements.front().header);
+
+    struct Routine {
+        int order;
+        std::uint32_t slot;
+        bool takes_argument;
+    };
+    const Routine routines[] = {{1, 0x60, false}, {2, 0x64, true},  {3, 0x68, false}, {4, 0x6C, false},
+                                {5, 0x70, true},  {6, 0x74, false}, {7, 0x7C, false}};
+    for (const host::GaugeDecl& gauge_decl : decl.gauges) {
+        CAPTURE(gauge_decl.name);
+        host::Gauge gauge(*loaded.module, gauge_decl, loaded.simulation);
+        for (const Routine& r : routines) {
+            CAPTURE(r.order);
+            loaded.simulation.service_calls.clear();
+            const std::uint32_t result = gauge.call_header_routine(r.order, 0xA5A5F00D);
+            REQUIRE(loaded.simulation.service_calls.size() == 1);
+            const host::ServiceCall& call = loaded.simulation.service_calls.front();
+            CHECK(call.slot == r.slot);
+            CHECK(call.arguments.at(0) == first_root);
+            if (r.takes_argument) CHECK(call.arguments.at(1) == 0xA5A5F00D);
+            else CHECK(call.arguments.size() == 1);
+            CHECK(result == call.result);  // passed back unchanged
+        }
+    }
+}
+
+TEST_CASE("each load starts from the state at load") {
+    for (int round = 0; round < 2; ++round) {
+        test::LoadedModule loaded("mainpanel");
+        host::Gauge master = loaded.started("Spinac_hlavni");
+        master.update();
+        CHECK(master.element(1).value == 0);  // master switch off at load
+        master.click(0, mouse_flag::left_click);
+        master.update();
+        CHECK(master.element(1).value == 1);
+    }
+}
