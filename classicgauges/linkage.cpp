@@ -5,12 +5,7 @@
 constinit ImportTableRecord ImportTable = {};
 
 extern "C" {
-MODULE_EXPORT constinit ModuleLinkage<0> Linkage = {
-    .module_init = module_init,
-    .module_deinit = module_deinit,
-    .link_version = 0,
-    .gauges = {nullptr},
-};
+MODULE_EXPORT constinit auto Linkage = make_linkage(0);
 }
 
 constinit GaugeHeader* const* const module_gauges = Linkage.gauges;

@@ -9,5 +9,14 @@ extern GaugeHeader* const* const module_gauges;
 void GAUGE_CALL module_init();
 void GAUGE_CALL module_deinit();
 
+// A module's Linkage: its gauges in the panel's order, then the null word.
+template <typename... Gauges>
+constexpr ModuleLinkage<sizeof...(Gauges)> make_linkage(std::uint32_t link_version, Gauges*... gauges) {
+    return {.module_init = module_init,
+            .module_deinit = module_deinit,
+            .link_version = link_version,
+            .gauges = {gauges..., nullptr}};
+}
+
 // The gauge callback of every gauge that has no work to do at start or update.
 void GAUGE_CALL ignore_gauge_service(GaugeHeader* gauge, std::int32_t service_id, std::uint32_t extra);

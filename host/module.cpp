@@ -60,7 +60,7 @@ public:
             // dlerror names the private copy; name the module the user gave instead.
             std::string reason = dlerror();
             for (std::size_t at; (at = reason.find(copy)) != std::string::npos;) reason.replace(at, sizeof copy - 1, path);
-            throw HostError(reason);
+            throw HostError(reason.starts_with(path) ? reason : path + ": " + reason);
         }
         find_bounds();
     }

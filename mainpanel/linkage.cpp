@@ -6,28 +6,21 @@
 constinit ImportTableRecord ImportTable = {};
 
 extern "C" {
-MODULE_EXPORT constinit ModuleLinkage<14> Linkage = {
-    .module_init = module_init,
-    .module_deinit = module_deinit,
-    .link_version = 0x900,
-    .gauges = {
-        &spinac_hlavni,
-        &spinac_landlight,
-        &spinac_strobelight,
-        &spinac_taxilight,
-        &spinac_osvetleni,
-        &spinac_menic,
-        &spinac_baterie,
-        &spinac_generator,
-        &spinac_pitot,
-        &spinac_pristroje,
-        &spinac_radio,
-        &spinac_starter,
-        &panel_spinace,
-        &panel_stred,
-        nullptr,
-    },
-};
+MODULE_EXPORT constinit auto Linkage = make_linkage(0x900,
+    &spinac_hlavni,
+    &spinac_landlight,
+    &spinac_strobelight,
+    &spinac_taxilight,
+    &spinac_osvetleni,
+    &spinac_menic,
+    &spinac_baterie,
+    &spinac_generator,
+    &spinac_pitot,
+    &spinac_pristroje,
+    &spinac_radio,
+    &spinac_starter,
+    &panel_spinace,
+    &panel_stred);
 }
 
 constinit GaugeHeader* const* const module_gauges = Linkage.gauges;

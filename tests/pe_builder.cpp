@@ -49,6 +49,15 @@ Section make_section(std::string name, std::uint32_t characteristics, std::vecto
     return s;
 }
 
+// Raw bytes of whichever section holds [rva, rva+size), for const and mutable files alike.
+template <typename File>
+auto raw_at(File& file, std::uint32_t rva, std::size_t size) {
+    for (auto& s : file.sections)
+        if (rva >= s.virtual_address && rva - s.virtual_address + size <= s.raw.size())
+            return s.raw.data() + (rva - s.virtual_address);
+    throw std::out_of_range("no section data at RVA " + std::to_string(rva));
+}
+
 }  // namespace
 
 void put16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value) {
@@ -127,25 +136,18 @@ Section& PeFile::section(std::string_view name) {
     throw std::out_of_range("no section " + std::string(name));
 }
 
-std::uint8_t* PeFile::raw_at(std::uint32_t rva, std::size_t size) {
-    for (Section& s : sections)
-        if (rva >= s.virtual_address && rva - s.virtual_address + size <= s.raw.size())
-            return s.raw.data() + (rva - s.virtual_address);
-    throw std::out_of_range("no section data at that RVA");
-}
-
 std::uint32_t PeFile::read32(std::uint32_t rva) const {
-    const std::uint8_t* p = const_cast<PeFile*>(this)->raw_at(rva, 4);
+    const std::uint8_t* p = raw_at(*this, rva, 4);
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 void PeFile::write32(std::uint32_t rva, std::uint32_t value) {
-    std::uint8_t* p = raw_at(rva, 4);
+    std::uint8_t* p = raw_at(*this, rva, 4);
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 void PeFile::write16(std::uint32_t rva, std::uint16_t value) {
-    std::uint8_t* p = raw_at(rva, 2);
+    std::uint8_t* p = raw_at(*this, rva, 2);
     p[0] = static_cast<std::uint8_t>(value);
     p[1] = static_cast<std::uint8_t>(value >> 8);
 }

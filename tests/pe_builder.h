@@ -96,9 +96,6 @@ struct PeFile {
     std::uint32_t read32(std::uint32_t rva) const;
     void write32(std::uint32_t rva, std::uint32_t value);
     void write16(std::uint32_t rva, std::uint16_t value);
-
-private:
-    std::uint8_t* raw_at(std::uint32_t rva, std::size_t size);
 };
 
 void put16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value);
