@@ -6,3 +6,10 @@
 extern GaugeHeader spinac_hlavni, spinac_landlight, spinac_strobelight, spinac_taxilight,
     spinac_osvetleni, spinac_menic, spinac_baterie, spinac_generator, spinac_pitot,
     spinac_pristroje, spinac_radio, spinac_starter, panel_spinace, panel_stred;
+
+// Engine and fuel instruments.
+extern GaugeHeader rpm, boost, teplota_hlav, teplota_tlak, palivomer, nadrze, kontrolka_minpal_l,
+    kontrolka_minpal_p, kontrolka_pitot, kontrolka_generator, vametr;
+
+// Pressure instruments.
+extern GaugeHeader rychlomer, vario, vyskomer;

@@ -8,6 +8,8 @@ constinit ImportTableRecord ImportTable = {};
 extern "C" {
 MODULE_EXPORT constinit auto Linkage = make_linkage(0x900,
     &spinac_hlavni,
+    &rychlomer,
+    &vario,
     &spinac_landlight,
     &spinac_strobelight,
     &spinac_taxilight,
@@ -19,8 +21,17 @@ MODULE_EXPORT constinit auto Linkage = make_linkage(0x900,
     &spinac_pristroje,
     &spinac_radio,
     &spinac_starter,
+    &nadrze,
     &panel_spinace,
-    &panel_stred);
+    &panel_stred,
+    &kontrolka_generator,
+    &rpm,
+    &vyskomer,
+    &teplota_hlav,
+    &palivomer,
+    &kontrolka_minpal_l,
+    &kontrolka_minpal_p,
+    &vametr);
 }
 
 constinit GaugeHeader* const* const module_gauges = Linkage.gauges;

@@ -1,0 +1,459 @@
+// The engine and fuel instruments: engine speed, boost, cylinder-head temperature, the
+// three-needle oil and fuel-pressure gauge, fuel quantity, the tank selector, the warning
+// lights and the volt-ammeter. The electrically driven ones read 0 without instrument
+// power: the master switch on and the host's electrical power (token 755) present.
+#include "framework/host_services.h"
+#include "framework/module_linkage.h"
+#include "framework/mouse_areas.h"
+#include "framework/whole_numbers.h"
+#include "mainpanel/gauges.h"
+#include "mainpanel/module_state.h"
+
+namespace {
+
+template <std::size_t PointCount>
+constexpr std::uint32_t count_of(const NonlinearityPoint (&)[PointCount]) {
+    return PointCount;
+}
+
+// Every gauge here but the volt-ammeter is 100 mm wide; all but the volt-ammeter have
+// nothing to do at start or update.
+constexpr GaugeHeader engine_gauge(const char* name, ElementHeader** root, const MouseRect* mouse,
+                                   std::uint32_t nominal_width = 100, GaugeCallback callback = ignore_gauge_service) {
+    return {.name = name,
+            .root_element_slot = root,
+            .nominal_width = nominal_width,
+            .mouse_rects = mouse,
+            .callback = callback};
+}
+
+// Standalone records of the host quantities the callbacks fetch themselves, each
+// refreshed right before it is read.
+alignas(8) constinit TokenVar throttle_var = {.token = 128};
+alignas(8) constinit TokenVar engine_turning_var = {.token = 136};
+alignas(8) constinit TokenVar engine_speed_scaler_var = {.token = 154};
+alignas(8) constinit TokenVar left_tank_capacity_var = {.token = 292};
+alignas(8) constinit TokenVar right_tank_capacity_var = {.token = 298};
+alignas(8) constinit TokenVar tank_selector_var = {.token = 307};
+alignas(8) constinit TokenVar generator_switch_var = {.token = 363};
+alignas(8) constinit TokenVar load_current_var = {.token = 750};
+alignas(8) constinit TokenVar bus_voltage_var = {.token = 753};
+alignas(8) constinit TokenVar generator_current_var = {.token = 754};
+
+double fetch(TokenVar& var) {
+    lookup_token_var(var);
+    return var.value.number;
+}
+
+// Power is fetched on every call, whichever way the test then goes.
+bool instrument_power() {
+    lookup_token_var(electrical_power_var);
+    return master_switch_on != 0 && electrical_power_var.value.number != 0;
+}
+
+double engine_speed_rpm(double speed_scaler, double raw_engine_speed) {
+    return 0.25 * speed_scaler * raw_engine_speed / 16000;
+}
+
+double needle_value(ElementHeader* needle) { return element_as<NeedleElement>(needle).token_var.value.number; }
+
+// Rpm: 0.09 degrees per rev/min; the needle is drawn pointing up, so 0 rev/min is -180,
+// straight down at the dial's 0, and the dial has no stop.
+double GAUGE_CALL engine_speed_needle(ElementHeader* needle) {
+    const double speed_scaler = fetch(engine_speed_scaler_var);
+    return engine_speed_rpm(speed_scaler, needle_value(needle)) * 0.09 - 180;
+}
+
+extern NeedleElement rpm_needle;
+extern StaticImageElement rpm_arc;
+constinit ElementHeader* const rpm_dial_next[] = {&rpm_needle.header, nullptr};
+constinit ElementHeader* const rpm_needle_next[] = {&rpm_arc.header, nullptr};
+alignas(8) constinit StaticImageElement rpm_dial = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4173, .gauge = &rpm, .next = rpm_dial_next,
+               .image_flags = 0x4001},
+};
+alignas(8) constinit NeedleElement rpm_needle = {
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4174, .position = {150, 150}, .offset = {13, 144},
+               .gauge = &rpm, .next = rpm_needle_next, .image_flags = 0x4003},
+    .token_var = {.token = 136},
+    .max_degrees_per_update = 6,
+    .callback = engine_speed_needle,
+};
+alignas(8) constinit StaticImageElement rpm_arc = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4175, .gauge = &rpm, .image_flags = 0x1},
+};
+constinit ElementHeader* rpm_root = &rpm_dial.header;
+constinit MouseRect rpm_mouse[] = {parent_area({}, 0xAB58), end_of_parent(), end_of_list()};
+
+// Teplota_hlav: the host gives the cylinder head in Fahrenheit.
+double GAUGE_CALL cylinder_head_needle(ElementHeader* needle) {
+    double celsius = (needle_value(needle) - 32) * 5 / 9;
+    if (celsius < -30) celsius = -30;
+    if (celsius > 300) celsius = 300;
+    return celsius;
+}
+
+extern NeedleElement teplota_hlav_needle;
+extern StaticImageElement teplota_hlav_hub;
+alignas(8) constexpr NonlinearityPoint teplota_hlav_scale[] = {
+    {8, 77, -30}, {18, 56, 0}, {70, 30, 100}, {135, 40, 200}, {170, 70, 300},
+};
+constinit ElementHeader* const teplota_hlav_dial_next[] = {&teplota_hlav_needle.header, nullptr};
+constinit ElementHeader* const teplota_hlav_needle_next[] = {&teplota_hlav_hub.header, nullptr};
+alignas(8) constinit StaticImageElement teplota_hlav_dial = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4117, .gauge = &teplota_hlav,
+               .next = teplota_hlav_dial_next, .image_flags = 0x4001},
+};
+alignas(8) constinit NeedleElement teplota_hlav_needle = {
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4118, .position = {90, 132}, .offset = {1, 3},
+               .gauge = &teplota_hlav, .next = teplota_hlav_needle_next, .image_flags = 0x4003},
+    .token_var = {.token = 146},
+    .nonlinearity = teplota_hlav_scale,
+    .nonlinearity_count = count_of(teplota_hlav_scale),
+    .max_degrees_per_update = 6,
+    .callback = cylinder_head_needle,
+};
+alignas(8) constinit StaticImageElement teplota_hlav_hub = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4119, .gauge = &teplota_hlav, .image_flags = 0x1},
+};
+constinit ElementHeader* teplota_hlav_root = &teplota_hlav_dial.header;
+constinit MouseRect teplota_hlav_mouse[] = {parent_area({}, 0xAB15), end_of_parent(), end_of_list()};
+
+// Palivomer: each tank on two scales, the lower one for its first 50 litres, the upper
+// one from 60 litres (its mark 0) to 120 (its last point).
+constexpr double litres_per_us_gallon = 3.785412;
+constexpr double full_tank_level = 8388607;
+
+double tank_litres(TokenVar& capacity_var, double level) {
+    return fetch(capacity_var) * litres_per_us_gallon * level / full_tank_level;
+}
+
+double lower_fuel_scale(TokenVar& capacity_var, ElementHeader* needle) {
+    double litres = tank_litres(capacity_var, needle_value(needle));
+    if (litres > 50) litres = 50;
+    if (litres < 0) litres = 0;
+    return instrument_power() ? litres : 0;
+}
+
+double upper_fuel_scale(TokenVar& capacity_var, ElementHeader* needle) {
+    double above_60 = tank_litres(capacity_var, needle_value(needle)) - 60;
+    if (above_60 > 60) above_60 = 60;
+    if (above_60 < 0) above_60 = 0;
+    return instrument_power() ? above_60 : 0;
+}
+
+double GAUGE_CALL left_tank_lower_needle(ElementHeader* needle) { return lower_fuel_scale(left_tank_capacity_var, needle); }
+double GAUGE_CALL left_tank_upper_needle(ElementHeader* needle) { return upper_fuel_scale(left_tank_capacity_var, needle); }
+double GAUGE_CALL right_tank_lower_needle(ElementHeader* needle) { return lower_fuel_scale(right_tank_capacity_var, needle); }
+double GAUGE_CALL right_tank_upper_needle(ElementHeader* needle) { return upper_fuel_scale(right_tank_capacity_var, needle); }
+
+// The left column mirrors the right one, so its tables run from the top value down.
+extern NeedleElement palivomer_right_lower;
+extern NeedleElement palivomer_left_lower;
+extern NeedleElement palivomer_right_upper;
+extern NeedleElement palivomer_left_upper;
+extern StaticImageElement palivomer_hubs;
+alignas(8) constexpr NonlinearityPoint palivomer_right_lower_scale[] = {
+    {121, 189, 0}, {103, 167, 10}, {103, 138, 30}, {122, 113, 50},
+};
+alignas(8) constexpr NonlinearityPoint palivomer_left_lower_scale[] = {
+    {71, 112, 50}, {91, 138, 30}, {89, 166, 10}, {71, 188, 0},
+};
+alignas(8) constexpr NonlinearityPoint palivomer_right_upper_scale[] = {
+    {124, 90, 0}, {110, 76, 10}, {102, 49, 30}, {117, 18, 50}, {125, 13, 60},
+};
+alignas(8) constexpr NonlinearityPoint palivomer_left_upper_scale[] = {
+    {72, 13, 60}, {78, 17, 50}, {94, 49, 30}, {86, 77, 10}, {72, 90, 0},
+};
+constinit ElementHeader* const palivomer_dial_next[] = {&palivomer_right_lower.header, nullptr};
+constinit ElementHeader* const palivomer_right_lower_next[] = {&palivomer_left_lower.header, nullptr};
+constinit ElementHeader* const palivomer_left_lower_next[] = {&palivomer_right_upper.header, nullptr};
+constinit ElementHeader* const palivomer_right_upper_next[] = {&palivomer_left_upper.header, nullptr};
+constinit ElementHeader* const palivomer_left_upper_next[] = {&palivomer_hubs.header, nullptr};
+alignas(8) constinit StaticImageElement palivomer_dial = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4131, .gauge = &palivomer,
+               .next = palivomer_dial_next, .image_flags = 0x4001},
+};
+alignas(8) constinit NeedleElement palivomer_right_lower = {
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4132, .position = {150, 150}, .offset = {0, 3},
+               .gauge = &palivomer, .next = palivomer_right_lower_next, .image_flags = 0x4003},
+    .token_var = {.token = 297},
+    .nonlinearity = palivomer_right_lower_scale,
+    .nonlinearity_count = count_of(palivomer_right_lower_scale),
+    .max_degrees_per_update = 3,
+    .callback = right_tank_lower_needle,
+};
+alignas(8) constinit NeedleElement palivomer_left_lower = {
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4132, .position = {52, 151}, .offset = {0, 3},
+               .gauge = &palivomer, .next = palivomer_left_lower_next, .image_flags = 0x4003},
+    .token_var = {.token = 291},
+    .nonlinearity = palivomer_left_lower_scale,
+    .nonlinearity_count = count_of(palivomer_left_lower_scale),
+    .max_degrees_per_update = 3,
+    .callback = left_tank_lower_needle,
+};
+alignas(8) constinit NeedleElement palivomer_right_upper = {
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4132, .position = {150, 55}, .offset = {0, 3},
+               .gauge = &palivomer, .next = palivomer_right_upper_next, .image_flags = 0x4003},
+    .token_var = {.token = 297},
+    .nonlinearity = palivomer_right_upper_scale,
+    .nonlinearity_count = count_of(palivomer_right_upper_scale),
+    .max_degrees_per_update = 3,
+    .callback = right_tank_upper_needle,
+};
+alignas(8) constinit NeedleElement palivomer_left_upper = {
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4132, .position = {52, 56}, .offset = {0, 3},
+               .gauge = &palivomer, .next = palivomer_left_upper_next, .image_flags = 0x4003},
+    .token_var = {.token = 291},
+    .nonlinearity = palivomer_left_upper_scale,
+    .nonlinearity_count = count_of(palivomer_left_upper_scale),
+    .max_degrees_per_update = 3,
+    .callback = left_tank_upper_needle,
+};
+alignas(8) constinit StaticImageElement palivomer_hubs = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4133, .gauge = &palivomer, .image_flags = 0x1},
+};
+constinit ElementHeader* palivomer_root = &palivomer_dial.header;
+// Each half of the gauge names its own tank.
+constinit MouseRect palivomer_mouse[] = {
+    parent_area(),
+    parent_area({0, 0, 100, 200}, 0xAB29),
+    end_of_parent(),
+    parent_area({100, 0, 100, 200}, 0xAB2A),
+    end_of_parent(),
+    end_of_parent(),
+    end_of_list(),
+};
+
+// Nadrze: the plate reads, left to right, 0 (off), 1.L, 2.P and L+P; the host numbers
+// those positions 0, 2, 3 and 1. The knob is drawn pointing up.
+constexpr std::int32_t fuel_off = 0, both_tanks = 1, left_tank = 2, right_tank = 3;
+constexpr std::uint32_t select_fuel_off = 0x101A3, select_both_tanks = 0x101A4, select_left_tank = 0x101A5,
+                        select_right_tank = 0x101A6;
+
+double GAUGE_CALL tank_selector_knob(ElementHeader* knob) {
+    switch (element_as<NeedleElement>(knob).token_var.value.integer) {
+    case both_tanks: return 55;
+    case left_tank: return -20;
+    case right_tank: return 20;
+    default: return -55;  // off, and any position the plate does not mark
+    }
+}
+
+// Each click moves the knob one mark from where the host has it now; at either end, or
+// from an unmarked position, nothing is sent.
+std::int32_t current_tank_selection() {
+    lookup_token_var(tank_selector_var);
+    return tank_selector_var.value.integer;
+}
+
+std::uint32_t GAUGE_CALL turn_selector_right(const void*, std::uint32_t) {
+    switch (current_tank_selection()) {
+    case fuel_off: trigger_key_event(select_left_tank); break;
+    case left_tank: trigger_key_event(select_right_tank); break;
+    case right_tank: trigger_key_event(select_both_tanks); break;
+    default: break;
+    }
+    return 1;
+}
+
+std::uint32_t GAUGE_CALL turn_selector_left(const void*, std::uint32_t) {
+    switch (current_tank_selection()) {
+    case both_tanks: trigger_key_event(select_right_tank); break;
+    case right_tank: trigger_key_event(select_left_tank); break;
+    case left_tank: trigger_key_event(select_fuel_off); break;
+    default: break;
+    }
+    return 1;
+}
+
+extern NeedleElement nadrze_knob;
+constinit ElementHeader* const nadrze_plate_next[] = {&nadrze_knob.header, nullptr};
+alignas(8) constinit StaticImageElement nadrze_plate = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4155, .gauge = &nadrze, .next = nadrze_plate_next,
+               .image_flags = 0x1},
+};
+alignas(8) constinit NeedleElement nadrze_knob = {
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4156, .position = {75, 51}, .offset = {40, 40},
+               .gauge = &nadrze, .image_flags = 0x3},
+    .token_var = {.token = 307},
+    .max_degrees_per_update = 6,
+    .callback = tank_selector_knob,
+};
+constinit ElementHeader* nadrze_root = &nadrze_plate.header;
+constexpr std::uint32_t selector_flags = mouse_flag::left_click | mouse_flag::repeat;
+constinit MouseRect nadrze_mouse[] = {
+    parent_area({}, 0xAB2D),
+    child_area({77, 11, 40, 80}, cursor::up_arrow, selector_flags, turn_selector_right),
+    child_area({34, 11, 40, 80}, cursor::down_arrow, selector_flags, turn_selector_left),
+    end_of_parent(),
+    end_of_list(),
+};
+
+// Kontrolka_minpal_L and Kontrolka_minpal_P: lit below 15 litres in their tank. The
+// unlit image is all black, so the lens of the background shows through.
+double low_fuel_light(TokenVar& capacity_var, ElementHeader* light) {
+    const double litres = tank_litres(capacity_var, element_as<IconElement>(light).token_var.value.number);
+    if (!instrument_power()) return 0;
+    return litres < 15 ? 1 : 0;
+}
+
+double GAUGE_CALL left_low_fuel_light(ElementHeader* light) { return low_fuel_light(left_tank_capacity_var, light); }
+double GAUGE_CALL right_low_fuel_light(ElementHeader* light) { return low_fuel_light(right_tank_capacity_var, light); }
+
+extern IconElement kontrolka_minpal_l_light;
+constinit ElementHeader* const kontrolka_minpal_l_lens_next[] = {&kontrolka_minpal_l_light.header, nullptr};
+alignas(8) constinit StaticImageElement kontrolka_minpal_l_lens = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4107, .gauge = &kontrolka_minpal_l,
+               .next = kontrolka_minpal_l_lens_next, .image_flags = 0x1},
+};
+alignas(8) constinit IconElement kontrolka_minpal_l_light = {
+    .header = {.kind = ElementKind::icon, .bitmap_id = 4108, .gauge = &kontrolka_minpal_l, .image_flags = 0x7},
+    .token_var = {.token = 291},
+    .switch_type = 3,
+    .icon_count = 2,
+    .callback = left_low_fuel_light,
+};
+constinit ElementHeader* kontrolka_minpal_l_root = &kontrolka_minpal_l_lens.header;
+constinit MouseRect kontrolka_minpal_l_mouse[] = {parent_area(), end_of_parent(), end_of_list()};
+
+extern IconElement kontrolka_minpal_p_light;
+constinit ElementHeader* const kontrolka_minpal_p_lens_next[] = {&kontrolka_minpal_p_light.header, nullptr};
+alignas(8) constinit StaticImageElement kontrolka_minpal_p_lens = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4107, .gauge = &kontrolka_minpal_p,
+               .next = kontrolka_minpal_p_lens_next, .image_flags = 0x1},
+};
+alignas(8) constinit IconElement kontrolka_minpal_p_light = {
+    .header = {.kind = ElementKind::icon, .bitmap_id = 4108, .gauge = &kontrolka_minpal_p, .image_flags = 0x7},
+    .token_var = {.token = 297},
+    .switch_type = 3,
+    .icon_count = 2,
+    .callback = right_low_fuel_light,
+};
+constinit ElementHeader* kontrolka_minpal_p_root = &kontrolka_minpal_p_lens.header;
+constinit MouseRect kontrolka_minpal_p_mouse[] = {parent_area(), end_of_parent(), end_of_list()};
+
+// Kontrolka_generator: lit while the generator is switched on to a live bus but the
+// engine turns too slowly to charge; it has its own conditions instead of instrument power.
+double GAUGE_CALL generator_light(ElementHeader* light) {
+    const double speed_scaler = fetch(engine_speed_scaler_var);
+    const double bus_voltage = fetch(bus_voltage_var);
+    const double generator_switch = fetch(generator_switch_var);
+    const double rpm = engine_speed_rpm(speed_scaler, element_as<IconElement>(light).token_var.value.number);
+    if (master_switch_on == 0 || bus_voltage == 0 || generator_switch == 0) return 0;
+    return rpm < 1400 ? 1 : 0;
+}
+
+extern IconElement kontrolka_generator_light;
+constinit ElementHeader* const kontrolka_generator_lens_next[] = {&kontrolka_generator_light.header, nullptr};
+alignas(8) constinit StaticImageElement kontrolka_generator_lens = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4104, .gauge = &kontrolka_generator,
+               .next = kontrolka_generator_lens_next, .image_flags = 0x1},
+};
+alignas(8) constinit IconElement kontrolka_generator_light = {
+    .header = {.kind = ElementKind::icon, .bitmap_id = 4105, .gauge = &kontrolka_generator, .image_flags = 0x7},
+    .token_var = {.token = 136},
+    .switch_type = 3,
+    .icon_count = 2,
+    .callback = generator_light,
+};
+constinit ElementHeader* kontrolka_generator_root = &kontrolka_generator_lens.header;
+constinit MouseRect kontrolka_generator_mouse[] = {parent_area(), end_of_parent(), end_of_list()};
+
+// VAmetr: both needles move toward their reading by at most 0.3 per update and land on
+// it exactly. They start from the live readings when the gauge starts.
+constinit double voltmeter_needle = 0;  // volts
+constinit double ammeter_needle = 0;    // amperes
+
+void step_toward(double& needle, double target) {
+    constexpr double step = 0.3;
+    // Only a start-up reading can leave the needle at NaN or infinity, from which no
+    // step would ever bring it back: it takes the reading at once instead.
+    const bool needle_is_finite = needle - needle == 0;
+    if (!needle_is_finite) needle = target;
+    else if (target > needle) needle = needle + step > target ? target : needle + step;
+    else if (target < needle) needle = needle - step < target ? target : needle - step;
+}
+
+double GAUGE_CALL voltmeter(ElementHeader*) {
+    double volts = fetch(bus_voltage_var);
+    if (master_switch_on == 0) volts = 0;
+    step_toward(voltmeter_needle, volts);
+    double shown = voltmeter_needle;
+    if (shown > 40) shown = 40;
+    if (shown < 0) shown = 0;
+    return shown;
+}
+
+double charging_current() {
+    const double generator_amperes = fetch(generator_current_var);
+    return generator_amperes - fetch(load_current_var);
+}
+
+double GAUGE_CALL ammeter(ElementHeader*) {
+    double amperes = charging_current();
+    if (master_switch_on == 0) amperes = 0;
+    step_toward(ammeter_needle, amperes);
+    double shown = ammeter_needle;
+    if (shown > 20) shown = 20;
+    if (shown < -60) shown = -60;
+    return shown;
+}
+
+// At start the needles jump to the live readings, master switch or not.
+void GAUGE_CALL vametr_service(GaugeHeader*, std::int32_t service, std::uint32_t) {
+    if (service != service_id::gauge_start_4) return;
+    voltmeter_needle = fetch(bus_voltage_var);
+    ammeter_needle = charging_current();
+}
+
+constexpr FailureRecord electrics_failure[] = {{.key = 20, .action = 2}, {}};
+
+extern NeedleElement vametr_ammeter;
+extern NeedleElement vametr_voltmeter;
+extern IconElement vametr_cover;
+alignas(8) constexpr NonlinearityPoint vametr_ammeter_scale[] = {
+    {86, 18, -60}, {108, 22, -50}, {127, 35, -40}, {139, 53, -30}, {141, 75, -20},
+    {140, 96, -10}, {127, 115, 0}, {108, 126, 10}, {86, 132, 20},
+};
+alignas(8) constexpr NonlinearityPoint vametr_voltmeter_scale[] = {
+    {62, 132, 0}, {22, 115, 10}, {3, 75, 20}, {22, 33, 30}, {62, 17, 40},
+};
+constinit ElementHeader* const vametr_dial_next[] = {&vametr_ammeter.header, nullptr};
+constinit ElementHeader* const vametr_ammeter_next[] = {&vametr_voltmeter.header, nullptr};
+constinit ElementHeader* const vametr_voltmeter_next[] = {&vametr_cover.header, nullptr};
+alignas(8) constinit StaticImageElement vametr_dial = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 12288, .gauge = &vametr, .next = vametr_dial_next,
+               .image_flags = 0x3},
+};
+alignas(8) constinit NeedleElement vametr_ammeter = {
+    .header = {.kind = ElementKind::needle, .bitmap_id = 12291, .position = {86, 75}, .offset = {0, 3},
+               .gauge = &vametr, .next = vametr_ammeter_next, .failures = electrics_failure, .image_flags = 0x3},
+    .nonlinearity = vametr_ammeter_scale,
+    .nonlinearity_count = count_of(vametr_ammeter_scale),
+    .callback = ammeter,
+};
+alignas(8) constinit NeedleElement vametr_voltmeter = {
+    .header = {.kind = ElementKind::needle, .bitmap_id = 12291, .position = {62, 75}, .offset = {0, 3},
+               .gauge = &vametr, .next = vametr_voltmeter_next, .failures = electrics_failure, .image_flags = 0x3},
+    .nonlinearity = vametr_voltmeter_scale,
+    .nonlinearity_count = count_of(vametr_voltmeter_scale),
+    .callback = voltmeter,
+};
+alignas(8) constinit IconElement vametr_cover = {
+    .header = {.kind = ElementKind::icon, .bitmap_id = 12294, .gauge = &vametr, .image_flags = 0x3},
+    .icon_count = 1,
+};
+constinit ElementHeader* vametr_root = &vametr_dial.header;
+constinit MouseRect vametr_mouse[] = {parent_area(), end_of_parent(), end_of_list()};
+
+}  // namespace
+
+constinit GaugeHeader rpm = engine_gauge("Rpm", &rpm_root, rpm_mouse);
+constinit GaugeHeader teplota_hlav = engine_gauge("Teplota_hlav", &teplota_hlav_root, teplota_hlav_mouse);
+constinit GaugeHeader palivomer = engine_gauge("Palivomer", &palivomer_root, palivomer_mouse);
+constinit GaugeHeader nadrze = engine_gauge("Nadrze", &nadrze_root, nadrze_mouse);
+constinit GaugeHeader kontrolka_minpal_l = engine_gauge("Kontrolka_minpal_L", &kontrolka_minpal_l_root, kontrolka_minpal_l_mouse);
+constinit GaugeHeader kontrolka_minpal_p = engine_gauge("Kontrolka_minpal_P", &kontrolka_minpal_p_root, kontrolka_minpal_p_mouse);
+constinit GaugeHeader kontrolka_generator = engine_gauge("Kontrolka_generator", &kontrolka_generator_root, kontrolka_generator_mouse);
+constinit GaugeHeader vametr = engine_gauge("VAmetr", &vametr_root, vametr_mouse, 50, vametr_service);

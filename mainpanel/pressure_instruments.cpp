@@ -1,0 +1,195 @@
+// The pitot-static instruments: airspeed in km/h, vertical speed in m/s and the
+// altimeter in metres with its pressure-setting knob. Each hand comes from one host
+// token; none of them needs electrical power.
+#include <bit>
+
+#include "framework/host_services.h"
+#include "framework/module_linkage.h"
+#include "framework/mouse_areas.h"
+#include "mainpanel/gauges.h"
+
+namespace {
+
+template <std::size_t PointCount>
+constexpr std::uint32_t count_of(const NonlinearityPoint (&)[PointCount]) {
+    return PointCount;
+}
+
+// Every gauge here is 100 mm wide and has nothing to do at start or update.
+constexpr GaugeHeader pressure_gauge(const char* name, ElementHeader** root, const MouseRect* mouse) {
+    return {.name = name,
+            .root_element_slot = root,
+            .nominal_width = 100,
+            .mouse_rects = mouse,
+            .callback = ignore_gauge_service};
+}
+
+// Rychlomer: the needle makes two turns, 0 to 200 km/h on the outer scale, then 250 to
+// 400 on the inner one.
+double GAUGE_CALL airspeed_needle(ElementHeader* needle) {
+    double kmh = element_as<NeedleElement>(needle).token_var.value.number / 0.539612;
+    if (kmh > 400) kmh = 400;
+    else if (kmh < 0) kmh = 0;
+    return kmh;
+}
+
+extern NeedleElement rychlomer_needle;
+extern StaticImageElement rychlomer_arcs;
+alignas(8) constexpr NonlinearityPoint rychlomer_scale[] = {
+    {151, 287, 0},   {50, 250, 50},   {19, 204, 60},   {8, 150, 70},    {21, 96, 80},   {97, 20, 100},
+    {207, 90, 120},  {284, 96, 140},  {282, 205, 160}, {240, 260, 180}, {150, 290, 200}, {60, 150, 250},
+    {150, 60, 300},  {240, 150, 350}, {150, 240, 400}, {124, 240, 450},
+};
+constinit ElementHeader* const rychlomer_dial_next[] = {&rychlomer_needle.header, nullptr};
+constinit ElementHeader* const rychlomer_needle_next[] = {&rychlomer_arcs.header, nullptr};
+alignas(8) constinit StaticImageElement rychlomer_dial = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4184, .gauge = &rychlomer,
+               .next = rychlomer_dial_next, .image_flags = 0x4001},
+};
+alignas(8) constinit NeedleElement rychlomer_needle = {
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4185, .position = {150, 150}, .offset = {3, 3},
+               .gauge = &rychlomer, .next = rychlomer_needle_next, .image_flags = 0x4003},
+    .token_var = {.token = 61},
+    .nonlinearity = rychlomer_scale,
+    .nonlinearity_count = count_of(rychlomer_scale),
+    .max_degrees_per_update = 6,
+    .callback = airspeed_needle,
+};
+alignas(8) constinit StaticImageElement rychlomer_arcs = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4186, .gauge = &rychlomer, .image_flags = 0x1},
+};
+constinit ElementHeader* rychlomer_root = &rychlomer_dial.header;
+constinit MouseRect rychlomer_mouse[] = {
+    parent_area({}, 0xAB02),
+    end_of_parent(),
+    end_of_list(),
+};
+
+// Vario: the host counts in 1/256 m/s; climb and descent share the 30 mark at the right.
+double GAUGE_CALL vertical_speed_needle(ElementHeader* needle) {
+    double climb = element_as<NeedleElement>(needle).token_var.value.number / 256;
+    if (climb > 30) climb = 30;
+    else if (climb < -30) climb = -30;
+    return climb;
+}
+
+extern NeedleElement vario_needle;
+alignas(8) constexpr NonlinearityPoint vario_scale[] = {
+    {250, 127, -30}, {233, 188, -10}, {116, 249, -5}, {3, 127, 0}, {119, 7, 5}, {232, 66, 10}, {250, 127, 30},
+};
+constinit ElementHeader* const vario_dial_next[] = {&vario_needle.header, nullptr};
+alignas(8) constinit StaticImageElement vario_dial = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4171, .gauge = &vario, .next = vario_dial_next,
+               .image_flags = 0x4001},
+};
+alignas(8) constinit NeedleElement vario_needle = {
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4172, .position = {127, 127}, .offset = {2, 3},
+               .gauge = &vario, .image_flags = 0x4003},
+    .token_var = {.token = 65},
+    .nonlinearity = vario_scale,
+    .nonlinearity_count = count_of(vario_scale),
+    .max_degrees_per_update = 6,
+    .callback = vertical_speed_needle,
+};
+constinit ElementHeader* vario_root = &vario_dial.header;
+constinit MouseRect vario_mouse[] = {
+    parent_area({}, 0xAB76),
+    end_of_parent(),
+    end_of_list(),
+};
+
+// Vyskomer: the host gives the altitude in feet unless its measurement setting (token
+// 335) reads exactly 2.0, when it is already in metres. The setting is fetched afresh at
+// every call, never kept.
+alignas(8) constinit TokenVar measurement_system_var = {.token = 335};
+
+bool altitude_in_metres() {
+    lookup_token_var(measurement_system_var);
+    // Exactly 2.0, bit for bit: 2.0000001 still means feet.
+    return std::bit_cast<std::uint64_t>(measurement_system_var.value.number) == 0x4000000000000000;
+}
+
+constexpr double metres_per_foot = 0.3047999902464003;  // 1 / 3.28084
+constexpr double feet_per_metre = 3.28084;
+
+double altitude_metres(double altitude) {
+    return altitude_in_metres() ? altitude : altitude * metres_per_foot;
+}
+
+// The hands are drawn pointing up, so 180 points them down at the dial's 0. The long
+// hand turns once per 1000 m, the short one once per 10 000 m; below 0 m they turn back.
+double GAUGE_CALL kilometre_hand(ElementHeader* hand) {
+    return altitude_metres(element_as<NeedleElement>(hand).token_var.value.number) * 180 / 5000 + 180;
+}
+
+double GAUGE_CALL hundred_metre_hand(ElementHeader* hand) {
+    return altitude_metres(element_as<NeedleElement>(hand).token_var.value.number) * 180 / 500 + 180;
+}
+
+double GAUGE_CALL tooltip_metres(double, std::uint32_t, const char*, TokenVar* altitude, std::uintptr_t) {
+    return altitude_metres(altitude->value.number);
+}
+
+double GAUGE_CALL tooltip_pressure_setting(double, std::uint32_t, const char*, TokenVar* millibars, std::uintptr_t) {
+    return millibars->value.number;
+}
+
+double GAUGE_CALL tooltip_feet(double, std::uint32_t, const char*, TokenVar* altitude, std::uintptr_t) {
+    return altitude_in_metres() ? altitude->value.number * feet_per_metre : altitude->value.number;
+}
+
+template <std::uint32_t KeyEvent>
+std::uint32_t GAUGE_CALL send_on_click(const void*, std::uint32_t) {
+    trigger_key_event(KeyEvent);
+    return 1;
+}
+
+extern StaticImageElement vyskomer_dial;
+extern NeedleElement vyskomer_kilometre_hand;
+extern NeedleElement vyskomer_hundred_metre_hand;
+constinit ElementHeader* const vyskomer_case_next[] = {&vyskomer_dial.header, nullptr};
+constinit ElementHeader* const vyskomer_dial_next[] = {&vyskomer_kilometre_hand.header, nullptr};
+constinit ElementHeader* const vyskomer_kilometre_hand_next[] = {&vyskomer_hundred_metre_hand.header, nullptr};
+alignas(8) constinit StaticImageElement vyskomer_case = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4110, .gauge = &vyskomer, .next = vyskomer_case_next,
+               .image_flags = 0x1},
+};
+alignas(8) constinit StaticImageElement vyskomer_dial = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4112, .gauge = &vyskomer, .next = vyskomer_dial_next,
+               .image_flags = 0x4001},
+};
+alignas(8) constinit NeedleElement vyskomer_kilometre_hand = {
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4114, .position = {171, 153}, .offset = {10, 130},
+               .gauge = &vyskomer, .next = vyskomer_kilometre_hand_next, .image_flags = 0x4003},
+    .token_var = {.token = 74},
+    .max_degrees_per_update = 6,
+    .callback = kilometre_hand,
+};
+alignas(8) constinit NeedleElement vyskomer_hundred_metre_hand = {
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4113, .position = {171, 153}, .offset = {10, 130},
+               .gauge = &vyskomer, .image_flags = 0x4003},
+    .token_var = {.token = 74},
+    .max_degrees_per_update = 6,
+    .callback = hundred_metre_hand,
+};
+constinit ElementHeader* vyskomer_root = &vyskomer_case.header;
+alignas(8) constinit TooltipArg vyskomer_tooltip_args[] = {
+    {.token_var = {.token = 74}, .numeric_callback = tooltip_metres},
+    {.token_var = {.token = 75}, .numeric_callback = tooltip_pressure_setting},
+    {.token_var = {.token = 74}, .numeric_callback = tooltip_feet},
+};
+constexpr std::uint32_t knob_flags = mouse_flag::left_click | mouse_flag::repeat;
+constinit MouseRect vyskomer_mouse[] = {
+    parent_area({}, 0xAB07),
+    tooltip("Alt (%2!d! mb): %1!d! m / %3!d! ft", vyskomer_tooltip_args),
+    child_area({33, 299, 32, 67}, cursor::up_arrow, knob_flags, send_on_click<0x1015B> /* setting up */),
+    child_area({0, 299, 32, 67}, cursor::down_arrow, knob_flags, send_on_click<0x1015C> /* setting down */),
+    end_of_parent(),
+    end_of_list(),
+};
+
+}  // namespace
+
+constinit GaugeHeader rychlomer = pressure_gauge("Rychlomer", &rychlomer_root, rychlomer_mouse);
+constinit GaugeHeader vario = pressure_gauge("Vario", &vario_root, vario_mouse);
+constinit GaugeHeader vyskomer = pressure_gauge("Vyskomer", &vyskomer_root, vyskomer_mouse);
