@@ -95,7 +95,7 @@ public:
     void line(const std::vector<std::string>& words) {
         const std::string& command = words[0];
         if (command == "load") return load(words);
-        if (command == "set") return need(words, 3), simulation_.tokens.set(parse_word(words[1]), parse_number(words[2]));
+        if (command == "set") return set(words);
         if (command == "update") return update(words);
         if (command == "click") return click(words);
         if (command == "expect") return expect(words);
@@ -137,6 +137,11 @@ private:
         const std::uint32_t i = parse_word(index);
         if (i >= g.element_count()) throw HostError("gauge '" + gauge_name + "' has no element " + index);
         return g.element(i);
+    }
+
+    void set(const std::vector<std::string>& words) {
+        need(words, 3);
+        simulation_.tokens.set(parse_word(words[1]), parse_number(words[2]));
     }
 
     void update(const std::vector<std::string>& words) {
