@@ -26,7 +26,8 @@ scenario() { printf '%s\n' "$2" > "$work/$1.scenario"; echo "$work/$1.scenario";
 expect_error "missing module" "$work/none.gau: cannot open" list "$work/none.gau"
 printf 'not a module' > "$work/text.gau"
 expect_error "a text file as module" "$work/text.gau:" list "$work/text.gau"
-expect_error "unknown sub-command" "usage" frobnicate
+expect_error "unknown sub-command" "unknown command 'frobnicate'" frobnicate
+expect_error "list without a module" "'list' takes one module file" list
 expect_error "missing scenario" "cannot open the scenario" run "$work/none.scenario"
 s=$(scenario unknown_command $'load mainpanel\nfly away')
 expect_error "unknown command" "$s:2: unknown command 'fly'" run --modules "$module_dir" "$s"
