@@ -279,14 +279,18 @@ private:
 void run_scenario(const std::string& path, const ScenarioOptions& options, std::ostream& out) {
     std::ifstream in(path);
     if (!in) throw HostError(path + ": cannot open the scenario");
-    ScenarioRun run(path, options, out);
+    run_scenario(path, in, options, out);
+}
+
+void run_scenario(const std::string& name, std::istream& script, const ScenarioOptions& options, std::ostream& out) {
+    ScenarioRun run(name, options, out);
     std::string text;
-    for (int number = 1; std::getline(in, text); ++number) {
+    for (int number = 1; std::getline(script, text); ++number) {
         try {
             const std::vector<std::string> words = split(text);
             if (!words.empty()) run.line(words);
         } catch (const HostError& e) {
-            throw HostError(path + ":" + std::to_string(number) + ": " + e.what());
+            throw HostError(name + ":" + std::to_string(number) + ": " + e.what());
         }
     }
 }
