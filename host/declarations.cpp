@@ -168,6 +168,8 @@ void read_elements(const Reader& reader, ElementHeader* root, GaugeDecl& gauge) 
     visit(root, 0);
 }
 
+// The end of the list closes any parent still open: several gauges declare a lone
+// parent area and nothing else.
 void read_mouse_areas(const Reader& reader, const MouseRect* list, GaugeDecl& gauge) {
     std::vector<int> open_parents;
     for (const MouseRect* rect = list;; ++rect) {
@@ -213,7 +215,6 @@ void read_mouse_areas(const Reader& reader, const MouseRect* list, GaugeDecl& ga
         }
         gauge.mouse_areas.push_back(std::move(area));
     }
-    if (!open_parents.empty()) reader.fail("mouse area list ends inside an open parent area");
 }
 
 }  // namespace

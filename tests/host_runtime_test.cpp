@@ -136,6 +136,10 @@ TEST_CASE("declarations are read in tree and list order") {
     FakeModule module;
     const host::ModuleDecl decl = module.read();
     REQUIRE(decl.gauges.size() == 1);
+    // A lone parent and the end of the list: the end closes the parent.
+    FakeModule lone_parent;
+    lone_parent.mouse[1].kind = MouseRectKind::end_of_list;
+    CHECK(lone_parent.read().gauges.at(0).mouse_areas.size() == 1);
     CHECK(decl.gauges[0].name == "Lampa");
     REQUIRE(decl.gauges[0].elements.size() == 2);
     CHECK(decl.gauges[0].elements[1].header == &module.lamp.header);
@@ -159,7 +163,6 @@ TEST_CASE("a broken module is a clear error, never a hang or a crash") {
         {"unknown kind", [](FakeModule& m) { m.lamp.header.kind = static_cast<ElementKind>(9); }, "unknown kind 9"},
         {"mouse list without end", [](FakeModule& m) { m.mouse[2].kind = MouseRectKind::child; m.mouse[3].kind = MouseRectKind::child; },
          "mouse area"},
-        {"unbalanced parents", [](FakeModule& m) { m.mouse[1].kind = MouseRectKind::parent; }, "ends inside an open parent"},
         {"closing an unopened parent", [](FakeModule& m) { m.mouse[0].kind = MouseRectKind::end_of_parent; },
          "closes a parent that is not open"},
         {"gauge name without its end", [](FakeModule& m) { std::memset(m.name, 'x', sizeof m.name); }, "gauge name"},

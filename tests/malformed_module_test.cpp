@@ -90,7 +90,6 @@ TEST_CASE("malformed modules are refused with their own clear error") {
     const std::size_t children = file.offset_of(image, first.elements.at(0).header->next);
     const auto root_rva = reinterpret_cast<const std::uint8_t*>(first.elements.at(0).header) - image.base();
     const std::size_t first_area = file.offset_of(image, first.mouse_areas.front().record);
-    const std::size_t end_of_parent = file.offset_of(image, first.mouse_areas.back().record);
 
     struct Case {
         const char* what;
@@ -120,8 +119,6 @@ TEST_CASE("malformed modules are refused with their own clear error") {
          [&](auto& b) { put32(b, children, file.image_base + static_cast<std::uint32_t>(root_rva)); }, "cycle"},
         {"mouse list closing a parent it never opened", [&](auto& b) { put32(b, first_area, 3); },
          "closes a parent that is not open"},
-        {"mouse list ending inside its parent", [&](auto& b) { put32(b, end_of_parent, 1); },
-         "ends inside an open parent"},
     };
     for (const Case& c : cases) {
         CAPTURE(std::string(c.what));
