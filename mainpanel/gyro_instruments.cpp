@@ -33,7 +33,7 @@ constinit double horizon_pitch_offset = 0;
 constinit double horizon_bank_offset = 0;
 constinit double horizon_pitch_hold = 0;
 constinit double horizon_bank_hold = 0;
-constinit std::int32_t horizon_symbol_offset = 0;  // miniature aircraft, pixels up or down
+constinit std::int32_t horizon_symbol_offset = 0;  // miniature aircraft, pixels below its drawn place
 // The caging knob reads the attitude itself: it has no element of its own.
 alignas(8) constinit TokenVar horizon_bank_var = {.token = 80};
 alignas(8) constinit TokenVar horizon_pitch_var = {.token = 78};
@@ -45,8 +45,8 @@ double GAUGE_CALL ball_across(ElementHeader* ball);
 double GAUGE_CALL ball_down(ElementHeader* ball);
 double GAUGE_CALL miniature_aircraft_height(ElementHeader*);
 std::uint32_t GAUGE_CALL cage_or_free(const void*, std::uint32_t);
-std::uint32_t GAUGE_CALL raise_miniature_aircraft(const void*, std::uint32_t);
-std::uint32_t GAUGE_CALL lower_miniature_aircraft(const void*, std::uint32_t);
+std::uint32_t GAUGE_CALL miniature_aircraft_knob_up(const void*, std::uint32_t);
+std::uint32_t GAUGE_CALL miniature_aircraft_knob_down(const void*, std::uint32_t);
 
 extern SpriteElement horizont_card;
 extern IconElement horizont_caging_flag;
@@ -104,8 +104,8 @@ constinit ElementHeader* horizont_root = &horizont_bezel.header;
 constinit MouseRect horizont_mouse[] = {
     parent_area({}, 0xAB0D),
     child_area({253, 192, 45, 45}, cursor::hand, mouse_flag::left_click, cage_or_free),  // right knob
-    child_area({25, 191, 22, 45}, cursor::up_arrow, held_left_click, raise_miniature_aircraft),
-    child_area({2, 191, 22, 45}, cursor::down_arrow, held_left_click, lower_miniature_aircraft),
+    child_area({25, 191, 22, 45}, cursor::up_arrow, held_left_click, miniature_aircraft_knob_up),
+    child_area({2, 191, 22, 45}, cursor::down_arrow, held_left_click, miniature_aircraft_knob_down),
     end_of_parent(),
     end_of_list(),
 };
@@ -123,8 +123,8 @@ constinit GaugeHeader horizont = {
 namespace {
 
 // The held attitude creeps one degree per update toward level. The two tests are
-// separate, so a hold between -1 and 0 comes back to where it was (-0.6 → 0.4 → -0.6)
-// and stays there.
+// separate, so a fractional hold never reaches 0: it ends between -1 and 0, where each
+// update adds 1 and takes it back (-0.6 → 0.4 → -0.6).
 double settle(double& hold) {
     if (hold == 0) return 0;
     if (hold < 0) hold += 1;
@@ -194,13 +194,13 @@ double GAUGE_CALL miniature_aircraft_height(ElementHeader*) {
     return horizon_symbol_offset;
 }
 
-std::uint32_t GAUGE_CALL raise_miniature_aircraft(const void*, std::uint32_t) {
+std::uint32_t GAUGE_CALL miniature_aircraft_knob_up(const void*, std::uint32_t) {
     horizon_symbol_offset += 1;
     if (horizon_symbol_offset > 40) horizon_symbol_offset = 40;
     return 1;
 }
 
-std::uint32_t GAUGE_CALL lower_miniature_aircraft(const void*, std::uint32_t) {
+std::uint32_t GAUGE_CALL miniature_aircraft_knob_down(const void*, std::uint32_t) {
     horizon_symbol_offset -= 1;
     if (horizon_symbol_offset < -40) horizon_symbol_offset = -40;
     return 1;
