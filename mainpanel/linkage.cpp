@@ -19,8 +19,13 @@ MODULE_EXPORT constinit auto Linkage = make_linkage(0x900,
     &spinac_pristroje,
     &spinac_radio,
     &spinac_starter,
+    &gmetr,
+    &gyrokompas,
     &panel_spinace,
-    &panel_stred);
+    &panel_stred,
+    &horizont,
+    &kompas,
+    &zatackomer);
 }
 
 constinit GaugeHeader* const* const module_gauges = Linkage.gauges;
