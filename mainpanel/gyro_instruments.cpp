@@ -405,9 +405,9 @@ alignas(8) constinit NeedleElement zatackomer_turn_needle = {
 };
 constinit ElementHeader* zatackomer_root = &zatackomer_dial.header;
 
+// A lone parent for the host's help text; the end of the list closes it.
 constinit MouseRect zatackomer_mouse[] = {
     parent_area({}, 0xAB71),
-    end_of_parent(),
     end_of_list(),
 };
 
@@ -481,7 +481,6 @@ alignas(8) constinit TooltipArg kompas_tooltip_args[] = {
 constinit MouseRect kompas_mouse[] = {
     parent_area({}, 0xAB77),
     tooltip("Compass: %1!d! deg", kompas_tooltip_args),
-    end_of_parent(),
     end_of_list(),
 };
 

@@ -200,7 +200,7 @@ TEST_CASE("directional gyro, turn indicator and compass declarations") {
     CHECK(turn_needle.nonlinearity == nullptr);
     CHECK(turn_needle.max_degrees_per_update == 3);
     CHECK((turn_needle.callback != nullptr));
-    check_mouse_areas(turn, {{MouseRectKind::parent, {}, cursor::none, 0xAB71, 0}, end_of_parent_area});
+    check_mouse_areas(turn, {{MouseRectKind::parent, {}, cursor::none, 0xAB71, 0}});
 
     const host::GaugeDecl& compass = loaded.module->gauge("Kompas");
     CHECK(compass.nominal_width == 100);
@@ -221,7 +221,6 @@ TEST_CASE("directional gyro, turn indicator and compass declarations") {
     check_mouse_areas(compass, {
                                    {MouseRectKind::parent, {}, cursor::none, 0xAB77, 0},
                                    {MouseRectKind::tooltip, {}, cursor::none, 0, 0},
-                                   end_of_parent_area,
                                });
     CHECK(compass.mouse_areas[1].tooltip_text == "Compass: %1!d! deg");
     REQUIRE(compass.mouse_areas[1].tooltip_args.size() == 1);
