@@ -6,20 +6,15 @@
 #include <cmath>
 #include <limits>
 
-#include "declaration_checks.h"
+#include "gauge_checks.h"
 
 namespace {
+
+using test::stored;
 
 constexpr std::uint32_t click_and_hold = mouse_flag::left_click | mouse_flag::repeat;
 constexpr std::uint32_t hidden = image_flag::hidden;
 const double not_a_number = std::numeric_limits<double>::quiet_NaN();
-
-// A result stored as a double: the 32-bit test build otherwise keeps x87 extended
-// precision in registers, while the modules compute every step in double.
-double stored(double value) {
-    volatile double result = value;
-    return result;
-}
 
 // The altimeter's arithmetic in its order, each step a double.
 double hand_angle(bool metres, double altitude, double metres_per_turn) {
@@ -168,7 +163,9 @@ TEST_CASE("alt hands: metres only when the measurement system reads exactly 2.0"
         {2.0, 1000, true},   {2.0, -250, true},    {2.0, 12345.6, true},
         {0.0, 1000, false},  {1.0, 1000, false},   {2.0000001, 1000, false},
         {just_above_two, 1000, false}, {-2.0, 1000, false}, {not_a_number, 1000, false},
-        {1.0, 3333.3, false}, {1.0, -3333.3, false},
+        // Altitudes whose last bits depend on the order of the steps.
+        {1.0, 3333.3, false}, {1.0, -3333.3, false}, {1.0, 1234.5, false}, {1.0, 4321.1, false},
+        {2.0, 4321.1, true},
     };
     test::LoadedModule loaded("classicgauges");
     host::Gauge alt = loaded.started("alt");

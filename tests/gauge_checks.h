@@ -1,6 +1,6 @@
 #pragma once
-// Checks of a gauge's declarations against its tables, as the host reads them: the
-// element chain and the mouse-area list.
+// Checks of a gauge against its tables: the element chain and the mouse-area list as
+// the host reads them, and the gauges' arithmetic step by step.
 #include <doctest/doctest.h>
 
 #include <initializer_list>
@@ -8,6 +8,13 @@
 #include "harness.h"
 
 namespace test {
+
+// A result stored as a double: the 32-bit test build otherwise keeps x87 extended
+// precision in registers, while the modules compute every step in double.
+inline double stored(double value) {
+    volatile double result = value;
+    return result;
+}
 
 struct ExpectedElement {
     ElementKind kind;
