@@ -328,8 +328,6 @@ TEST_CASE("att pointer, ball and miniature aircraft work caged and free") {
             CHECK(att.element(8).angle == 10);  // the adjusting knob turns with the setting
         }
     }
-    CHECK(60 * 0.02 == doctest::Approx(1.2));
-    CHECK(40 * -0.05 == doctest::Approx(-2));
 
     // The pointer and the ball each refresh their own token; pitch and bank come with
     // the card.
