@@ -4,3 +4,9 @@
 
 // Needle indicators.
 extern GaugeHeader rpm, asilark, asikite, vsi, boost, cht, tri, fuel, mask, vai;
+
+// Altimeter, attitude and heading.
+extern GaugeHeader alt, att, gyro;
+
+// Clock and radio (the clock's header is not called plain `clock`, the C library's name).
+extern GaugeHeader clock_gauge, radio;

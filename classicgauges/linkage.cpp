@@ -10,13 +10,18 @@ MODULE_EXPORT constinit auto Linkage = make_linkage(0,
     &rpm,
     &asilark,
     &asikite,
+    &alt,
     &vsi,
     &boost,
     &cht,
     &tri,
+    &att,
+    &gyro,
     &fuel,
     &mask,
-    &vai);
+    &vai,
+    &clock_gauge,
+    &radio);
 }
 
 constinit GaugeHeader* const* const module_gauges = Linkage.gauges;
