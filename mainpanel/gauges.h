@@ -6,3 +6,9 @@
 extern GaugeHeader spinac_hlavni, spinac_landlight, spinac_strobelight, spinac_taxilight,
     spinac_osvetleni, spinac_menic, spinac_baterie, spinac_generator, spinac_pitot,
     spinac_pristroje, spinac_radio, spinac_starter, panel_spinace, panel_stred;
+
+// Clock and chronometer.
+extern GaugeHeader hodiny;
+
+// Radio and transponder.
+extern GaugeHeader radio, odpovidac;

@@ -19,8 +19,11 @@ MODULE_EXPORT constinit auto Linkage = make_linkage(0x900,
     &spinac_pristroje,
     &spinac_radio,
     &spinac_starter,
+    &hodiny,
     &panel_spinace,
-    &panel_stred);
+    &panel_stred,
+    &radio,
+    &odpovidac);
 }
 
 constinit GaugeHeader* const* const module_gauges = Linkage.gauges;
