@@ -188,13 +188,21 @@ TEST_CASE("the clock ticks once per update when the host's seconds change") {
         double host_second;
         double counted;
     };
-    const Step steps[] = {{10, 1}, {10, 1}, {10, 1}, {15, 2}, {16, 3}, {16, 3}, {59, 4}, {0, 5}, {80, 6}, {80, 6}};
+    const Step steps[] = {{0, 1},  {0, 1},  {10, 2}, {10, 2}, {10, 2}, {15, 3},
+                          {16, 4}, {16, 4}, {59, 5}, {0, 6},  {80, 7}, {80, 7}};
     for (const Step& s : steps) {
         CAPTURE(s.host_second);
         clock.loaded.simulation.tokens.set(5, s.host_second);
         clock.hold();
         CHECK(clock[chrono_seconds] == s.counted * 6 - 90);
     }
+
+    // A host second of 80 at the first update gives no tick.
+    Clock at_80;
+    at_80.gauge->click(right_knob_left, left);
+    at_80.loaded.simulation.tokens.set(5, 80);
+    at_80.hold();
+    CHECK(at_80[chrono_seconds] == -90);
 
     // Minute by minute, the hands follow the seconds counted.
     Clock minutes(10, 0);
@@ -240,11 +248,10 @@ TEST_CASE("a stopped clock stops both stopwatches, and restarts with one tick") 
     CHECK(clock[minute] == -90);
     CHECK(clock[timer_minutes] == -90);
 
-    // While stopped the stored second stays where it was: the host's seconds going back
-    // to it before the restart give no tick.
+    // While stopped the stored second stays where it was: the host's seconds back at it
+    // when the clock restarts give no tick.
     const double stored = 3;  // the host's second at the last tick
     clock.loaded.simulation.tokens.set(5, stored);
-    clock.hold();
     clock.run();
     clock.hold();
     CHECK(clock[chrono_seconds] == 3 * 6 - 90);
@@ -321,18 +328,26 @@ TEST_CASE("stopwatch limits are inclusive") {
     chrono.next_second();
     CHECK(chrono[chrono_seconds] == -84);
 
-    // The 12-hour timer, one minute below 0, is at 43200: twelve hours, shown as 0.
+    // The 12-hour timer: one minute below 0 is 43200, two minutes 43140; running from
+    // there it shows twelve hours after 60 seconds, and 0 the second after.
     Clock timer;
-    timer.stop();
     timer.gauge->click(left_knob_left, right);
     timer.hold();
     CHECK(timer[timer_hours] == 270);
     CHECK(timer[timer_minutes] == -90);
+    timer.gauge->click(left_knob_left, right);
     timer.gauge->click(left_knob_left, left);  // running
-    timer.run();
+    timer.seconds_pass(59);
+    timer.hold();
+    CHECK(timer[timer_hours] == 269.5);
+    CHECK(timer[timer_minutes] == 59 * 6 - 90);
     timer.next_second();
     timer.hold();
-    CHECK(timer[timer_hours] == -90);  // 0 again, the next second
+    CHECK(timer[timer_hours] == 270);
+    CHECK(timer[timer_minutes] == -90);
+    timer.next_second();
+    timer.hold();
+    CHECK(timer[timer_hours] == -90);
     timer.seconds_pass(60);
     timer.hold();
     CHECK(timer[timer_minutes] == -84);
@@ -371,7 +386,19 @@ TEST_CASE("the left knob sets the time and the timer by whole minutes") {
         CHECK(clock[timer_minutes] == c.timer_minutes_hand);
     }
 
-    // The timer moves with the time in every state: here while stopped at 75 seconds.
+    // The timer moves with the time in every state. Reset: a minute forward, and it
+    // starts from there.
+    Clock reset(12, 0);
+    reset.gauge->click(left_knob_right, right);
+    reset.hold();
+    CHECK(reset[timer_minutes] == -84);
+    CHECK(reset[timer_window] == 0);
+    reset.gauge->click(left_knob_right, left);
+    reset.seconds_pass(60);
+    reset.hold();
+    CHECK(reset[timer_minutes] == -78);
+
+    // Stopped at 75 seconds, three minutes forward with the button held.
     Clock clock(12, 0);
     clock.gauge->click(left_knob_left, left);
     clock.seconds_pass(75);
