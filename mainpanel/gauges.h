@@ -12,3 +12,9 @@ extern GaugeHeader horizont, gyrokompas, zatackomer, kompas;
 
 // G-meter.
 extern GaugeHeader gmetr;
+
+// Clock and chronometer.
+extern GaugeHeader hodiny;
+
+// Radio and transponder.
+extern GaugeHeader radio, odpovidac;

@@ -20,12 +20,15 @@ MODULE_EXPORT constinit auto Linkage = make_linkage(0x900,
     &spinac_radio,
     &spinac_starter,
     &gmetr,
+    &hodiny,
     &gyrokompas,
     &panel_spinace,
     &panel_stred,
     &horizont,
     &kompas,
-    &zatackomer);
+    &radio,
+    &zatackomer,
+    &odpovidac);
 }
 
 constinit GaugeHeader* const* const module_gauges = Linkage.gauges;
