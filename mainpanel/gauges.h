@@ -6,3 +6,6 @@
 extern GaugeHeader spinac_hlavni, spinac_landlight, spinac_strobelight, spinac_taxilight,
     spinac_osvetleni, spinac_menic, spinac_baterie, spinac_generator, spinac_pitot,
     spinac_pristroje, spinac_radio, spinac_starter, panel_spinace, panel_stred;
+
+// Engine controls.
+extern GaugeHeader plyn, vrtule, smes, vetrani, kompresor, magneta, starter, nastrik, pumpa, kontrola_pitot;

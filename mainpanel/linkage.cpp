@@ -19,8 +19,18 @@ MODULE_EXPORT constinit auto Linkage = make_linkage(0x900,
     &spinac_pristroje,
     &spinac_radio,
     &spinac_starter,
+    &smes,
+    &plyn,
     &panel_spinace,
-    &panel_stred);
+    &panel_stred,
+    &starter,
+    &magneta,
+    &kontrola_pitot,
+    &vrtule,
+    &kompresor,
+    &vetrani,
+    &nastrik,
+    &pumpa);
 }
 
 constinit GaugeHeader* const* const module_gauges = Linkage.gauges;
