@@ -196,7 +196,8 @@ void read_mouse_areas(const Reader& reader, const MouseRect* list, GaugeDecl& ga
         }
         gauge.mouse_areas.push_back(std::move(area));
     }
-    if (!open_parents.empty()) reader.fail("mouse area list ends inside an open parent area");
+    // A list may end with parents still open (a whole-gauge parent with only a help id
+    // and nothing else): the end record closes them.
 }
 
 }  // namespace
