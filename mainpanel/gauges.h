@@ -9,3 +9,6 @@ extern GaugeHeader spinac_hlavni, spinac_landlight, spinac_strobelight, spinac_t
 
 // Engine controls.
 extern GaugeHeader plyn, vrtule, smes, vetrani, kompresor, magneta, starter, nastrik, pumpa, kontrola_pitot;
+
+// Airframe controls.
+extern GaugeHeader brzda, klapky, vyvazeni, vyvazeni_ovl, smerove_vyvazeni, smerove_vyvazeni_ovl, exit_open;

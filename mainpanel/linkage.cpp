@@ -25,12 +25,19 @@ MODULE_EXPORT constinit auto Linkage = make_linkage(0x900,
     &panel_stred,
     &starter,
     &magneta,
+    &smerove_vyvazeni,
+    &smerove_vyvazeni_ovl,
+    &vyvazeni,
+    &vyvazeni_ovl,
+    &klapky,
     &kontrola_pitot,
     &vrtule,
     &kompresor,
     &vetrani,
     &nastrik,
-    &pumpa);
+    &brzda,
+    &pumpa,
+    &exit_open);
 }
 
 constinit GaugeHeader* const* const module_gauges = Linkage.gauges;
