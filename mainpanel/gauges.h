@@ -18,3 +18,9 @@ extern GaugeHeader hodiny;
 
 // Radio and transponder.
 extern GaugeHeader radio, odpovidac;
+
+// Engine controls.
+extern GaugeHeader plyn, vrtule, smes, vetrani, kompresor, magneta, starter, nastrik, pumpa, kontrola_pitot;
+
+// Airframe controls.
+extern GaugeHeader brzda, klapky, vyvazeni, vyvazeni_ovl, smerove_vyvazeni, smerove_vyvazeni_ovl, exit_open;

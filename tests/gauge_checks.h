@@ -3,7 +3,7 @@
 // the host reads them, and the gauges' arithmetic step by step.
 #include <doctest/doctest.h>
 
-#include <initializer_list>
+#include <vector>
 
 #include "harness.h"
 
@@ -26,7 +26,7 @@ struct ExpectedElement {
 };
 
 // A chain: element i + 1 is the one child of element i.
-inline void check_element_chain(const host::GaugeDecl& gauge, std::initializer_list<ExpectedElement> expected) {
+inline void check_element_chain(const host::GaugeDecl& gauge, const std::vector<ExpectedElement>& expected) {
     REQUIRE(gauge.elements.size() == expected.size());
     std::size_t i = 0;
     for (const ExpectedElement& e : expected) {
@@ -57,6 +57,37 @@ inline void check_element_chain(const host::GaugeDecl& gauge, std::initializer_l
     }
 }
 
+// A chain of elements at the gauge origin with no offset and no failures (a needle's
+// pivot is checked by its own test), written as kind, bitmap, image flags.
+struct ElementRow {
+    ElementKind kind;
+    std::int32_t bitmap_id;
+    std::uint32_t image_flags;
+};
+
+inline void check_element_chain(const host::GaugeDecl& gauge, const std::vector<ElementRow>& rows) {
+    REQUIRE(gauge.elements.size() == rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        CAPTURE(i);
+        const ElementHeader& element = *gauge.elements[i].header;
+        CHECK(element.kind == rows[i].kind);
+        CHECK(element.bitmap_id == rows[i].bitmap_id);
+        CHECK(element.image_flags == rows[i].image_flags);
+        CHECK(element.failures == nullptr);
+        if (element.kind != ElementKind::needle) {
+            CHECK(element.position.x == 0);
+            CHECK(element.position.y == 0);
+            CHECK(element.offset.x == 0);
+            CHECK(element.offset.y == 0);
+        }
+        if (element.kind == ElementKind::static_image)
+            CHECK(element_as<StaticImageElement>(gauge.elements[i].header).token_var.token == 0);
+        CHECK(reinterpret_cast<std::uintptr_t>(&element) % 8 == 0);
+        if (i + 1 < rows.size()) CHECK(gauge.elements[i].children == std::vector<std::size_t>{i + 1});
+        else CHECK(element.next == nullptr);
+    }
+}
+
 struct ExpectedArea {
     MouseRectKind kind;
     PixelBox box = {};
@@ -67,7 +98,7 @@ struct ExpectedArea {
     bool handler = false;
 };
 
-inline ExpectedArea whole_gauge_parent(std::uint32_t help_id) {
+inline ExpectedArea whole_gauge_parent(std::uint32_t help_id = 0) {
     return {.kind = MouseRectKind::parent, .help_id = help_id};
 }
 
@@ -81,7 +112,7 @@ inline ExpectedArea handler_area(PixelBox box, std::int32_t cursor, std::uint32_
 
 inline ExpectedArea parent_end() { return {.kind = MouseRectKind::end_of_parent}; }
 
-inline void check_mouse_areas(const host::GaugeDecl& gauge, std::initializer_list<ExpectedArea> expected) {
+inline void check_mouse_areas(const host::GaugeDecl& gauge, const std::vector<ExpectedArea>& expected) {
     REQUIRE(gauge.mouse_areas.size() == expected.size());
     std::size_t i = 0;
     for (const ExpectedArea& e : expected) {
