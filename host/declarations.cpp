@@ -1,5 +1,6 @@
 #include "host/declarations.h"
 
+#include <cmath>
 #include <set>
 #include <sstream>
 
@@ -87,6 +88,17 @@ void check_callbacks(const Reader& reader, const ElementDecl& element) {
     }
 }
 
+bool runs_one_way(const std::vector<NonlinearityPoint>& table) {
+    bool rising = false, falling = false;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (!std::isfinite(table[i].value)) return false;
+        if (i == 0) continue;
+        rising = rising || table[i].value > table[i - 1].value;
+        falling = falling || table[i].value < table[i - 1].value;
+    }
+    return !(rising && falling);
+}
+
 std::size_t element_record_size(ElementKind kind) {
     switch (kind) {
     case ElementKind::static_image: return sizeof(StaticImageElement);
@@ -123,6 +135,11 @@ void read_elements(const Reader& reader, ElementHeader* root, GaugeDecl& gauge) 
             if (needle.nonlinearity_count > max_table_points) reader.fail("needle table of more than 4096 points");
             for (std::uint32_t i = 0; i < needle.nonlinearity_count; ++i)
                 element.nonlinearity.push_back(*reader.record(needle.nonlinearity + i, "needle table point"));
+            // A table's values run one way; a count larger than the table reads points
+            // that break the run.
+            if (!runs_one_way(element.nonlinearity))
+                reader.fail("needle table at " + hex(needle.nonlinearity) + " of " +
+                            std::to_string(needle.nonlinearity_count) + " points does not run one way");
         }
         if (address->failures != nullptr) {
             for (const FailureRecord* failure = address->failures;; ++failure) {
@@ -151,6 +168,8 @@ void read_elements(const Reader& reader, ElementHeader* root, GaugeDecl& gauge) 
     visit(root, 0);
 }
 
+// The end of the list closes any parent still open: several gauges declare a lone
+// parent area and nothing else.
 void read_mouse_areas(const Reader& reader, const MouseRect* list, GaugeDecl& gauge) {
     std::vector<int> open_parents;
     for (const MouseRect* rect = list;; ++rect) {
@@ -196,7 +215,6 @@ void read_mouse_areas(const Reader& reader, const MouseRect* list, GaugeDecl& ga
         }
         gauge.mouse_areas.push_back(std::move(area));
     }
-    if (!open_parents.empty()) reader.fail("mouse area list ends inside an open parent area");
 }
 
 }  // namespace

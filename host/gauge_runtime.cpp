@@ -79,6 +79,10 @@ std::string format_message_inserts(const std::string& format, const std::vector<
 
 Gauge::Gauge(Module& module, const GaugeDecl& declaration, Simulation& simulation)
     : module_(&module), decl_(&declaration), simulation_(&simulation), states_(declaration.elements.size()) {
+    // The elements keep the buffers' addresses, so the buffers must never move.
+    text_buffers_.reserve(static_cast<std::size_t>(std::count_if(
+        declaration.elements.begin(), declaration.elements.end(),
+        [](const ElementDecl& element) { return element.kind == ElementKind::string; })));
     for (const ElementDecl& element : declaration.elements) {
         if (element.kind != ElementKind::string) continue;
         text_buffers_.emplace_back();

@@ -18,7 +18,8 @@ const char* const usage =
     "                                       run a scenario; modules load from DIR (default out/modules)\n";
 
 int run(const std::vector<std::string>& args) {
-    if (args.size() == 2 && args[0] == "list") {
+    if (!args.empty() && args[0] == "list") {
+        if (args.size() != 2) throw host::HostError("'list' takes one module file");
         host::Simulation simulation;
         auto module = host::Module::load(args[1], simulation);
         host::print_declarations(*module, std::cout);
@@ -40,8 +41,11 @@ int run(const std::vector<std::string>& args) {
         std::cout << usage;
         return 0;
     }
-    std::cerr << usage;
-    return 2;
+    if (args.empty()) {
+        std::cerr << usage;
+        return 2;
+    }
+    throw host::HostError("unknown command '" + args[0] + "' (panelhost --help lists the commands)");
 }
 
 }  // namespace

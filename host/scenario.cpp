@@ -79,6 +79,9 @@ std::uint32_t parse_mouse_flags(const std::string& word) {
     return parse_word(word);
 }
 
+// The host updates its panel this many times a second.
+constexpr double updates_per_second = 18;
+
 std::string hex(std::uint32_t value) {
     std::ostringstream out;
     out << "0x" << std::uppercase << std::hex << value;
@@ -95,8 +98,9 @@ public:
     void line(const std::vector<std::string>& words) {
         const std::string& command = words[0];
         if (command == "load") return load(words);
-        if (command == "set") return need(words, 3), simulation_.tokens.set(parse_word(words[1]), parse_number(words[2]));
+        if (command == "set") return set(words);
         if (command == "update") return update(words);
+        if (command == "wait") return wait(words);
         if (command == "click") return click(words);
         if (command == "expect") return expect(words);
         if (command == "show") return show(words);
@@ -139,9 +143,24 @@ private:
         return g.element(i);
     }
 
+    void set(const std::vector<std::string>& words) {
+        need(words, 3);
+        simulation_.tokens.set(parse_word(words[1]), parse_number(words[2]));
+    }
+
     void update(const std::vector<std::string>& words) {
         if (words.size() > 2) need(words, 2);
         const std::uint32_t times = words.size() == 2 ? parse_word(words[1]) : 1;
+        for (std::uint32_t t = 0; t < times; ++t)
+            for (auto& gauge : gauges_) gauge->update();
+    }
+
+    // Seconds pass at the host's rate of updates.
+    void wait(const std::vector<std::string>& words) {
+        need(words, 2);
+        const double seconds = parse_number(words[1]);
+        if (!(seconds >= 0 && seconds <= 86400)) throw HostError("'wait' takes 0 to 86400 seconds");
+        const auto times = static_cast<std::uint32_t>(seconds * updates_per_second + 0.5);
         for (std::uint32_t t = 0; t < times; ++t)
             for (auto& gauge : gauges_) gauge->update();
     }
@@ -187,6 +206,26 @@ private:
             const ElementState& e = element(words[2], words[3]);
             const double actual = what == "value" ? e.value : what == "angle" ? e.angle : e.shown_bitmap;
             check_number(words[2] + " element " + words[3] + " " + what, actual, parse_number(words[4]));
+            return;
+        }
+        if (what == "flags") {
+            need(words, 5);
+            Gauge& g = gauge(words[2]);
+            element(words[2], words[3]);
+            const std::uint32_t actual = g.declaration().elements[parse_word(words[3])].header->image_flags;
+            if (actual != parse_word(words[4]))
+                throw HostError("expected " + words[2] + " element " + words[3] + " image flags " + words[4] + ", they are " +
+                                hex(actual));
+            return;
+        }
+        if (what == "tooltip" || what == "help") {
+            need(words, 6);
+            const Tooltip shown = gauge(words[2]).tooltip_at({to_int32(parse_number(words[3])), to_int32(parse_number(words[4]))});
+            const std::string actual = shown.text ? "\"" + *shown.text + "\"" : "help " + hex(shown.help_id);
+            const std::string expected = what == "tooltip" ? "\"" + words[5] + "\"" : "help " + hex(parse_word(words[5]));
+            if (actual != expected)
+                throw HostError("expected " + words[2] + " to show " + expected + " at " + words[3] + ", " + words[4] +
+                                "; it shows " + actual);
             return;
         }
         if (what == "text") {
@@ -240,14 +279,18 @@ private:
 void run_scenario(const std::string& path, const ScenarioOptions& options, std::ostream& out) {
     std::ifstream in(path);
     if (!in) throw HostError(path + ": cannot open the scenario");
-    ScenarioRun run(path, options, out);
+    run_scenario(path, in, options, out);
+}
+
+void run_scenario(const std::string& name, std::istream& script, const ScenarioOptions& options, std::ostream& out) {
+    ScenarioRun run(name, options, out);
     std::string text;
-    for (int number = 1; std::getline(in, text); ++number) {
+    for (int number = 1; std::getline(script, text); ++number) {
         try {
             const std::vector<std::string> words = split(text);
             if (!words.empty()) run.line(words);
         } catch (const HostError& e) {
-            throw HostError(path + ":" + std::to_string(number) + ": " + e.what());
+            throw HostError(name + ":" + std::to_string(number) + ": " + e.what());
         }
     }
 }

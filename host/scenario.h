@@ -2,6 +2,7 @@
 // Scenarios: small line-based scripts that load modules, set tokens, click gauges, run
 // updates, check what the panel shows and sends, and print what the host sees.
 #include <iosfwd>
+#include <istream>
 #include <string>
 
 namespace host {
@@ -12,6 +13,8 @@ struct ScenarioOptions {
 
 // Runs the script; a bad line or an unmet expectation throws HostError "file:line: ...".
 void run_scenario(const std::string& path, const ScenarioOptions& options, std::ostream& out);
+// The same for a script already read; `name` stands for its file in errors.
+void run_scenario(const std::string& name, std::istream& script, const ScenarioOptions& options, std::ostream& out);
 
 // The file name of a module in this build: NAME.gau where the real modules run, NAME.so natively.
 std::string module_file_name(const std::string& name);

@@ -7,4 +7,8 @@ constinit std::int32_t pitot_switch_on = 0;
 constinit std::int32_t radio_switch_on = 0;
 constinit std::int32_t starter_switch_on = 0;
 
+constinit std::int32_t compressor_on = 0;
+constinit std::int32_t pitot_test_countdown = 0;
+constinit double pump_pressure_boost = 0;
+
 alignas(8) constinit TokenVar electrical_power_var = {.token = 755};

@@ -5,6 +5,7 @@
 #include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
 #include "mainpanel/gauges.h"
+#include "mainpanel/key_event_handler.h"
 #include "mainpanel/module_state.h"
 
 namespace {
@@ -25,12 +26,6 @@ std::uint32_t GAUGE_CALL flip_on_click(const void*, std::uint32_t) {
 // host's toggle.
 double GAUGE_CALL host_lever(ElementHeader* lever) {
     return element_as<IconElement>(lever).token_var.value.number;
-}
-
-template <std::uint32_t KeyEvent>
-std::uint32_t GAUGE_CALL send_on_click(const void*, std::uint32_t) {
-    trigger_key_event(KeyEvent);
-    return 1;
 }
 
 // The landing light shows the lever up for exactly 1.0 only.

@@ -136,11 +136,26 @@ TEST_CASE("declarations are read in tree and list order") {
     FakeModule module;
     const host::ModuleDecl decl = module.read();
     REQUIRE(decl.gauges.size() == 1);
+
     CHECK(decl.gauges[0].name == "Lampa");
     REQUIRE(decl.gauges[0].elements.size() == 2);
     CHECK(decl.gauges[0].elements[1].header == &module.lamp.header);
     CHECK(decl.gauges[0].elements[1].depth == 1);
     CHECK(decl.gauges[0].mouse_areas.size() == 2);
+}
+
+TEST_CASE("a mouse list may end with its parents still open") {
+    FakeModule module;
+    module.mouse[0].help_id = 0xAB54;
+    module.mouse[1].kind = MouseRectKind::parent;
+    module.mouse[1].box = {0, 0, 10, 10};
+    module.mouse[2].kind = MouseRectKind::end_of_list;
+    const host::ModuleDecl decl = module.read();
+    const auto& areas = decl.gauges.at(0).mouse_areas;
+    REQUIRE(areas.size() == 2);
+    CHECK(areas[0].help_id == 0xAB54);
+    CHECK(areas[1].parent == 0);
+    CHECK(areas[1].depth == 1);
 }
 
 TEST_CASE("a broken module is a clear error, never a hang or a crash") {
@@ -159,7 +174,6 @@ TEST_CASE("a broken module is a clear error, never a hang or a crash") {
         {"unknown kind", [](FakeModule& m) { m.lamp.header.kind = static_cast<ElementKind>(9); }, "unknown kind 9"},
         {"mouse list without end", [](FakeModule& m) { m.mouse[2].kind = MouseRectKind::child; m.mouse[3].kind = MouseRectKind::child; },
          "mouse area"},
-        {"unbalanced parents", [](FakeModule& m) { m.mouse[1].kind = MouseRectKind::parent; }, "ends inside an open parent"},
         {"closing an unopened parent", [](FakeModule& m) { m.mouse[0].kind = MouseRectKind::end_of_parent; },
          "closes a parent that is not open"},
         {"gauge name without its end", [](FakeModule& m) { std::memset(m.name, 'x', sizeof m.name); }, "gauge name"},

@@ -3,6 +3,7 @@
 #include <doctest/doctest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "harness.h"
@@ -140,4 +141,45 @@ TEST_CASE("each load starts from the state at load") {
         master.update();
         CHECK(master.element(1).value == 1);
     }
+}
+
+TEST_CASE("records sit at the byte offsets the simulator reads") {
+    if (sizeof(void*) != 4) return;  // the native build lays records out naturally
+    test::LoadedModule loaded("mainpanel");
+    const host::GaugeDecl& gauge = loaded.module->gauge("Spinac_baterie");
+    auto word = [](const void* record, std::size_t offset) {
+        std::uint32_t value;
+        std::memcpy(&value, static_cast<const char*>(record) + offset, 4);
+        return value;
+    };
+    auto address = [](const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); };
+
+    const GaugeHeader* header = gauge.header;
+    CHECK(word(header, 0x00) == 800);
+    CHECK(word(header, 0x04) == address(header->name));
+    CHECK(word(header, 0x08) == address(header->root_element_slot));
+    CHECK(word(header, 0x2C) == 100);
+    CHECK(word(header, 0x30) == 0);
+    CHECK(word(header, 0x50) == address(gauge.mouse_areas.front().record));
+    CHECK(word(header, 0x58) == 0);
+    for (std::size_t offset = 0x5C; offset < 204; offset += 4) CHECK(word(header, offset) == 0);
+
+    const ElementHeader* lever = gauge.elements[1].header;
+    CHECK(word(lever, 0x00) == 4);      // icon
+    CHECK(word(lever, 0x04) == 4099);   // lever down
+    CHECK(word(lever, 0x20) == address(header));
+    CHECK(word(lever, 0x30) == 0x3);    // image flags
+    CHECK(word(lever, 0x3C) == 364);    // token
+    CHECK(word(lever, 0x5C) == 3);      // switch type
+    CHECK(word(lever, 0x70) == 2);      // images
+    CHECK(word(lever, 0x88) == 0);      // the version-800 icon's last word
+    CHECK(word(gauge.elements[0].header, 0x28) == address(gauge.elements[0].header->next));
+
+    const MouseRect* child = gauge.mouse_areas[1].record;
+    const std::uint32_t expected_child[] = {2, 0, 0, 33, 49, 5, 0, 0x20000000, 0};
+    for (std::size_t i = 0; i < std::size(expected_child); ++i) CHECK(word(child, 4 * i) == expected_child[i]);
+    CHECK(word(child, 0x28) == 0);
+    // The end record: kind 0, cursor -1, every other word 0.
+    const MouseRect* end = gauge.mouse_areas.back().record + 1;
+    for (std::size_t offset = 0; offset < 44; offset += 4) CHECK(word(end, offset) == (offset == 0x14 ? 0xFFFFFFFF : 0));
 }

@@ -1,0 +1,8 @@
+#pragma once
+// Every gauge of this module is a chain: each element has at most one child, and the
+// gauge callbacks find elements by their place in it.
+#include "framework/description_model.h"
+
+// The `next` list of an element whose one child is Child: the child, then the null word.
+template <auto& Child>
+constinit ElementHeader* const child_list[] = {&Child.header, nullptr};

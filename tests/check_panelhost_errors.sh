@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# panelhost fails loudly and kindly: every bad input gives one line naming the file (and
+# line) on stderr and a non-zero exit, never a crash.
+# Usage: check_panelhost_errors.sh MODULE_DIR [EMULATOR...] PANELHOST
+set -uo pipefail
+module_dir=$1; shift
+panelhost=("$@")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+expect_error() {  # expect_error "what" "text the line must hold" args...
+  local what=$1 holds=$2; shift 2
+  local out status lines
+  out=$("${panelhost[@]}" "$@" 2>&1 >/dev/null); status=$?
+  lines=$(printf '%s\n' "$out" | grep -c .)
+  if [ $status -eq 0 ] || [ $status -ge 128 ] || [ "$lines" -ne 1 ] || [[ "$out" != *"$holds"* ]]; then
+    echo "FAIL $what: exit $status, said: $out"; failures=$((failures + 1))
+  else
+    echo "ok   $what: $out"
+  fi
+}
+
+scenario() { printf '%s\n' "$2" > "$work/$1.scenario"; echo "$work/$1.scenario"; }
+
+expect_error "missing module" "$work/none.gau: cannot open" list "$work/none.gau"
+printf 'not a module' > "$work/text.gau"
+expect_error "a text file as module" "$work/text.gau:" list "$work/text.gau"
+expect_error "unknown sub-command" "unknown command 'frobnicate'" frobnicate
+expect_error "list without a module" "'list' takes one module file" list
+expect_error "missing scenario" "cannot open the scenario" run "$work/none.scenario"
+s=$(scenario unknown_command $'load mainpanel\nfly away')
+expect_error "unknown command" "$s:2: unknown command 'fly'" run --modules "$module_dir" "$s"
+s=$(scenario bad_number $'set 364 lots')
+expect_error "bad number" "$s:1: 'lots' is not a number" run --modules "$module_dir" "$s"
+s=$(scenario no_gauge $'load mainpanel\nclick Nowhere 0')
+expect_error "unknown gauge" "$s:2: no loaded gauge named 'Nowhere'" run --modules "$module_dir" "$s"
+s=$(scenario no_area $'load mainpanel\nclick Spinac_baterie 7')
+expect_error "unknown area" "$s:2: gauge 'Spinac_baterie' has no child area 7" run --modules "$module_dir" "$s"
+s=$(scenario unmet $'load mainpanel\nupdate\nexpect bitmap Spinac_baterie 1 4100')
+expect_error "unmet expectation" "$s:3: expected Spinac_baterie element 1 bitmap 4100, it is 4099" run --modules "$module_dir" "$s"
+s=$(scenario events $'load mainpanel\nclick Spinac_baterie 0\nexpect events')
+expect_error "unexpected event" "$s:3: expected events none, sent 0x102C1" run --modules "$module_dir" "$s"
+s=$(scenario quote $'say "unclosed')
+expect_error "unclosed quote" "$s:1: unclosed quote" run --modules "$module_dir" "$s"
+s=$(scenario missing_module $'load nothing_here')
+expect_error "module not found" "$s:1: $module_dir/nothing_here" run --modules "$module_dir" "$s"
+
+exit $((failures > 0))

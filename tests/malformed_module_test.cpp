@@ -1,0 +1,151 @@
+// Broken copies of the real main panel module: each fault gives its own clear, one-line
+// error from the loader, never a crash or a hang.
+#include <doctest/doctest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "host/host_error.h"
+#include "host/pe_image.h"
+
+namespace {
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t get32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+// The module's file, and where in it the records of its first gauge lie.
+struct ModuleFile {
+    std::vector<std::uint8_t> bytes = read_file(test::module_path("mainpanel"));
+    std::uint32_t pe = get32(bytes, 0x3C);
+    std::uint32_t image_base = get32(bytes, pe + 24 + 28);
+    std::uint32_t image_size = get32(bytes, pe + 24 + 56);
+
+    // File offset of an address in the mapped image.
+    std::size_t offset_of(const host::PeImage& image, const void* address) const {
+        const auto rva = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(address) - image.base());
+        const std::uint16_t sections = static_cast<std::uint16_t>(bytes[pe + 6] | bytes[pe + 7] << 8);
+        const std::uint16_t optional_size = static_cast<std::uint16_t>(bytes[pe + 20] | bytes[pe + 21] << 8);
+        for (std::size_t s = 0, at = pe + 24 + optional_size; s < sections; ++s, at += 40) {
+            const std::uint32_t va = get32(bytes, at + 12), raw_size = get32(bytes, at + 16), raw = get32(bytes, at + 20);
+            if (rva >= va && rva < va + raw_size) return raw + (rva - va);
+        }
+        FAIL("no section holds RVA " << rva);
+        return 0;
+    }
+    // An address the loader will relocate to somewhere past the end of the image.
+    std::uint32_t outside() const { return image_base + image_size + 0x10000; }
+};
+
+std::string load_error(const std::vector<std::uint8_t>& bytes) {
+    char path[] = "/tmp/malformed-XXXXXX";
+    const int fd = mkstemp(path);
+    REQUIRE(fd >= 0);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::string message;
+    try {
+        host::Simulation simulation;
+        host::Module::load(path, simulation);
+    } catch (const host::HostError& e) {
+        message = e.what();
+    }
+    std::remove(path);
+    return message;
+}
+
+}  // namespace
+
+TEST_CASE("malformed modules are refused with their own clear error") {
+    if (sizeof(void*) != 4) {
+        MESSAGE("the real module runs only where pointers are 4 bytes");
+        return;
+    }
+    ModuleFile file;
+    host::PeImage image = host::PeImage::load(test::module_path("mainpanel"));
+    const auto* linkage = static_cast<const LinkageHead*>(image.find_export("Linkage"));
+    const host::ModuleDecl decl = host::read_declarations(
+        linkage, [&](const void* a, std::size_t n) { return image.contains(a, n); }, "mainpanel");
+    const host::GaugeDecl& first = decl.gauges.at(0);
+    const std::size_t header = file.offset_of(image, first.header);
+    const std::size_t root = file.offset_of(image, first.elements.at(0).header);
+    const std::size_t children = file.offset_of(image, first.elements.at(0).header->next);
+    const auto root_rva = reinterpret_cast<const std::uint8_t*>(first.elements.at(0).header) - image.base();
+    const std::size_t first_area = file.offset_of(image, first.mouse_areas.front().record);
+
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"truncated", [](auto& b) { b.resize(b.size() / 2); }, "truncated"},
+        {"wrong machine", [&](auto& b) { b[file.pe + 4] = 0x64; b[file.pe + 5] = 0x86; }, "not i386"},
+        {"bad relocation block",
+         [&](auto& b) {
+             const std::uint32_t reloc_rva = get32(b, file.pe + 24 + 96 + 5 * 8);
+             put32(b, file.offset_of(image, image.base() + reloc_rva) + 4, 4);
+         },
+         "relocation"},
+        {"export missing",
+         [](auto& b) {
+             const char name[] = "Linkage";
+             auto at = std::search(b.begin(), b.end(), name, name + sizeof name);
+             REQUIRE(at != b.end());
+             at[6] = 'f';
+         },
+         "export 'Linkage' not found"},
+        {"root slot outside", [&](auto& b) { put32(b, header + 0x08, file.outside()); }, "root element slot"},
+        {"element list outside", [&](auto& b) { put32(b, root + 0x28, file.outside()); }, "element list"},
+        {"cycle in the element tree",
+         [&](auto& b) { put32(b, children, file.image_base + static_cast<std::uint32_t>(root_rva)); }, "cycle"},
+        {"mouse list closing a parent it never opened", [&](auto& b) { put32(b, first_area, 3); },
+         "closes a parent that is not open"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.what));
+        std::vector<std::uint8_t> bytes = file.bytes;
+        c.damage(bytes);
+        const std::string message = load_error(bytes);
+        CAPTURE(message);
+        CHECK(message.find(c.message) != std::string::npos);
+        CHECK(message.find('\n') == std::string::npos);
+        CHECK(message.starts_with("/tmp/malformed-"));  // names the file
+    }
+}
+
+TEST_CASE("a needle table whose count runs past its points is refused") {
+    if (sizeof(void*) != 4) return;
+    ModuleFile file;
+    host::PeImage image = host::PeImage::load(test::module_path("mainpanel"));
+    const auto* linkage = static_cast<const LinkageHead*>(image.find_export("Linkage"));
+    const host::ModuleDecl decl = host::read_declarations(
+        linkage, [&](const void* a, std::size_t n) { return image.contains(a, n); }, "mainpanel");
+    for (const host::GaugeDecl& gauge : decl.gauges)
+        for (const host::ElementDecl& element : gauge.elements) {
+            if (element.nonlinearity.size() < 3) continue;
+            std::vector<std::uint8_t> bytes = file.bytes;
+            put32(bytes, file.offset_of(image, element.header) + 0x74, 0x10000);
+            CHECK(load_error(bytes).find("needle table") != std::string::npos);
+            return;
+        }
+    MESSAGE("no needle with a table in the module yet");
+}
