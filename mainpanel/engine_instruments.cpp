@@ -5,7 +5,6 @@
 #include "framework/host_services.h"
 #include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
-#include "framework/whole_numbers.h"
 #include "mainpanel/gauges.h"
 #include "mainpanel/module_state.h"
 
@@ -85,6 +84,39 @@ alignas(8) constinit StaticImageElement rpm_arc = {
 constinit ElementHeader* rpm_root = &rpm_dial.header;
 constinit MouseRect rpm_mouse[] = {parent_area({}, 0xAB58), end_of_parent(), end_of_list()};
 
+// Boost: manifold pressure in kPa from the throttle, higher with the compressor engaged;
+// a standing engine shows the 100 kPa of the air outside.
+double GAUGE_CALL manifold_pressure_needle(ElementHeader*) {
+    const double engine_turning = fetch(engine_turning_var);
+    const double throttle = fetch(throttle_var);
+    if (engine_turning == 0) return 100;
+    double kpa = compressor_on == 0 ? throttle * 0.004761 + 20 : throttle * 0.005859732 + 20;
+    if (kpa > 160) kpa = 160;
+    if (kpa < 0) kpa = 0;
+    return kpa;
+}
+
+// The scale closes on itself: 0 and 160 kPa share the pixel at the bottom.
+extern NeedleElement boost_needle;
+alignas(8) constexpr NonlinearityPoint boost_scale[] = {
+    {90, 180, 0}, {7, 72, 60}, {90, 0, 90}, {177, 72, 120}, {90, 180, 160},
+};
+constinit ElementHeader* const boost_dial_next[] = {&boost_needle.header, nullptr};
+alignas(8) constinit StaticImageElement boost_dial = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4115, .gauge = &boost, .next = boost_dial_next,
+               .image_flags = 0x4001},
+};
+alignas(8) constinit NeedleElement boost_needle = {
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4116, .position = {90, 90}, .offset = {27, 7},
+               .gauge = &boost, .image_flags = 0x4003},
+    .nonlinearity = boost_scale,
+    .nonlinearity_count = count_of(boost_scale),
+    .max_degrees_per_update = 6,
+    .callback = manifold_pressure_needle,
+};
+constinit ElementHeader* boost_root = &boost_dial.header;
+constinit MouseRect boost_mouse[] = {parent_area({}, 0xAB46), end_of_parent(), end_of_list()};
+
 // Teplota_hlav: the host gives the cylinder head in Fahrenheit.
 double GAUGE_CALL cylinder_head_needle(ElementHeader* needle) {
     double celsius = (needle_value(needle) - 32) * 5 / 9;
@@ -118,6 +150,89 @@ alignas(8) constinit StaticImageElement teplota_hlav_hub = {
 };
 constinit ElementHeader* teplota_hlav_root = &teplota_hlav_dial.header;
 constinit MouseRect teplota_hlav_mouse[] = {parent_area({}, 0xAB15), end_of_parent(), end_of_list()};
+
+// Teplota_Tlak: oil temperature at the top, fuel pressure at the lower left, oil pressure
+// at the lower right; all three need instrument power.
+double GAUGE_CALL oil_temperature_needle(ElementHeader* needle) {
+    double celsius = 140 * needle_value(needle) / 16384;  // 16384 stands for 140 °C
+    if (celsius > 150) celsius = 150;
+    if (celsius < 0) celsius = 0;
+    return instrument_power() ? celsius : 0;
+}
+
+// In hundredths of kg/cm². Each stroke of the hand pump adds to the pressure; here the
+// pump's share is capped at 40 and bleeds away by 0.002 per update, powered or not.
+double GAUGE_CALL fuel_pressure_needle(ElementHeader* needle) {
+    double hundredths = needle_value(needle) * 0.04882428 * 0.409836065;  // from lb/ft²
+    if (pump_pressure_boost > 40) pump_pressure_boost = 40;
+    hundredths = hundredths + pump_pressure_boost - 5;
+    if (hundredths > 50) hundredths = 50;
+    if (hundredths < 0) hundredths = 0;
+    if (pump_pressure_boost > 0) pump_pressure_boost -= 0.002;
+    else pump_pressure_boost = 0;
+    return instrument_power() ? hundredths : 0;
+}
+
+double GAUGE_CALL oil_pressure_needle(ElementHeader* needle) {
+    double kg_per_cm2 = needle_value(needle) / 16384 * 55 * 0.07030696;  // 16384 stands for 55 psi
+    if (kg_per_cm2 > 10) kg_per_cm2 = 10;
+    if (kg_per_cm2 < 0) kg_per_cm2 = 0;
+    return instrument_power() ? kg_per_cm2 : 0;
+}
+
+extern NeedleElement teplota_tlak_oil_pressure;
+extern NeedleElement teplota_tlak_fuel_pressure;
+extern NeedleElement teplota_tlak_oil_temperature;
+extern StaticImageElement teplota_tlak_arcs;
+alignas(8) constexpr NonlinearityPoint teplota_tlak_oil_pressure_scale[] = {
+    {128, 185, 0}, {108, 139, 5}, {132, 93, 10},
+};
+alignas(8) constexpr NonlinearityPoint teplota_tlak_fuel_pressure_scale[] = {
+    {72, 93, 50}, {97, 138, 25}, {69, 185, 0},
+};
+alignas(8) constexpr NonlinearityPoint teplota_tlak_oil_temperature_scale[] = {
+    {34, 53, 0}, {69, 24, 50}, {130, 22, 100}, {165, 50, 150},
+};
+constinit ElementHeader* const teplota_tlak_dial_next[] = {&teplota_tlak_oil_pressure.header, nullptr};
+constinit ElementHeader* const teplota_tlak_oil_pressure_next[] = {&teplota_tlak_fuel_pressure.header, nullptr};
+constinit ElementHeader* const teplota_tlak_fuel_pressure_next[] = {&teplota_tlak_oil_temperature.header, nullptr};
+constinit ElementHeader* const teplota_tlak_oil_temperature_next[] = {&teplota_tlak_arcs.header, nullptr};
+alignas(8) constinit StaticImageElement teplota_tlak_dial = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4120, .gauge = &teplota_tlak,
+               .next = teplota_tlak_dial_next, .image_flags = 0x4001},
+};
+alignas(8) constinit NeedleElement teplota_tlak_oil_pressure = {
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4123, .position = {155, 142}, .offset = {0, 3},
+               .gauge = &teplota_tlak, .next = teplota_tlak_oil_pressure_next, .image_flags = 0x4003},
+    .token_var = {.token = 148},
+    .nonlinearity = teplota_tlak_oil_pressure_scale,
+    .nonlinearity_count = count_of(teplota_tlak_oil_pressure_scale),
+    .max_degrees_per_update = 6,
+    .callback = oil_pressure_needle,
+};
+alignas(8) constinit NeedleElement teplota_tlak_fuel_pressure = {
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4123, .position = {45, 142}, .offset = {0, 3},
+               .gauge = &teplota_tlak, .next = teplota_tlak_fuel_pressure_next, .image_flags = 0x4003},
+    .token_var = {.token = 425},
+    .nonlinearity = teplota_tlak_fuel_pressure_scale,
+    .nonlinearity_count = count_of(teplota_tlak_fuel_pressure_scale),
+    .max_degrees_per_update = 6,
+    .callback = fuel_pressure_needle,
+};
+alignas(8) constinit NeedleElement teplota_tlak_oil_temperature = {
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4122, .position = {100, 90}, .offset = {0, 3},
+               .gauge = &teplota_tlak, .next = teplota_tlak_oil_temperature_next, .image_flags = 0x4003},
+    .token_var = {.token = 147},
+    .nonlinearity = teplota_tlak_oil_temperature_scale,
+    .nonlinearity_count = count_of(teplota_tlak_oil_temperature_scale),
+    .max_degrees_per_update = 6,
+    .callback = oil_temperature_needle,
+};
+alignas(8) constinit StaticImageElement teplota_tlak_arcs = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4121, .gauge = &teplota_tlak, .image_flags = 0x1},
+};
+constinit ElementHeader* teplota_tlak_root = &teplota_tlak_dial.header;
+constinit MouseRect teplota_tlak_mouse[] = {parent_area({}, 0xAB4F), end_of_parent(), end_of_list()};
 
 // Palivomer: each tank on two scales, the lower one for its first 50 litres, the upper
 // one from 60 litres (its mark 0) to 120 (its last point).
@@ -333,6 +448,27 @@ alignas(8) constinit IconElement kontrolka_minpal_p_light = {
 constinit ElementHeader* kontrolka_minpal_p_root = &kontrolka_minpal_p_lens.header;
 constinit MouseRect kontrolka_minpal_p_mouse[] = {parent_area(), end_of_parent(), end_of_list()};
 
+// Kontrolka_pitot: shows the pitot heat working, but only while its test button is held
+// and for a few updates after; the button counts the test down, the light only reads it.
+double GAUGE_CALL pitot_heat_light(ElementHeader*) {
+    return instrument_power() && pitot_switch_on == 1 && pitot_test_countdown > 0 ? 1 : 0;
+}
+
+extern IconElement kontrolka_pitot_light;
+constinit ElementHeader* const kontrolka_pitot_lens_next[] = {&kontrolka_pitot_light.header, nullptr};
+alignas(8) constinit StaticImageElement kontrolka_pitot_lens = {
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4101, .gauge = &kontrolka_pitot,
+               .next = kontrolka_pitot_lens_next, .image_flags = 0x1},
+};
+alignas(8) constinit IconElement kontrolka_pitot_light = {
+    .header = {.kind = ElementKind::icon, .bitmap_id = 4102, .gauge = &kontrolka_pitot, .image_flags = 0x7},
+    .switch_type = 3,
+    .icon_count = 2,
+    .callback = pitot_heat_light,
+};
+constinit ElementHeader* kontrolka_pitot_root = &kontrolka_pitot_lens.header;
+constinit MouseRect kontrolka_pitot_mouse[] = {parent_area(), end_of_parent(), end_of_list()};
+
 // Kontrolka_generator: lit while the generator is switched on to a live bus but the
 // engine turns too slowly to charge; it has its own conditions instead of instrument power.
 double GAUGE_CALL generator_light(ElementHeader* light) {
@@ -450,10 +586,13 @@ constinit MouseRect vametr_mouse[] = {parent_area(), end_of_parent(), end_of_lis
 }  // namespace
 
 constinit GaugeHeader rpm = engine_gauge("Rpm", &rpm_root, rpm_mouse);
+constinit GaugeHeader boost = engine_gauge("Boost", &boost_root, boost_mouse);
 constinit GaugeHeader teplota_hlav = engine_gauge("Teplota_hlav", &teplota_hlav_root, teplota_hlav_mouse);
+constinit GaugeHeader teplota_tlak = engine_gauge("Teplota_Tlak", &teplota_tlak_root, teplota_tlak_mouse);
 constinit GaugeHeader palivomer = engine_gauge("Palivomer", &palivomer_root, palivomer_mouse);
 constinit GaugeHeader nadrze = engine_gauge("Nadrze", &nadrze_root, nadrze_mouse);
 constinit GaugeHeader kontrolka_minpal_l = engine_gauge("Kontrolka_minpal_L", &kontrolka_minpal_l_root, kontrolka_minpal_l_mouse);
 constinit GaugeHeader kontrolka_minpal_p = engine_gauge("Kontrolka_minpal_P", &kontrolka_minpal_p_root, kontrolka_minpal_p_mouse);
+constinit GaugeHeader kontrolka_pitot = engine_gauge("Kontrolka_pitot", &kontrolka_pitot_root, kontrolka_pitot_mouse);
 constinit GaugeHeader kontrolka_generator = engine_gauge("Kontrolka_generator", &kontrolka_generator_root, kontrolka_generator_mouse);
 constinit GaugeHeader vametr = engine_gauge("VAmetr", &vametr_root, vametr_mouse, 50, vametr_service);

@@ -7,6 +7,7 @@
 #include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
 #include "mainpanel/gauges.h"
+#include "mainpanel/key_event_handler.h"
 
 namespace {
 
@@ -136,12 +137,6 @@ double GAUGE_CALL tooltip_pressure_setting(double, std::uint32_t, const char*, T
 
 double GAUGE_CALL tooltip_feet(double, std::uint32_t, const char*, TokenVar* altitude, std::uintptr_t) {
     return altitude_in_metres() ? altitude->value.number * feet_per_metre : altitude->value.number;
-}
-
-template <std::uint32_t KeyEvent>
-std::uint32_t GAUGE_CALL send_on_click(const void*, std::uint32_t) {
-    trigger_key_event(KeyEvent);
-    return 1;
 }
 
 extern StaticImageElement vyskomer_dial;

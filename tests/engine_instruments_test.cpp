@@ -7,19 +7,21 @@
 #include <limits>
 
 #include "harness.h"
-#include "instrument_declarations.h"
+#include "gauge_checks.h"
 
 namespace {
 
-using test::ExpectedArea;
-using test::ExpectedElement;
-using test::ExpectedGauge;
+using test::check_element_chain;
+using test::check_mouse_areas;
+using test::check_needle;
+using test::handler_area;
+using test::parent_end;
+using test::whole_gauge_parent;
+using Kind = ElementKind;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 constexpr std::uint32_t left = mouse_flag::left_click;
-
-const ExpectedArea end_of_parent = {.kind = MouseRectKind::end_of_parent};
 
 // With the speed scaler at 64000 the engine turns at exactly the raw token 136 value.
 constexpr double rpm_as_raw = 64000;
@@ -61,75 +63,91 @@ const PowerCase power_cases[] = {
 
 TEST_CASE("engine and fuel instrument declarations") {
     test::LoadedModule loaded("mainpanel");
-    const host::ModuleDecl& module = loaded.module->declarations();
-    const ExpectedArea whole_gauge = {.kind = MouseRectKind::parent};
+    for (const char* name : {"Rpm", "Boost", "Teplota_hlav", "Teplota_Tlak", "Palivomer", "Nadrze", "Kontrolka_minpal_L",
+                             "Kontrolka_minpal_P", "Kontrolka_pitot", "Kontrolka_generator", "VAmetr"}) {
+        CAPTURE(name);
+        const host::GaugeDecl& gauge = loaded.module->gauge(name);
+        CHECK(gauge.nominal_width == (gauge.name == "VAmetr" ? 50u : 100u));
+        CHECK((gauge.callback != nullptr));
+    }
 
-    check_chain_gauge(module, ExpectedGauge{
-        .name = "Rpm",
-        .nominal_width = 100,
-        .chain = {
-            {.kind = ElementKind::static_image, .bitmap = 4173, .image_flags = 0x4001},
-            {.kind = ElementKind::needle, .bitmap = 4174, .position = {150, 150}, .offset = {13, 144},
-             .image_flags = 0x4003, .token = 136, .has_callback = true, .max_degrees_per_update = 6},
-            {.kind = ElementKind::static_image, .bitmap = 4175, .image_flags = 0x1},
-        },
-        .mouse_areas = {{.kind = MouseRectKind::parent, .help_id = 0xAB58}, end_of_parent},
+    const host::GaugeDecl& rpm = loaded.module->gauge("Rpm");
+    check_element_chain(rpm, {
+        {Kind::static_image, 4173, {0, 0}, {0, 0}, 0x4001},
+        {Kind::needle, 4174, {150, 150}, {13, 144}, 0x4003},
+        {Kind::static_image, 4175, {0, 0}, {0, 0}, 0x1},
+    });
+    check_needle(rpm.elements[1], 136, 6, {});
+    check_mouse_areas(rpm, {whole_gauge_parent(0xAB58), parent_end()});
+
+    const host::GaugeDecl& boost = loaded.module->gauge("Boost");
+    check_element_chain(boost, {
+        {Kind::static_image, 4115, {0, 0}, {0, 0}, 0x4001},
+        {Kind::needle, 4116, {90, 90}, {27, 7}, 0x4003},
+    });
+    // The first and last points share one pixel.
+    check_needle(boost.elements[1], 0, 6, {{90, 180, 0}, {7, 72, 60}, {90, 0, 90}, {177, 72, 120}, {90, 180, 160}});
+    check_mouse_areas(boost, {whole_gauge_parent(0xAB46), parent_end()});
+
+    const host::GaugeDecl& cylinder_head = loaded.module->gauge("Teplota_hlav");
+    check_element_chain(cylinder_head, {
+        {Kind::static_image, 4117, {0, 0}, {0, 0}, 0x4001},
+        {Kind::needle, 4118, {90, 132}, {1, 3}, 0x4003},
+        {Kind::static_image, 4119, {0, 0}, {0, 0}, 0x1},
+    });
+    check_needle(cylinder_head.elements[1], 146, 6,
+                 {{8, 77, -30}, {18, 56, 0}, {70, 30, 100}, {135, 40, 200}, {170, 70, 300}});
+    check_mouse_areas(cylinder_head, {whole_gauge_parent(0xAB15), parent_end()});
+
+    const host::GaugeDecl& oil_and_fuel = loaded.module->gauge("Teplota_Tlak");
+    check_element_chain(oil_and_fuel, {
+        {Kind::static_image, 4120, {0, 0}, {0, 0}, 0x4001},
+        {Kind::needle, 4123, {155, 142}, {0, 3}, 0x4003},
+        {Kind::needle, 4123, {45, 142}, {0, 3}, 0x4003},
+        {Kind::needle, 4122, {100, 90}, {0, 3}, 0x4003},
+        {Kind::static_image, 4121, {0, 0}, {0, 0}, 0x1},
+    });
+    check_needle(oil_and_fuel.elements[1], 148, 6, {{128, 185, 0}, {108, 139, 5}, {132, 93, 10}});
+    check_needle(oil_and_fuel.elements[2], 425, 6, {{72, 93, 50}, {97, 138, 25}, {69, 185, 0}});
+    check_needle(oil_and_fuel.elements[3], 147, 6, {{34, 53, 0}, {69, 24, 50}, {130, 22, 100}, {165, 50, 150}});
+    check_mouse_areas(oil_and_fuel, {whole_gauge_parent(0xAB4F), parent_end()});
+
+    // Four needles at at most 3 degrees per update; the left column mirrors the right,
+    // its tables running from the top value down.
+    const host::GaugeDecl& fuel = loaded.module->gauge("Palivomer");
+    check_element_chain(fuel, {
+        {Kind::static_image, 4131, {0, 0}, {0, 0}, 0x4001},
+        {Kind::needle, 4132, {150, 150}, {0, 3}, 0x4003},
+        {Kind::needle, 4132, {52, 151}, {0, 3}, 0x4003},
+        {Kind::needle, 4132, {150, 55}, {0, 3}, 0x4003},
+        {Kind::needle, 4132, {52, 56}, {0, 3}, 0x4003},
+        {Kind::static_image, 4133, {0, 0}, {0, 0}, 0x1},
+    });
+    check_needle(fuel.elements[1], 297, 3, {{121, 189, 0}, {103, 167, 10}, {103, 138, 30}, {122, 113, 50}});
+    check_needle(fuel.elements[2], 291, 3, {{71, 112, 50}, {91, 138, 30}, {89, 166, 10}, {71, 188, 0}});
+    check_needle(fuel.elements[3], 297, 3, {{124, 90, 0}, {110, 76, 10}, {102, 49, 30}, {117, 18, 50}, {125, 13, 60}});
+    check_needle(fuel.elements[4], 291, 3, {{72, 13, 60}, {78, 17, 50}, {94, 49, 30}, {86, 77, 10}, {72, 90, 0}});
+    check_mouse_areas(fuel, {
+        whole_gauge_parent(),
+        {.kind = MouseRectKind::parent, .box = {0, 0, 100, 200}, .help_id = 0xAB29},
+        parent_end(),
+        {.kind = MouseRectKind::parent, .box = {100, 0, 100, 200}, .help_id = 0xAB2A},
+        parent_end(),
+        parent_end(),
     });
 
-    check_chain_gauge(module, ExpectedGauge{
-        .name = "Teplota_hlav",
-        .nominal_width = 100,
-        .chain = {
-            {.kind = ElementKind::static_image, .bitmap = 4117, .image_flags = 0x4001},
-            {.kind = ElementKind::needle, .bitmap = 4118, .position = {90, 132}, .offset = {1, 3},
-             .image_flags = 0x4003, .token = 146, .has_callback = true, .max_degrees_per_update = 6,
-             .scale = {{8, 77, -30}, {18, 56, 0}, {70, 30, 100}, {135, 40, 200}, {170, 70, 300}}},
-            {.kind = ElementKind::static_image, .bitmap = 4119, .image_flags = 0x1},
-        },
-        .mouse_areas = {{.kind = MouseRectKind::parent, .help_id = 0xAB15}, end_of_parent},
+    const host::GaugeDecl& selector = loaded.module->gauge("Nadrze");
+    check_element_chain(selector, {
+        {Kind::static_image, 4155, {0, 0}, {0, 0}, 0x1},
+        {Kind::needle, 4156, {75, 51}, {40, 40}, 0x3},
     });
-
-    auto fuel_needle = [](PixelPoint pivot, std::uint32_t token, std::vector<test::ScalePoint> scale) {
-        return ExpectedElement{.kind = ElementKind::needle, .bitmap = 4132, .position = pivot, .offset = {0, 3},
-                               .image_flags = 0x4003, .token = token, .has_callback = true,
-                               .max_degrees_per_update = 3, .scale = std::move(scale)};
-    };
-    check_chain_gauge(module, ExpectedGauge{
-        .name = "Palivomer",
-        .nominal_width = 100,
-        .chain = {
-            {.kind = ElementKind::static_image, .bitmap = 4131, .image_flags = 0x4001},
-            fuel_needle({150, 150}, 297, {{121, 189, 0}, {103, 167, 10}, {103, 138, 30}, {122, 113, 50}}),
-            fuel_needle({52, 151}, 291, {{71, 112, 50}, {91, 138, 30}, {89, 166, 10}, {71, 188, 0}}),
-            fuel_needle({150, 55}, 297, {{124, 90, 0}, {110, 76, 10}, {102, 49, 30}, {117, 18, 50}, {125, 13, 60}}),
-            fuel_needle({52, 56}, 291, {{72, 13, 60}, {78, 17, 50}, {94, 49, 30}, {86, 77, 10}, {72, 90, 0}}),
-            {.kind = ElementKind::static_image, .bitmap = 4133, .image_flags = 0x1},
-        },
-        .mouse_areas = {
-            whole_gauge,
-            {.kind = MouseRectKind::parent, .box = {0, 0, 100, 200}, .help_id = 0xAB29},
-            end_of_parent,
-            {.kind = MouseRectKind::parent, .box = {100, 0, 100, 200}, .help_id = 0xAB2A},
-            end_of_parent,
-            end_of_parent,
-        },
-    });
-
+    check_needle(selector.elements[1], 307, 6, {});
     constexpr std::uint32_t held = mouse_flag::left_click | mouse_flag::repeat;
-    check_chain_gauge(module, ExpectedGauge{
-        .name = "Nadrze",
-        .nominal_width = 100,
-        .chain = {
-            {.kind = ElementKind::static_image, .bitmap = 4155, .image_flags = 0x1},
-            {.kind = ElementKind::needle, .bitmap = 4156, .position = {75, 51}, .offset = {40, 40},
-             .image_flags = 0x3, .token = 307, .has_callback = true, .max_degrees_per_update = 6},
-        },
-        .mouse_areas = {
-            {.kind = MouseRectKind::parent, .help_id = 0xAB2D},
-            {.kind = MouseRectKind::child, .box = {77, 11, 40, 80}, .cursor = cursor::up_arrow, .mouse_flags = held},
-            {.kind = MouseRectKind::child, .box = {34, 11, 40, 80}, .cursor = cursor::down_arrow, .mouse_flags = held},
-            end_of_parent,
-        },
+    check_mouse_areas(selector, {
+        whole_gauge_parent(0xAB2D),
+        handler_area({77, 11, 40, 80}, cursor::up_arrow, held),
+        handler_area({34, 11, 40, 80}, cursor::down_arrow, held),
+        parent_end(),
     });
 
     struct Light {
@@ -138,38 +156,39 @@ TEST_CASE("engine and fuel instrument declarations") {
         std::uint32_t token;
     };
     for (const Light& light : {Light{"Kontrolka_minpal_L", 4107, 4108, 291}, Light{"Kontrolka_minpal_P", 4107, 4108, 297},
-                               Light{"Kontrolka_generator", 4104, 4105, 136}}) {
-        check_chain_gauge(module, ExpectedGauge{
-            .name = light.name,
-            .nominal_width = 100,
-            .chain = {
-                {.kind = ElementKind::static_image, .bitmap = light.lens, .image_flags = 0x1},
-                {.kind = ElementKind::icon, .bitmap = light.unlit, .image_flags = 0x7, .token = light.token,
-                 .has_callback = true, .icon_count = 2, .switch_type = 3},
-            },
-            .mouse_areas = {whole_gauge, end_of_parent},
+                               Light{"Kontrolka_pitot", 4101, 4102, 0}, Light{"Kontrolka_generator", 4104, 4105, 136}}) {
+        CAPTURE(light.name);
+        const host::GaugeDecl& gauge = loaded.module->gauge(light.name);
+        check_element_chain(gauge, {
+            {Kind::static_image, light.lens, {0, 0}, {0, 0}, 0x1},
+            {Kind::icon, light.unlit, {0, 0}, {0, 0}, 0x7},
         });
+        const auto& icon = element_as<IconElement>(gauge.elements[1].header);
+        CHECK(icon.token_var.token == light.token);
+        CHECK(icon.icon_count == 2);
+        CHECK(icon.switch_type == 3);
+        CHECK((icon.callback != nullptr));
+        check_mouse_areas(gauge, {whole_gauge_parent(), parent_end()});
     }
 
-    const std::vector<FailureRecord> electrics_failure = {{.key = 20, .action = 2}};
-    check_chain_gauge(module, ExpectedGauge{
-        .name = "VAmetr",
-        .nominal_width = 50,
-        .chain = {
-            {.kind = ElementKind::static_image, .bitmap = 12288, .image_flags = 0x3},
-            {.kind = ElementKind::needle, .bitmap = 12291, .position = {86, 75}, .offset = {0, 3},
-             .image_flags = 0x3, .has_callback = true,
-             .scale = {{86, 18, -60}, {108, 22, -50}, {127, 35, -40}, {139, 53, -30}, {141, 75, -20},
-                       {140, 96, -10}, {127, 115, 0}, {108, 126, 10}, {86, 132, 20}},
-             .failures = electrics_failure},
-            {.kind = ElementKind::needle, .bitmap = 12291, .position = {62, 75}, .offset = {0, 3},
-             .image_flags = 0x3, .has_callback = true,
-             .scale = {{62, 132, 0}, {22, 115, 10}, {3, 75, 20}, {22, 33, 30}, {62, 17, 40}},
-             .failures = electrics_failure},
-            {.kind = ElementKind::icon, .bitmap = 12294, .image_flags = 0x3, .icon_count = 1, .switch_type = 0},
-        },
-        .mouse_areas = {whole_gauge, end_of_parent},
+    const host::GaugeDecl& volt_ammeter = loaded.module->gauge("VAmetr");
+    constexpr FailureRecord electrics = {.key = 20, .action = 2};
+    check_element_chain(volt_ammeter, {
+        {Kind::static_image, 12288, {0, 0}, {0, 0}, 0x3},
+        {Kind::needle, 12291, {86, 75}, {0, 3}, 0x3, electrics},
+        {Kind::needle, 12291, {62, 75}, {0, 3}, 0x3, electrics},
+        {Kind::icon, 12294, {0, 0}, {0, 0}, 0x3},
     });
+    check_needle(volt_ammeter.elements[1], 0, 0, {{86, 18, -60}, {108, 22, -50}, {127, 35, -40}, {139, 53, -30},
+                                                  {141, 75, -20}, {140, 96, -10}, {127, 115, 0}, {108, 126, 10},
+                                                  {86, 132, 20}});
+    check_needle(volt_ammeter.elements[2], 0, 0, {{62, 132, 0}, {22, 115, 10}, {3, 75, 20}, {22, 33, 30}, {62, 17, 40}});
+    const auto& cover = element_as<IconElement>(volt_ammeter.elements[3].header);
+    CHECK(cover.token_var.token == 0);
+    CHECK(cover.icon_count == 1);
+    CHECK(cover.switch_type == 0);
+    CHECK((cover.callback == nullptr));
+    check_mouse_areas(volt_ammeter, {whole_gauge_parent(), parent_end()});
 }
 
 TEST_CASE("the engine-speed needle turns 0.09 degrees per rev/min from -180") {
@@ -533,4 +552,210 @@ TEST_CASE("a volt-ammeter started on an unreadable reading takes the next one at
         gauge.update();
         CHECK(gauge.element(2).value == 27.7);
     }
+}
+
+TEST_CASE("the boost needle: 100 kPa with the engine stopped, else from the throttle") {
+    struct Case {
+        const char* what;
+        bool compressor_on;
+        double engine_turning, throttle;
+        double kpa;
+    };
+    const Case cases[] = {
+        {"engine stopped", false, 0, 16383, 100},
+        {"engine stopped, compressor on", true, 0, 1e308, 100},
+        {"engine stopped, negative zero", false, -0.0, 0, 100},
+        {"throttle closed", false, 2400, 0, 20},
+        {"throttle closed, compressor on", true, 1, 0, 20},
+        {"throttle open", false, 2400, 16383, 97.99946299999999},
+        {"throttle open, compressor on", true, 2400, 16383, 115.999989356},
+        {"beyond the scale", true, 2400, 1e308, 160},
+        {"below the scale", false, 2400, -5000, 0},
+        {"any engine speed but 0 turns", false, not_a_number, 0, 20},
+        // throttle × factor + 20, to the last bit.
+        {"order kept", false, 2400, 845.5, 24.0254255},
+        {"order kept, compressor on", true, 2400, 5921.5, 54.698403038},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.what);
+        Panel panel(false);
+        if (c.compressor_on) panel.started("Kompresor").click(0, left);
+        host::Gauge gauge = panel.started("Boost");
+        panel.set(136, c.engine_turning);
+        panel.set(128, c.throttle);
+        gauge.update();
+        CHECK(gauge.element(1).value == c.kpa);
+        CHECK(panel.lookups() == std::vector<std::uint32_t>{136, 128});
+    }
+}
+
+TEST_CASE("oil temperature and oil pressure need instrument power") {
+    struct Case {
+        const char* what;
+        double oil_temperature_raw, oil_pressure_raw;
+        double celsius, kg_per_cm2;
+    };
+    const Case cases[] = {
+        {"16384 for each", 16384, 16384, 140, 3.8668828},  // 55 psi × 0.07030696
+        {"half", 8192, 8192, 70, 1.9334414},
+        {"beyond the scales", 20000, 1e6, 150, 10},
+        {"below the scales", -1, -1, 0, 0},
+        {"huge", 1e308, 1e308, 150, 10},
+        // raw / 16384 × 55 × 0.07030696, to the last bit.
+        {"order kept", 0, 2662.1, 0, 0.6282976502612305},
+    };
+    for (const PowerCase& p : power_cases) {
+        for (const Case& c : cases) {
+            CAPTURE(p.what);
+            CAPTURE(c.what);
+            Panel panel(p.master_on, p.electrical_power);
+            host::Gauge gauge = panel.started("Teplota_Tlak");
+            panel.set(147, c.oil_temperature_raw);
+            panel.set(148, c.oil_pressure_raw);
+            gauge.update();
+            CHECK(gauge.element(3).value == (p.powered ? c.celsius : 0));
+            CHECK(gauge.element(1).value == (p.powered ? c.kg_per_cm2 : 0));
+            // Oil pressure, fuel pressure, oil temperature: each fetches the power.
+            CHECK(panel.lookups() == std::vector<std::uint32_t>{755, 755, 755});
+        }
+    }
+}
+
+TEST_CASE("the fuel pressure needle with and without the hand pump") {
+    struct Case {
+        const char* what;
+        int pump_strokes;
+        double lb_per_ft2;
+        double hundredths;
+    };
+    const Case cases[] = {
+        {"nothing: -5 held at 0", 0, 0, 0},
+        {"1000 lb/ft²", 0, 1000, 15.009950791658198},
+        {"order kept", 0, 263, 0.26261705820610715},
+        {"beyond the scale", 0, 1e308, 50},
+        {"ten strokes", 10, 0, 5},
+        {"forty strokes", 40, 0, 35},
+        {"a hundred strokes count as forty", 100, 0, 35},
+        {"pump and engine pump beyond the scale", 40, 1000, 50},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.what);
+        Panel panel(true);
+        host::Gauge pump = panel.started("Pumpa");
+        for (int i = 0; i < c.pump_strokes; ++i) pump.click(0, left);
+        host::Gauge gauge = panel.started("Teplota_Tlak");
+        panel.set(425, c.lb_per_ft2);
+        gauge.update();
+        CHECK(gauge.element(2).value == c.hundredths);
+    }
+}
+
+TEST_CASE("the hand pump's pressure bleeds away by 0.002 per update, powered or not") {
+    Panel panel(true);
+    host::Gauge pump = panel.started("Pumpa");
+    host::Gauge gauge = panel.started("Teplota_Tlak");
+    panel.set(425, 0);
+    for (int i = 0; i < 10; ++i) pump.click(0, left);
+    const double shown[] = {5, 4.997999999999999, 4.995999999999999};
+    for (double expected : shown) {
+        gauge.update();
+        CHECK(gauge.element(2).value == expected);
+    }
+
+    // Unpowered the needle rests at 0, but the pump's share still bleeds away.
+    Panel dark(false);
+    host::Gauge dark_pump = dark.started("Pumpa");
+    host::Gauge dark_gauge = dark.started("Teplota_Tlak");
+    dark.set(425, 0);
+    for (int i = 0; i < 40; ++i) dark_pump.click(0, left);
+    for (int i = 0; i < 1000; ++i) {
+        dark_gauge.update();
+        REQUIRE(dark_gauge.element(2).value == 0);
+    }
+    dark.started("Spinac_hlavni").click(0, left);
+    dark_gauge.update();
+    CHECK(dark_gauge.element(2).value == doctest::Approx(33));  // 40 - 1000 × 0.002 - 5
+}
+
+TEST_CASE("forty strokes of the hand pump take 20 000 updates to bleed away") {
+    Panel panel(true);
+    host::Gauge pump = panel.started("Pumpa");
+    host::Gauge gauge = panel.started("Teplota_Tlak");
+    panel.set(425, 1000);  // 15.009950791658198 without the pump
+    for (int i = 0; i < 40; ++i) pump.click(0, left);
+    struct Checkpoint {
+        int update;
+        double hundredths;
+    };
+    const Checkpoint checkpoints[] = {
+        {1, 50}, {2505, 50}, {2506, 49.999950791652076}, {19000, 17.01195079165528},
+        {20000, 15.01195079165528}, {20001, 15.009950791655278},  // a last sliver below 0, then 0
+        {20002, 15.009950791658198}, {20010, 15.009950791658198},
+    };
+    int update = 0;
+    for (const Checkpoint& c : checkpoints) {
+        while (update < c.update) {
+            gauge.update();
+            ++update;
+        }
+        CAPTURE(update);
+        CHECK(gauge.element(2).value == c.hundredths);
+    }
+}
+
+TEST_CASE("the pitot-heat light lights only while its test runs, with heat and power") {
+    struct Case {
+        const char* what;
+        bool master_on;
+        double electrical_power;
+        double pitot_heat;  // token 13, as Spinac_pitot reads it
+        bool test_pressed;
+        double lit;
+    };
+    const Case cases[] = {
+        {"test with heat and power", true, 1, 1.0, true, 1},
+        {"no test", true, 1, 1.0, false, 0},
+        {"no heat", true, 1, 0.0, true, 0},
+        {"heat not exactly on", true, 1, 0.5, true, 0},
+        {"master off", false, 1, 1.0, true, 0},
+        {"no electrical power", true, 0, 1.0, true, 0},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.what);
+        Panel panel(c.master_on, c.electrical_power);
+        panel.set(13, c.pitot_heat);
+        panel.started("Spinac_pitot").update();
+        if (c.test_pressed) panel.started("Kontrola pitot").click(0, left);
+        host::Gauge light = panel.started("Kontrolka_pitot");
+        panel.lookups().clear();
+        light.update();
+        CHECK(light.element(1).value == c.lit);
+        CHECK(light.element(1).shown_bitmap == (c.lit == 1 ? 4103 : 4102));
+        CHECK(panel.lookups() == std::vector<std::uint32_t>{755});
+    }
+}
+
+TEST_CASE("the pitot-heat light follows the test button's countdown and never runs it") {
+    Panel panel(true);
+    panel.set(13, 1.0);
+    panel.started("Spinac_pitot").update();
+    host::Gauge button = panel.started("Kontrola pitot");
+    host::Gauge light = panel.started("Kontrolka_pitot");
+    button.click(0, left);
+    for (int i = 0; i < 30; ++i) light.update();
+    CHECK(light.element(1).value == 1);
+    for (int update = 1; update <= 12; ++update) {
+        CAPTURE(update);
+        button.update();
+        light.update();
+        CHECK(light.element(1).value == (update < 12 ? 1 : 0));
+    }
+    // The heat going off shows only once Spinac_pitot has seen it.
+    button.click(0, left);
+    panel.set(13, 0.0);
+    light.update();
+    CHECK(light.element(1).value == 1);
+    panel.started("Spinac_pitot").update();
+    light.update();
+    CHECK(light.element(1).value == 0);
 }

@@ -94,8 +94,9 @@ struct ExpectedArea {
     std::int32_t cursor = cursor::none;
     std::uint32_t help_id = 0;
     std::uint32_t mouse_flags = 0;
-    std::uint32_t event_id = 0;
+    std::uint32_t event_id = 0;  // tooltip records: the argument count
     bool handler = false;
+    std::size_t tooltip_args = 0;
 };
 
 inline ExpectedArea whole_gauge_parent(std::uint32_t help_id = 0) {
@@ -128,7 +129,7 @@ inline void check_mouse_areas(const host::GaugeDecl& gauge, const std::vector<Ex
         CHECK(area.mouse_flags == e.mouse_flags);
         CHECK(area.event_id == e.event_id);
         CHECK((area.handler != nullptr) == e.handler);
-        CHECK(area.tooltip_args.empty());
+        CHECK(area.tooltip_args.size() == e.tooltip_args);
         ++i;
     }
     // The list ends with a kind-0 record: cursor -1, every other word 0.
@@ -140,6 +141,32 @@ inline void check_mouse_areas(const host::GaugeDecl& gauge, const std::vector<Ex
     CHECK(end.event_id == 0);
     CHECK((end.action.handler == nullptr));
     CHECK(end.tooltip_args == nullptr);
+}
+
+// A needle's own fields: its token, its callback, its travel limit per update and its
+// table point by point (none for a needle whose value is its angle).
+struct ScalePoint {
+    std::int32_t x, y;
+    double value;
+};
+
+inline void check_needle(const host::ElementDecl& element, std::uint32_t token, std::int32_t max_degrees_per_update,
+                         const std::vector<ScalePoint>& scale) {
+    REQUIRE(element.kind == ElementKind::needle);
+    const auto& needle = element_as<NeedleElement>(element.header);
+    CHECK(needle.token_var.token == token);
+    CHECK((needle.callback != nullptr));
+    CHECK(needle.max_degrees_per_update == max_degrees_per_update);
+    CHECK(needle.nonlinearity_count == scale.size());
+    CHECK((needle.nonlinearity == nullptr) == scale.empty());
+    CHECK(reinterpret_cast<std::uintptr_t>(needle.nonlinearity) % 8 == 0);
+    REQUIRE(element.nonlinearity.size() == scale.size());
+    for (std::size_t i = 0; i < scale.size(); ++i) {
+        CAPTURE(i);
+        CHECK(element.nonlinearity[i].x == scale[i].x);
+        CHECK(element.nonlinearity[i].y == scale[i].y);
+        CHECK(element.nonlinearity[i].value == scale[i].value);
+    }
 }
 
 }  // namespace test

@@ -6,81 +6,77 @@
 #include <limits>
 
 #include "harness.h"
-#include "instrument_declarations.h"
+#include "gauge_checks.h"
 
 namespace {
 
-using test::ExpectedArea;
-using test::ExpectedElement;
-using test::ExpectedGauge;
+using test::check_element_chain;
+using test::check_mouse_areas;
+using test::check_needle;
+using test::handler_area;
+using test::parent_end;
+using test::whole_gauge_parent;
+using Kind = ElementKind;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 constexpr std::uint32_t left = mouse_flag::left_click;
 
-const ExpectedArea whole_gauge_end = {.kind = MouseRectKind::end_of_parent};
-
 }  // namespace
 
 TEST_CASE("pressure instrument declarations") {
     test::LoadedModule loaded("mainpanel");
-    const host::ModuleDecl& module = loaded.module->declarations();
+    for (const char* name : {"Rychlomer", "Vario", "Vyskomer"}) {
+        CAPTURE(name);
+        CHECK(loaded.module->gauge(name).nominal_width == 100);
+        CHECK((loaded.module->gauge(name).callback != nullptr));
+    }
 
-    check_chain_gauge(module, ExpectedGauge{
-        .name = "Rychlomer",
-        .nominal_width = 100,
-        .chain = {
-            {.kind = ElementKind::static_image, .bitmap = 4184, .image_flags = 0x4001},
-            {.kind = ElementKind::needle, .bitmap = 4185, .position = {150, 150}, .offset = {3, 3},
-             .image_flags = 0x4003, .token = 61, .has_callback = true, .max_degrees_per_update = 6,
-             .scale = {{151, 287, 0}, {50, 250, 50}, {19, 204, 60}, {8, 150, 70}, {21, 96, 80}, {97, 20, 100},
-                       {207, 90, 120}, {284, 96, 140}, {282, 205, 160}, {240, 260, 180}, {150, 290, 200},
-                       {60, 150, 250}, {150, 60, 300}, {240, 150, 350}, {150, 240, 400}, {124, 240, 450}}},
-            {.kind = ElementKind::static_image, .bitmap = 4186, .image_flags = 0x1},
-        },
-        .mouse_areas = {{.kind = MouseRectKind::parent, .help_id = 0xAB02}, whole_gauge_end},
+    const host::GaugeDecl& airspeed = loaded.module->gauge("Rychlomer");
+    check_element_chain(airspeed, {
+        {Kind::static_image, 4184, {0, 0}, {0, 0}, 0x4001},
+        {Kind::needle, 4185, {150, 150}, {3, 3}, 0x4003},
+        {Kind::static_image, 4186, {0, 0}, {0, 0}, 0x1},
     });
-
-    check_chain_gauge(module, ExpectedGauge{
-        .name = "Vario",
-        .nominal_width = 100,
-        .chain = {
-            {.kind = ElementKind::static_image, .bitmap = 4171, .image_flags = 0x4001},
-            {.kind = ElementKind::needle, .bitmap = 4172, .position = {127, 127}, .offset = {2, 3},
-             .image_flags = 0x4003, .token = 65, .has_callback = true, .max_degrees_per_update = 6,
-             .scale = {{250, 127, -30}, {233, 188, -10}, {116, 249, -5}, {3, 127, 0}, {119, 7, 5}, {232, 66, 10},
-                       {250, 127, 30}}},
-        },
-        .mouse_areas = {{.kind = MouseRectKind::parent, .help_id = 0xAB76}, whole_gauge_end},
+    check_needle(airspeed.elements[1], 61, 6, {
+        {151, 287, 0}, {50, 250, 50}, {19, 204, 60}, {8, 150, 70}, {21, 96, 80}, {97, 20, 100},
+        {207, 90, 120}, {284, 96, 140}, {282, 205, 160}, {240, 260, 180}, {150, 290, 200},
+        {60, 150, 250}, {150, 60, 300}, {240, 150, 350}, {150, 240, 400}, {124, 240, 450},
     });
+    check_mouse_areas(airspeed, {whole_gauge_parent(0xAB02), parent_end()});
 
+    const host::GaugeDecl& vario = loaded.module->gauge("Vario");
+    check_element_chain(vario, {
+        {Kind::static_image, 4171, {0, 0}, {0, 0}, 0x4001},
+        {Kind::needle, 4172, {127, 127}, {2, 3}, 0x4003},
+    });
+    // The first and last points share one pixel.
+    check_needle(vario.elements[1], 65, 6, {
+        {250, 127, -30}, {233, 188, -10}, {116, 249, -5}, {3, 127, 0}, {119, 7, 5}, {232, 66, 10}, {250, 127, 30},
+    });
+    check_mouse_areas(vario, {whole_gauge_parent(0xAB76), parent_end()});
+
+    const host::GaugeDecl& altimeter = loaded.module->gauge("Vyskomer");
+    check_element_chain(altimeter, {
+        {Kind::static_image, 4110, {0, 0}, {0, 0}, 0x1},
+        {Kind::static_image, 4112, {0, 0}, {0, 0}, 0x4001},
+        {Kind::needle, 4114, {171, 153}, {10, 130}, 0x4003},
+        {Kind::needle, 4113, {171, 153}, {10, 130}, 0x4003},
+    });
+    check_needle(altimeter.elements[2], 74, 6, {});
+    check_needle(altimeter.elements[3], 74, 6, {});
     constexpr std::uint32_t knob = mouse_flag::left_click | mouse_flag::repeat;
-    check_chain_gauge(module, ExpectedGauge{
-        .name = "Vyskomer",
-        .nominal_width = 100,
-        .chain = {
-            {.kind = ElementKind::static_image, .bitmap = 4110, .image_flags = 0x1},
-            {.kind = ElementKind::static_image, .bitmap = 4112, .image_flags = 0x4001},
-            {.kind = ElementKind::needle, .bitmap = 4114, .position = {171, 153}, .offset = {10, 130},
-             .image_flags = 0x4003, .token = 74, .has_callback = true, .max_degrees_per_update = 6},
-            {.kind = ElementKind::needle, .bitmap = 4113, .position = {171, 153}, .offset = {10, 130},
-             .image_flags = 0x4003, .token = 74, .has_callback = true, .max_degrees_per_update = 6},
-        },
-        .mouse_areas = {
-            {.kind = MouseRectKind::parent, .help_id = 0xAB07},
-            {.kind = MouseRectKind::tooltip},
-            {.kind = MouseRectKind::child, .box = {33, 299, 32, 67}, .cursor = cursor::up_arrow, .mouse_flags = knob},
-            {.kind = MouseRectKind::child, .box = {0, 299, 32, 67}, .cursor = cursor::down_arrow, .mouse_flags = knob},
-            whole_gauge_end,
-        },
+    check_mouse_areas(altimeter, {
+        whole_gauge_parent(0xAB07),
+        {.kind = MouseRectKind::tooltip, .event_id = 3, .tooltip_args = 3},
+        handler_area({33, 299, 32, 67}, cursor::up_arrow, knob),
+        handler_area({0, 299, 32, 67}, cursor::down_arrow, knob),
+        parent_end(),
     });
-
-    const host::MouseAreaDecl& tip = module.find_gauge("Vyskomer")->mouse_areas[1];
+    const host::MouseAreaDecl& tip = altimeter.mouse_areas[1];
     CHECK(tip.tooltip_text == "Alt (%2!d! mb): %1!d! m / %3!d! ft");
-    CHECK(tip.event_id == 3);
-    REQUIRE(tip.tooltip_args.size() == 3);
     const std::uint32_t arg_tokens[] = {74, 75, 74};
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < tip.tooltip_args.size(); ++i) {
         CAPTURE(i);
         CHECK(tip.tooltip_args[i]->token_var.token == arg_tokens[i]);
         CHECK((tip.tooltip_args[i]->numeric_callback != nullptr));
