@@ -91,14 +91,14 @@ std::string hex(std::uint32_t value) {
 class ScenarioRun {
 public:
     ScenarioRun(std::string path, const ScenarioOptions& options, std::ostream& out)
-        : path_(std::move(path)), options_(options), out_(out) {
-        install_aircraft(simulation_);
-    }
+        : path_(std::move(path)), options_(options), out_(out) {}
 
     void line(const std::vector<std::string>& words) {
         const std::string& command = words[0];
         if (command == "load") return load(words);
         if (command == "set") return set(words);
+        if (command == "free") return free_token(words);
+        if (command == "fly") return fly(words);
         if (command == "update") return update(words);
         if (command == "wait") return wait(words);
         if (command == "click") return click(words);
@@ -143,16 +143,44 @@ private:
         return g.element(i);
     }
 
+    // A token set here stays as set: the aircraft stops writing it until `free`.
     void set(const std::vector<std::string>& words) {
         need(words, 3);
-        simulation_.tokens.set(parse_word(words[1]), parse_number(words[2]));
+        const std::uint32_t token = parse_word(words[1]);
+        simulation_.tokens.set(token, parse_number(words[2]));
+        aircraft_.hold(token);
+    }
+
+    void free_token(const std::vector<std::string>& words) {
+        need(words, 2);
+        aircraft_.release(parse_word(words[1]));
+    }
+
+    // fly pitch|bank|heading|altitude NUMBER [...]: what the pilot holds or flies to.
+    void fly(const std::vector<std::string>& words) {
+        if (words.size() < 3 || words.size() % 2 == 0)
+            throw HostError("'fly' takes pairs: pitch DEGREES, bank DEGREES, heading DEGREES, altitude METRES");
+        for (std::size_t i = 1; i < words.size(); i += 2) {
+            const double number = parse_number(words[i + 1]);
+            if (!std::isfinite(number)) throw HostError("'fly " + words[i] + "' takes a finite number");
+            if (words[i] == "pitch") aircraft_.hold_pitch(number);
+            else if (words[i] == "bank") aircraft_.hold_bank(number);
+            else if (words[i] == "heading") aircraft_.fly_heading(number);
+            else if (words[i] == "altitude") aircraft_.fly_altitude(number);
+            else throw HostError("'fly' knows pitch, bank, heading and altitude, not '" + words[i] + "'");
+        }
+    }
+
+    // One update cycle: the aircraft moves on by one update's time, then every gauge updates.
+    void cycle() {
+        aircraft_.advance(1 / updates_per_second);
+        for (auto& gauge : gauges_) gauge->update();
     }
 
     void update(const std::vector<std::string>& words) {
         if (words.size() > 2) need(words, 2);
         const std::uint32_t times = words.size() == 2 ? parse_word(words[1]) : 1;
-        for (std::uint32_t t = 0; t < times; ++t)
-            for (auto& gauge : gauges_) gauge->update();
+        for (std::uint32_t t = 0; t < times; ++t) cycle();
     }
 
     // Seconds pass at the host's rate of updates.
@@ -161,13 +189,12 @@ private:
         const double seconds = parse_number(words[1]);
         if (!(seconds >= 0 && seconds <= 86400)) throw HostError("'wait' takes 0 to 86400 seconds");
         const auto times = static_cast<std::uint32_t>(seconds * updates_per_second + 0.5);
-        for (std::uint32_t t = 0; t < times; ++t)
-            for (auto& gauge : gauges_) gauge->update();
+        for (std::uint32_t t = 0; t < times; ++t) cycle();
     }
 
     // click GAUGE AREA [FLAGS] [hold N]
     void click(const std::vector<std::string>& words) {
-        if (words.size() < 3 || words.size() > 6 || words.size() == 5)
+        if (words.size() < 3 || words.size() > 6)
             throw HostError("'click' takes GAUGE AREA [left|right|FLAGS] [hold N]");
         std::uint32_t flags = mouse_flag::left_click;
         std::size_t next = 3;
@@ -198,14 +225,23 @@ private:
         }
         if (what == "token") {
             need(words, 4);
-            check_number("token " + words[2], simulation_.tokens.get(parse_word(words[2])), parse_number(words[3]));
+            check_number("token " + words[2], simulation_.tokens.get(parse_word(words[2])), words[3]);
             return;
         }
-        if (what == "value" || what == "angle" || what == "bitmap") {
+        if (what == "aircraft") {
+            need(words, 4);
+            check_number("aircraft " + words[2], aircraft_quantity(words[2]), words[3]);
+            return;
+        }
+        if (what == "value" || what == "y_value" || what == "rotation" || what == "angle" || what == "bitmap") {
             need(words, 5);
             const ElementState& e = element(words[2], words[3]);
-            const double actual = what == "value" ? e.value : what == "angle" ? e.angle : e.shown_bitmap;
-            check_number(words[2] + " element " + words[3] + " " + what, actual, parse_number(words[4]));
+            const double actual = what == "value"      ? e.value
+                                  : what == "y_value"  ? e.y_value
+                                  : what == "rotation" ? e.rotation_value
+                                  : what == "angle"    ? e.angle
+                                                       : e.shown_bitmap;
+            check_number(words[2] + " element " + words[3] + " " + what, actual, words[4]);
             return;
         }
         if (what == "flags") {
@@ -239,12 +275,33 @@ private:
         throw HostError("unknown expectation '" + what + "'");
     }
 
-    static void check_number(const std::string& what, double actual, double expected) {
-        const bool same = actual == expected || (std::isnan(actual) && std::isnan(expected)) ||
-                          std::fabs(actual - expected) <= 1e-9 * std::max(1.0, std::fabs(expected));
+    // The host's state that no gauge reads, as numbers (1 for yes).
+    double aircraft_quantity(const std::string& name) const {
+        if (name == "engine_running") return aircraft_.engine_running();
+        if (name == "on_ground") return aircraft_.on_ground();
+        if (name == "switch_panel_window") return aircraft_.window_open(PanelWindow::switch_panel);
+        if (name == "centre_panel_window") return aircraft_.window_open(PanelWindow::centre_panel);
+        if (name == "exit_open") return aircraft_.exit_open();
+        if (name == "radio_on") return aircraft_.radio_on();
+        throw HostError("the aircraft has no '" + name +
+                        "' (engine_running, on_ground, switch_panel_window, centre_panel_window, exit_open, radio_on)");
+    }
+
+    // EXPECTED is a number, or a range LOW..HIGH (both ends included).
+    static void check_number(const std::string& what, double actual, const std::string& expected) {
+        std::ostringstream message;
+        message << std::setprecision(17);
+        if (const std::size_t dots = expected.find(".."); dots != std::string::npos) {
+            const double low = parse_number(expected.substr(0, dots)), high = parse_number(expected.substr(dots + 2));
+            if (actual >= low && actual <= high) return;
+            message << "expected " << what << " from " << low << " to " << high << ", it is " << actual;
+            throw HostError(message.str());
+        }
+        const double number = parse_number(expected);
+        const bool same = actual == number || (std::isnan(actual) && std::isnan(number)) ||
+                          std::fabs(actual - number) <= 1e-9 * std::max(1.0, std::fabs(number));
         if (!same) {
-            std::ostringstream message;
-            message << "expected " << what << " " << std::setprecision(17) << expected << ", it is " << actual;
+            message << "expected " << what << " " << number << ", it is " << actual;
             throw HostError(message.str());
         }
     }
@@ -257,6 +314,10 @@ private:
     }
 
     void show(const std::vector<std::string>& words) {
+        if (words.size() == 2 && words[1] == "aircraft") {
+            out_ << "aircraft: " << aircraft_.summary() << "\n";
+            return;
+        }
         if (words.size() == 2) return print_gauge_state(gauge(words[1]), out_);
         need(words, 1);
         for (auto& gauge : gauges_) print_gauge_state(*gauge, out_);
@@ -269,6 +330,7 @@ private:
     const ScenarioOptions& options_;
     std::ostream& out_;
     Simulation simulation_;
+    Aircraft aircraft_{simulation_};
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<std::unique_ptr<Gauge>> gauges_;
     std::size_t events_seen_ = 0;

@@ -29,8 +29,8 @@ expect_error "a text file as module" "$work/text.gau:" list "$work/text.gau"
 expect_error "unknown sub-command" "unknown command 'frobnicate'" frobnicate
 expect_error "list without a module" "'list' takes one module file" list
 expect_error "missing scenario" "cannot open the scenario" run "$work/none.scenario"
-s=$(scenario unknown_command $'load mainpanel\nfly away')
-expect_error "unknown command" "$s:2: unknown command 'fly'" run --modules "$module_dir" "$s"
+s=$(scenario unknown_command $'load mainpanel\nwhistle away')
+expect_error "unknown command" "$s:2: unknown command 'whistle'" run --modules "$module_dir" "$s"
 s=$(scenario bad_number $'set 364 lots')
 expect_error "bad number" "$s:1: 'lots' is not a number" run --modules "$module_dir" "$s"
 s=$(scenario no_gauge $'load mainpanel\nclick Nowhere 0')

@@ -294,7 +294,7 @@ TEST_CASE("the lights switch keeps two host lights in step with its flag") {
 
 TEST_CASE("with an aircraft answering, the lights settle after one update") {
     test::LoadedModule loaded("mainpanel");
-    host::install_aircraft(loaded.simulation);
+    host::Aircraft aircraft(loaded.simulation);
     host::Gauge lights = loaded.started("Spinac_osvetleni");
     lights.click(0, left);
     lights.update();
