@@ -528,6 +528,12 @@ void Aircraft::advance(double seconds) {
 void Aircraft::hold(std::uint32_t token) { held_.insert(token); }
 void Aircraft::release(std::uint32_t token) { held_.erase(token); }
 
+void Aircraft::load_fuel(double left_gallons, double right_gallons) {
+    if (std::isfinite(left_gallons)) state_->left_fuel = std::clamp(left_gallons, 0.0, tank_capacity);
+    if (std::isfinite(right_gallons)) state_->right_fuel = std::clamp(right_gallons, 0.0, tank_capacity);
+    publish();
+}
+
 void Aircraft::hold_pitch(double nose_up) {
     if (!std::isfinite(nose_up)) return;
     state_->altitude_target.reset();

@@ -30,6 +30,9 @@ public:
     void hold(std::uint32_t token);
     void release(std::uint32_t token);
 
+    // Fills or drains the tanks to these many US gallons each (at most 20).
+    void load_fuel(double left_gallons, double right_gallons);
+
     // The pilot's hands on what has no key event. Pitch in degrees nose up, bank in degrees
     // right wing down; or a heading (degrees) or an altitude (metres above sea level) to
     // fly to and hold, which the pilot works with bank and pitch.

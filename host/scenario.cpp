@@ -79,6 +79,8 @@ std::uint32_t parse_mouse_flags(const std::string& word) {
     return parse_word(word);
 }
 
+constexpr double litres_per_gallon = 3.785412;
+
 // The host updates its panel this many times a second.
 constexpr double updates_per_second = 18;
 
@@ -99,6 +101,7 @@ public:
         if (command == "set") return set(words);
         if (command == "free") return free_token(words);
         if (command == "fly") return fly(words);
+        if (command == "fuel") return fuel(words);
         if (command == "update") return update(words);
         if (command == "wait") return wait(words);
         if (command == "click") return click(words);
@@ -154,6 +157,14 @@ private:
     void free_token(const std::vector<std::string>& words) {
         need(words, 2);
         aircraft_.release(parse_word(words[1]));
+    }
+
+    // fuel LEFT RIGHT: litres in each tank, as the gauges show them.
+    void fuel(const std::vector<std::string>& words) {
+        need(words, 3);
+        const double left = parse_number(words[1]), right = parse_number(words[2]);
+        if (!(left >= 0 && right >= 0 && left < 1e6 && right < 1e6)) throw HostError("'fuel' takes litres, 0 or more");
+        aircraft_.load_fuel(left / litres_per_gallon, right / litres_per_gallon);
     }
 
     // fly pitch|bank|heading|altitude NUMBER [...]: what the pilot holds or flies to.
