@@ -406,7 +406,7 @@ void engine(Aircraft::State& s, const Controls& c, double seconds) {
         const double unloaded = 600 + 2200 * c.throttle + 8 * s.airspeed;
         const double governed = 1900 + 800 * c.propeller;
         target = std::min(unloaded, governed) - (c.magnetos == 1 || c.magnetos == 2 ? 80 : 0);
-        time_constant = 0.8;
+        time_constant = 0.5;
     } else if (cranking) {
         target = 250;
         time_constant = 0.3;
