@@ -23,9 +23,11 @@
 //   0x101A3 / 0x101A4 / 0x101A5 / 0x101A6   fuel selector (307): off 0 / both 1 / left 2 / right 3.
 //   0x100D8             brakes (323) at 32767 for half a second, then released over a quarter second.
 //   0x10328             primer: one stroke into the cylinders, up to five; they evaporate at one
-//                       stroke in 100 s while the engine stands.
+//                       stroke in 100 s while the engine stands, and it counts as primed while more
+//                       than half a stroke is left.
 //   0x101EB             starter: turns the engine for the next 0.6 s, if the battery is on with at
-//                       least 22 V in it (40 % of its charge) and the engine is not running.
+//                       least 22 V in it (40 % of its charge) and the engine is not running; it stops
+//                       when the battery is switched off.
 //   0x10355             exit: opens or closes it.
 //   0x10174 / 0x10173   switch panel window / centre panel window: opens or closes it.
 //   0x1015B / 0x1015C   altimeter setting (75) 1 mb up / down within 930..1100.
@@ -56,7 +58,8 @@
 //     alone (1 or 2) costs 80 rpm. The starter turns it at 250 rpm; it catches after 0.3 s of turning
 //     with the magnetos on (1 to 4), fuel in the lines, and primed or warm (head above 50 °C), which
 //     uses up the priming. It stops with the magnetos off or when the fuel in the lines runs out
-//     (3 s after the selected tanks stop supplying it). Stopped in flight it windmills at 8 rpm per m/s.
+//     (3 s after the selected tanks stop supplying it). Stopped in flight it windmills at 8 rpm per m/s,
+//     at most 1500.
 //     152 manifold pressure (inHg × 1024): the outside air's while stopped, 20 to 100 % of it by the
 //     throttle while running. Power = manifold pressure / 101.325 kPa × rpm / 2700.
 //     146 (°F) and 415 (°R) cylinder head: toward the air's temperature stopped, toward 60 °C above it
@@ -77,14 +80,17 @@
 //     351 load factor (1/625 g).
 //   Clock. 557 time of day in seconds from 09:30:00; 3, 4, 5 its whole hours, minutes and seconds.
 //   Brakes. 323 falls back to 0 once the brakes are let go (see 0x100D8).
-// Tokens it only reads: the switches and lights, 128, 129, 132, 307, 328, 787, 323, 75, and 335
-// (2.0 at the start, as a metric cockpit sets it). 783, 855 and 612 are moved by their knobs only.
+// Tokens it only reads: the switches and lights, 128, 129, 132, 307, 328, 787, 323, 75 and 335.
+// 783, 855 and 612 are moved by their knobs only. At the start: everything off and closed, the
+// propeller lever (129) fully up, the altimeter at 1013 mb, 335 at 2.0 (as a metric cockpit sets
+// it), the radio on 122.800 (0x2280), the transponder on 7000, the index (855) on the runway's 240.
 //
 // FLIGHT. A point mass of 1000 kg with 14 m² of wing in the standard atmosphere. Lift coefficient
 // 0.25 + 5 per radian of angle of attack (pitch less flight path), +0.35 with full flaps, at most
 // 1.4 (+0.4); drag coefficient 0.04 (+0.04 flaps) + 0.06 × lift coefficient². Thrust 0.8 × 155 kW ×
 // power / airspeed, at most 2500 N × power. On the ground: rolling friction 0.03 of the weight the
-// wheels carry, 0.5 more with full brakes; the nose stays down below 80 km/h and the wings level;
+// wheels carry, 0.5 more with full brakes; the nose stays down below 80 km/h and under 12 degrees
+// above it, and the wings level;
 // off the ground once lift exceeds weight, back on it at the field's height. In the air the speed
 // follows thrust, drag and the slope, the flight path bends with lift against weight, the heading
 // with the sideways part of the lift.
@@ -94,7 +100,8 @@
 // banks 1.5 degrees per degree to go, at most 25, and rolls out on it. Flying to an altitude he
 // moves the nose (between -10 and 12 degrees) at 0.5 degree a second per m/s of vertical speed
 // short of 0.1 m/s per metre to go (at most 5 up, 4 down), and lowers it at 0.5 degree a second
-// per m/s of indicated airspeed below 33 m/s (120 km/h).
+// per m/s of indicated airspeed below 33 m/s (120 km/h). He holds the attitude himself, so the
+// elevator trim changes nothing but its indicator.
 #include "host/aircraft.h"
 
 #include <algorithm>
@@ -355,6 +362,7 @@ void burn(Aircraft::State& s, int selector, double gallons) {
 }
 
 void electrics(Aircraft::State& s, const Controls& c, double seconds) {
+    if (!c.battery) s.starter_seconds = 0;  // the starter runs on the battery alone
     const bool generating = c.generator && s.rpm >= generator_cut_in_rpm;
     const double unloaded = generating ? generator_voltage : c.battery ? battery_voltage_unloaded(s.battery_charge) : 0;
     double load = 0;

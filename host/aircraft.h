@@ -22,7 +22,8 @@ public:
     Aircraft(const Aircraft&) = delete;
     Aircraft& operator=(const Aircraft&) = delete;
 
-    // Moves the aircraft on by this many seconds, in steps of at most one host update.
+    // Moves the aircraft on by this many seconds (at most a day), in steps of at most one host
+    // update; anything but a positive number of seconds changes nothing.
     void advance(double seconds);
 
     // A token set from outside stays as set: the aircraft stops writing it (its own state
