@@ -82,7 +82,7 @@ alignas(8) constinit StaticImageElement rpm_arc = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4175, .gauge = &rpm, .image_flags = 0x1},
 };
 constinit ElementHeader* rpm_root = &rpm_dial.header;
-constinit MouseRect rpm_mouse[] = {parent_area({}, 0xAB58), end_of_parent(), end_of_list()};
+constinit MouseRect rpm_mouse[] = {parent_area({}, 0xAB58), end_of_list()};
 
 // Boost: manifold pressure in kPa from the throttle, higher with the compressor engaged;
 // a standing engine shows the 100 kPa of the air outside.
@@ -115,7 +115,7 @@ alignas(8) constinit NeedleElement boost_needle = {
     .callback = manifold_pressure_needle,
 };
 constinit ElementHeader* boost_root = &boost_dial.header;
-constinit MouseRect boost_mouse[] = {parent_area({}, 0xAB46), end_of_parent(), end_of_list()};
+constinit MouseRect boost_mouse[] = {parent_area({}, 0xAB46), end_of_list()};
 
 // Teplota_hlav: the host gives the cylinder head in Fahrenheit.
 double GAUGE_CALL cylinder_head_needle(ElementHeader* needle) {
@@ -149,7 +149,7 @@ alignas(8) constinit StaticImageElement teplota_hlav_hub = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4119, .gauge = &teplota_hlav, .image_flags = 0x1},
 };
 constinit ElementHeader* teplota_hlav_root = &teplota_hlav_dial.header;
-constinit MouseRect teplota_hlav_mouse[] = {parent_area({}, 0xAB15), end_of_parent(), end_of_list()};
+constinit MouseRect teplota_hlav_mouse[] = {parent_area({}, 0xAB15), end_of_list()};
 
 // Teplota_Tlak: oil temperature at the top, fuel pressure at the lower left, oil pressure
 // at the lower right; all three need instrument power.
@@ -232,7 +232,7 @@ alignas(8) constinit StaticImageElement teplota_tlak_arcs = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4121, .gauge = &teplota_tlak, .image_flags = 0x1},
 };
 constinit ElementHeader* teplota_tlak_root = &teplota_tlak_dial.header;
-constinit MouseRect teplota_tlak_mouse[] = {parent_area({}, 0xAB4F), end_of_parent(), end_of_list()};
+constinit MouseRect teplota_tlak_mouse[] = {parent_area({}, 0xAB4F), end_of_list()};
 
 // Palivomer: each tank on two scales, the lower one for its first 50 litres, the upper
 // one from 60 litres (its mark 0) to 120 (its last point).

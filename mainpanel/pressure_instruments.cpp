@@ -62,7 +62,6 @@ alignas(8) constinit StaticImageElement rychlomer_arcs = {
 constinit ElementHeader* rychlomer_root = &rychlomer_dial.header;
 constinit MouseRect rychlomer_mouse[] = {
     parent_area({}, 0xAB02),
-    end_of_parent(),
     end_of_list(),
 };
 
@@ -95,7 +94,6 @@ alignas(8) constinit NeedleElement vario_needle = {
 constinit ElementHeader* vario_root = &vario_dial.header;
 constinit MouseRect vario_mouse[] = {
     parent_area({}, 0xAB76),
-    end_of_parent(),
     end_of_list(),
 };
 
