@@ -15,17 +15,6 @@ constexpr std::uint32_t count_of(const NonlinearityPoint (&)[PointCount]) {
     return PointCount;
 }
 
-// Every gauge here but the volt-ammeter is 100 mm wide; all but the volt-ammeter have
-// nothing to do at start or update.
-constexpr GaugeHeader engine_gauge(const char* name, ElementHeader** root, const MouseRect* mouse,
-                                   std::uint32_t nominal_width = 100, GaugeCallback callback = ignore_gauge_service) {
-    return {.name = name,
-            .root_element_slot = root,
-            .nominal_width = nominal_width,
-            .mouse_rects = mouse,
-            .callback = callback};
-}
-
 // Standalone records of the host quantities the callbacks fetch themselves, each
 // refreshed right before it is read.
 alignas(8) constinit TokenVar throttle_var = {.token = 128};
@@ -585,14 +574,14 @@ constinit MouseRect vametr_mouse[] = {parent_area(), end_of_parent(), end_of_lis
 
 }  // namespace
 
-constinit GaugeHeader rpm = engine_gauge("Rpm", &rpm_root, rpm_mouse);
-constinit GaugeHeader boost = engine_gauge("Boost", &boost_root, boost_mouse);
-constinit GaugeHeader teplota_hlav = engine_gauge("Teplota_hlav", &teplota_hlav_root, teplota_hlav_mouse);
-constinit GaugeHeader teplota_tlak = engine_gauge("Teplota_Tlak", &teplota_tlak_root, teplota_tlak_mouse);
-constinit GaugeHeader palivomer = engine_gauge("Palivomer", &palivomer_root, palivomer_mouse);
-constinit GaugeHeader nadrze = engine_gauge("Nadrze", &nadrze_root, nadrze_mouse);
-constinit GaugeHeader kontrolka_minpal_l = engine_gauge("Kontrolka_minpal_L", &kontrolka_minpal_l_root, kontrolka_minpal_l_mouse);
-constinit GaugeHeader kontrolka_minpal_p = engine_gauge("Kontrolka_minpal_P", &kontrolka_minpal_p_root, kontrolka_minpal_p_mouse);
-constinit GaugeHeader kontrolka_pitot = engine_gauge("Kontrolka_pitot", &kontrolka_pitot_root, kontrolka_pitot_mouse);
-constinit GaugeHeader kontrolka_generator = engine_gauge("Kontrolka_generator", &kontrolka_generator_root, kontrolka_generator_mouse);
-constinit GaugeHeader vametr = engine_gauge("VAmetr", &vametr_root, vametr_mouse, 50, vametr_service);
+constinit GaugeHeader rpm = gauge_header("Rpm", 100, &rpm_root, rpm_mouse);
+constinit GaugeHeader boost = gauge_header("Boost", 100, &boost_root, boost_mouse);
+constinit GaugeHeader teplota_hlav = gauge_header("Teplota_hlav", 100, &teplota_hlav_root, teplota_hlav_mouse);
+constinit GaugeHeader teplota_tlak = gauge_header("Teplota_Tlak", 100, &teplota_tlak_root, teplota_tlak_mouse);
+constinit GaugeHeader palivomer = gauge_header("Palivomer", 100, &palivomer_root, palivomer_mouse);
+constinit GaugeHeader nadrze = gauge_header("Nadrze", 100, &nadrze_root, nadrze_mouse);
+constinit GaugeHeader kontrolka_minpal_l = gauge_header("Kontrolka_minpal_L", 100, &kontrolka_minpal_l_root, kontrolka_minpal_l_mouse);
+constinit GaugeHeader kontrolka_minpal_p = gauge_header("Kontrolka_minpal_P", 100, &kontrolka_minpal_p_root, kontrolka_minpal_p_mouse);
+constinit GaugeHeader kontrolka_pitot = gauge_header("Kontrolka_pitot", 100, &kontrolka_pitot_root, kontrolka_pitot_mouse);
+constinit GaugeHeader kontrolka_generator = gauge_header("Kontrolka_generator", 100, &kontrolka_generator_root, kontrolka_generator_mouse);
+constinit GaugeHeader vametr = gauge_header("VAmetr", 50, &vametr_root, vametr_mouse, vametr_service);
