@@ -48,6 +48,11 @@ std::optional<int> numbered(std::string_view name, std::string_view word) {
     return number;
 }
 
+// [Window05]: the section name as the file writes it.
+std::string window_section(int number) {
+    return "[Window" + std::string(number < 10 ? "0" : "") + std::to_string(number) + "]";
+}
+
 class Reader {
 public:
     explicit Reader(const std::string& path) : path_(path) {}
@@ -128,7 +133,7 @@ void read_window_key(const Reader& reader, WindowBeingRead& entry, const std::st
             window.background_rgb = window.background_rgb << 8 | static_cast<std::uint32_t>(reader.whole(part, "colour", 0, 255));
     } else if (const auto number = numbered(key, "gauge")) {
         const auto [at, added] = entry.gauges.try_emplace(*number, reader.gauge(value));
-        if (!added) reader.fail(key + " appears twice in [Window" + std::to_string(window.number) + "] (first at line " +
+        if (!added) reader.fail(key + " appears twice in " + window_section(window.number) + " (first at line " +
                                 std::to_string(at->second.line) + ")");
     }
     // Other keys (zorder, window_size_ratio, ...) are the simulator's.
@@ -139,7 +144,7 @@ void read_window_key(const Reader& reader, WindowBeingRead& entry, const std::st
 const PanelWindow& PanelConfig::window(int number) const {
     for (const PanelWindow& window : windows)
         if (window.number == number) return window;
-    throw HostError(path + ": there is no [Window" + std::to_string(number) + "]");
+    throw HostError(path + ": there is no " + window_section(number));
 }
 
 PanelConfig parse_panel_config(std::string_view text, const std::string& path) {
@@ -168,7 +173,7 @@ PanelConfig parse_panel_config(std::string_view text, const std::string& path) {
                 section = Section::titles;
             } else if (const auto number = numbered(name, "window")) {
                 const auto [at, added] = windows.try_emplace(*number);
-                if (!added) reader.fail("[Window" + std::to_string(*number) + "] appears twice (first at line " +
+                if (!added) reader.fail(window_section(*number) + " appears twice (first at line " +
                                         std::to_string(at->second.window.line) + ")");
                 current = &at->second;
                 current->window.number = *number;
@@ -203,12 +208,12 @@ PanelConfig parse_panel_config(std::string_view text, const std::string& path) {
     for (auto& [number, title] : titles) {
         const auto found = windows.find(number);
         reader.at(title.line);
-        if (found == windows.end()) reader.fail("a title for [Window" + std::to_string(number) + "], which is not there");
+        if (found == windows.end()) reader.fail("a title for " + window_section(number) + ", which is not there");
         found->second.window.title = title.text;
     }
     for (auto& [number, entry] : windows) {
         reader.at(entry.window.line);
-        if (!entry.has_size) reader.fail("[Window" + std::to_string(number) + "] has no size_mm=width,height");
+        if (!entry.has_size) reader.fail(window_section(number) + " has no size_mm=width,height");
         for (auto& [gauge_number, gauge] : entry.gauges) entry.window.gauges.push_back(std::move(gauge));
         config.windows.push_back(std::move(entry.window));
     }
