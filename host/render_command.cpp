@@ -107,8 +107,12 @@ RenderOptions parse_options(const std::vector<std::string>& args) {
     return options;
 }
 
+// A click on a gauge that is not drawn (a panel gauge its module lacks) is left out.
 void click(Gauge* gauge, const Click& click) {
-    if (gauge == nullptr) throw HostError("--click: no gauge '" + click.gauge + "' is drawn");
+    if (gauge == nullptr) {
+        std::cerr << "panelhost: --click " << click.gauge << ":" << click.area << ": no such gauge is drawn; left out\n";
+        return;
+    }
     gauge->click(click.area, mouse_flag::left_click);
 }
 
@@ -128,16 +132,18 @@ void run_render_command(const std::vector<std::string>& args, std::ostream& out)
         for (int i = 0; i < options.updates; ++i) panel.update();
         picture = options.window ? panel.draw_window(*options.window) : panel.draw_screen(options.all_windows);
     } else {
-        const std::string module_name =
-            options.sheet.empty() ? options.gauge.substr(0, options.gauge.find('!')) : options.sheet;
-        if (options.sheet.empty() && options.gauge.find('!') == std::string::npos)
-            throw HostError("--gauge takes MODULE!GAUGE, not '" + options.gauge + "'");
-        LoadedModule loaded = load_module_by_name(module_name, options.source, simulation);
+        const bool sheet = !options.sheet.empty();
+        const std::size_t bang = options.gauge.find('!');
+        if (!sheet && bang == std::string::npos) throw HostError("--gauge takes MODULE!GAUGE, not '" + options.gauge + "'");
+        LoadedModule loaded =
+            load_module_by_name(sheet ? options.sheet : options.gauge.substr(0, bang), options.source, simulation);
         std::vector<Gauge> gauges;
-        for (const GaugeDecl& decl : loaded.module->declarations().gauges)
-            if (options.sheet == module_name || decl.name == options.gauge.substr(options.gauge.find('!') + 1))
+        if (sheet) {
+            for (const GaugeDecl& decl : loaded.module->declarations().gauges)
                 gauges.emplace_back(*loaded.module, decl, simulation);
-        if (gauges.empty()) throw HostError(loaded.module->path() + ": no gauge named '" + options.gauge + "'");
+        } else {
+            gauges.emplace_back(*loaded.module, options.gauge.substr(bang + 1), simulation);
+        }
         for (Gauge& gauge : gauges) gauge.start();
         for (const Click& c : options.clicks) {
             Gauge* found = nullptr;
@@ -147,7 +153,7 @@ void run_render_command(const std::vector<std::string>& args, std::ostream& out)
         }
         for (int i = 0; i < options.updates; ++i)
             for (Gauge& gauge : gauges) gauge.update();
-        if (!options.sheet.empty()) {
+        if (sheet) {
             std::vector<SheetEntry> entries;
             for (const Gauge& gauge : gauges) entries.push_back({&gauge, loaded.bitmaps.get()});
             picture = draw_contact_sheet(entries);
