@@ -108,13 +108,14 @@ void draw_needle(cairo_t* cr, cairo_surface_t* image, const ElementHeader* heade
 // its left (top) edge on the window's at min and its right (bottom) edge on the
 // window's at max. The shifts hold how far along, 0 to 1.
 void draw_moving_image(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* header, const ElementState& state) {
+    const std::int64_t mask_id = std::int64_t{header->bitmap_id} + 1;
     const Bitmap* image = bitmaps.bitmap(header->bitmap_id);
-    const Bitmap* mask = bitmaps.bitmap(header->bitmap_id + 1);
+    const Bitmap* mask = bitmaps.bitmap(mask_id);
     if (image == nullptr || mask == nullptr) return;
     const double x = header->position.x + whole_pixels(state.x_shift * (mask->width - image->width));
     const double y = header->position.y + whole_pixels(state.y_shift * (mask->height - image->height));
     cairo_set_source_surface(cr, bitmaps.image(header->bitmap_id, drawn_black_see_through(header)), x, y);
-    cairo_mask_surface(cr, bitmaps.window(header->bitmap_id + 1), header->position.x, header->position.y);
+    cairo_mask_surface(cr, bitmaps.window(mask_id), header->position.x, header->position.y);
 }
 
 // Sprites: the texture's middle sits on the gauge point `offset` (so the classic
@@ -123,8 +124,9 @@ void draw_moving_image(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader*
 // shifted along its own axes and turned about that point, and shows through the
 // mask's window placed at the element's position.
 void draw_sprite(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* header, const ElementState& state) {
+    const std::int64_t mask_id = std::int64_t{header->bitmap_id} + 1;
     const Bitmap* texture = bitmaps.bitmap(header->bitmap_id);
-    if (texture == nullptr || bitmaps.bitmap(header->bitmap_id + 1) == nullptr) return;
+    if (texture == nullptr || bitmaps.bitmap(mask_id) == nullptr) return;
     const auto& sprite = *reinterpret_cast<const SpriteElement*>(header);
     const double scale_x = sprite.texture_scale_x, scale_y = sprite.texture_scale_y;
     if (!std::isfinite(scale_x) || !std::isfinite(scale_y) || scale_x == 0 || scale_y == 0) return;
@@ -142,7 +144,7 @@ void draw_sprite(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* heade
     cairo_pattern_set_matrix(pattern, &placement);
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
-    cairo_mask_surface(cr, bitmaps.window(header->bitmap_id + 1), header->position.x, header->position.y);
+    cairo_mask_surface(cr, bitmaps.window(mask_id), header->position.x, header->position.y);
 }
 
 void set_colour(cairo_t* cr, std::uint32_t bgr) {
@@ -247,8 +249,8 @@ void Picture::write_png(const std::string& path) const {
 BitmapLibrary::BitmapLibrary(const Module& module, std::string art_dir)
     : module_(&module), art_dir_(std::move(art_dir)) {}
 
-BitmapLibrary::Entry* BitmapLibrary::find(std::int32_t id) {
-    if (id < 0) return nullptr;
+BitmapLibrary::Entry* BitmapLibrary::find(std::int64_t id) {
+    if (id < 0 || id > 0xFFFFFFFF) return nullptr;
     auto [at, added] = entries_.try_emplace(id);
     Entry& entry = at->second;
     if (added) {
@@ -262,12 +264,12 @@ BitmapLibrary::Entry* BitmapLibrary::find(std::int32_t id) {
     return entry.bitmap ? &entry : nullptr;
 }
 
-const Bitmap* BitmapLibrary::bitmap(std::int32_t id) {
+const Bitmap* BitmapLibrary::bitmap(std::int64_t id) {
     Entry* entry = find(id);
     return entry == nullptr ? nullptr : &*entry->bitmap;
 }
 
-cairo_surface_t* BitmapLibrary::image(std::int32_t id, bool black_see_through) {
+cairo_surface_t* BitmapLibrary::image(std::int64_t id, bool black_see_through) {
     Entry* entry = find(id);
     if (entry == nullptr) return nullptr;
     SurfaceHandle& surface = black_see_through ? entry->black_see_through : entry->as_is;
@@ -275,7 +277,7 @@ cairo_surface_t* BitmapLibrary::image(std::int32_t id, bool black_see_through) {
     return surface.get();
 }
 
-cairo_surface_t* BitmapLibrary::window(std::int32_t id) {
+cairo_surface_t* BitmapLibrary::window(std::int64_t id) {
     Entry* entry = find(id);
     if (entry == nullptr) return nullptr;
     if (!entry->window) entry->window = window_of(*entry->bitmap);

@@ -50,23 +50,24 @@ class BitmapLibrary {
 public:
     explicit BitmapLibrary(const Module& module, std::string art_dir = {});
 
-    // nullptr when neither the module nor the art folder has the bitmap.
-    const Bitmap* bitmap(std::int32_t id);
+    // nullptr when neither the module nor the art folder has the bitmap. Ids are wide
+    // enough for an element's id + 1 (its mask) and an icon's id + value.
+    const Bitmap* bitmap(std::int64_t id);
     // The bitmap drawn as it is, or with its pure black pixels left out (image flag 0x1).
-    cairo_surface_t* image(std::int32_t id, bool black_see_through);
+    cairo_surface_t* image(std::int64_t id, bool black_see_through);
     // A mask as a window: opaque where the mask is pure black, clear elsewhere.
-    cairo_surface_t* window(std::int32_t id);
+    cairo_surface_t* window(std::int64_t id);
 
 private:
     struct Entry {
         std::optional<Bitmap> bitmap;
         SurfaceHandle as_is, black_see_through, window;
     };
-    Entry* find(std::int32_t id);
+    Entry* find(std::int64_t id);
 
     const Module* module_;
     std::string art_dir_;
-    std::map<std::int32_t, Entry> entries_;
+    std::map<std::int64_t, Entry> entries_;
 };
 
 // A bitmap as a cairo surface, drawn as it is or with its pure black pixels left out.

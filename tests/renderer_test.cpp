@@ -484,6 +484,7 @@ TEST_CASE("missing bitmaps and wild values draw nothing wrong and leave the draw
     image.element(image.slider.header, ElementKind::slider, 3, {0, 0}, 0x3);
     image.element(image.sprite.header, ElementKind::sprite, 6, {0, 0}, 0x3).offset = {15, 5};
     image.element(image.cover.header, ElementKind::static_image, 8, {18, 18}, 0);
+    image.icon.callback = give_x;
     image.sprite.x_callback = give_x;
     image.sprite.rotation_callback = give_rotation;
     image.sprite.x_scale = 1;
