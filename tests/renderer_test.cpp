@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <numbers>
 
@@ -89,6 +91,37 @@ TEST_CASE("bitmaps decode from packed DIBs, and a broken one is a clear error") 
             CHECK(std::string(e.what()).find(c.message) != std::string::npos);
         }
     }
+}
+
+TEST_CASE("bitmaps come from the module, or from the art folder as .bmp files where the module has none") {
+    const std::filesystem::path art = std::filesystem::temp_directory_path() / "renderer_test_art";
+    std::filesystem::create_directories(art);
+    // A file header, the DIB's header and palette, two bytes of gap, then the rows where
+    // the file header says.
+    const Bytes dib = plain_dib(2, 2, red);
+    const std::size_t rows_at = 14 + 40 + 4 + 2;
+    Bytes file = {'B', 'M'};
+    for (std::uint32_t word : {std::uint32_t(14 + 2 + dib.size()), 0u, std::uint32_t(rows_at)})
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
+    file.insert(file.end(), dib.begin(), dib.begin() + 44);
+    file.insert(file.end(), {0xEE, 0xEE});
+    file.insert(file.end(), dib.begin() + 44, dib.end());
+    std::ofstream(art / "7.bmp", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    std::ofstream(art / "8.bmp", std::ios::binary) << "GIF89a";
+
+    test::TestImage image;
+    image.element(image.background.header, ElementKind::static_image, 1, {0, 0}, 0);
+    image.chain({&image.background.header});
+    host::Simulation simulation;
+    test::FakeModule module(image, {{1, plain_dib(3, 3, blue)}}, simulation);
+    host::BitmapLibrary bitmaps(module, art.string());
+    REQUIRE(bitmaps.bitmap(1) != nullptr);
+    CHECK(bitmaps.bitmap(1)->at(0, 0) == blue);
+    REQUIRE(bitmaps.bitmap(7) != nullptr);
+    CHECK(bitmaps.bitmap(7)->at(1, 1) == red);
+    CHECK(bitmaps.bitmap(9) == nullptr);
+    CHECK_THROWS_WITH_AS(bitmaps.bitmap(8), ((art / "8.bmp").string() + ": not a .bmp file").c_str(), host::HostError);
+    std::filesystem::remove_all(art);
 }
 
 namespace {
