@@ -105,6 +105,10 @@ Picture Panel::draw_window(int number) {
     return picture;
 }
 
+void Panel::draw_window(cairo_t* cr, int number, double x, double y) {
+    draw_window_onto(cr, config_.window(number), x, y);
+}
+
 Picture Panel::draw_screen(bool every_window) {
     std::vector<const PanelWindow*> shown;
     for (const PanelWindow& window : config_.windows)

@@ -44,6 +44,8 @@ public:
     Gauge* find(std::string_view gauge_name);
 
     Picture draw_window(int number);
+    // The same on a context, with the window's top-left corner at (x, y).
+    void draw_window(cairo_t* cr, int number, double x = 0, double y = 0);
     // The windows on one screen, each where its position puts it (top, middle or bottom
     // row; left, centre or right), the rows one above the other.
     Picture draw_screen(bool every_window);
