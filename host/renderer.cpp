@@ -128,15 +128,14 @@ void draw_sprite(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* heade
     const Bitmap* texture = bitmaps.bitmap(header->bitmap_id);
     if (texture == nullptr || bitmaps.bitmap(mask_id) == nullptr) return;
     const auto& sprite = *reinterpret_cast<const SpriteElement*>(header);
-    const double scale_x = sprite.texture_scale_x, scale_y = sprite.texture_scale_y;
-    if (!std::isfinite(scale_x) || !std::isfinite(scale_y) || scale_x == 0 || scale_y == 0) return;
 
     cairo_matrix_t placement;
     cairo_matrix_init_translate(&placement, header->offset.x + 0.5, header->offset.y + 0.5);
     cairo_matrix_rotate(&placement, radians(state.angle));
     cairo_matrix_translate(&placement, whole_pixels(state.x_shift), whole_pixels(state.y_shift));
-    cairo_matrix_scale(&placement, scale_x, scale_y);
+    cairo_matrix_scale(&placement, sprite.texture_scale_x, sprite.texture_scale_y);
     cairo_matrix_translate(&placement, -texture->width / 2.0, -texture->height / 2.0);
+    // A texture scale of 0 (or no number) leaves nothing to draw.
     if (cairo_matrix_invert(&placement) != CAIRO_STATUS_SUCCESS) return;
 
     cairo_pattern_t* pattern =

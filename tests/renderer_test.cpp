@@ -422,6 +422,15 @@ TEST_CASE("a sprite is shifted along its own axes and turned about the texture c
     const host::Picture shifted = card.drawn_with(17, 0, 0);
     CHECK(rgb(shifted.pixel(47, 30)) == grey);
     CHECK(rgb(shifted.pixel(52, 30)) == blue);
+
+    // The texture is scaled about its middle: twice as wide puts the red pixel 10 out.
+    card.image.sprite.texture_scale_x = 2;
+    const host::Picture wide = card.drawn_with(0, 0, 0);
+    CHECK(rgb(wide.pixel(40, 30)) == red);
+    CHECK(rgb(wide.pixel(35, 30)) == grey);
+    // Squashed flat there is nothing to draw.
+    card.image.sprite.texture_scale_y = 0;
+    CHECK(rgb(card.drawn_with(0, 0, 0).pixel(30, 30)) == blue);
 }
 
 namespace {
