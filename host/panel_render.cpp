@@ -50,7 +50,7 @@ Panel::Panel(PanelConfig config, const ModuleSource& source, Simulation& simulat
                     warnings_.push_back(where + loaded.module->path() + " has no gauge '" + entry.gauge + "'; left out");
                     continue;
                 }
-                placed_.push_back({&window, &entry, Gauge(*loaded.module, *decl, simulation), loaded.bitmaps.get()});
+                placed_.push_back({&window, &entry, Gauge(*loaded.module, *decl, simulation), loaded.bitmaps.get(), {}});
             } catch (const HostError& e) {
                 throw HostError(where + e.what());
             }
@@ -93,7 +93,7 @@ void Panel::draw_window_onto(cairo_t* cr, const PanelWindow& window, double x, d
     for (Placed& placed : placed_) {
         if (placed.window != &window) continue;
         const auto size = placed_size(*placed.entry, gauge_size(placed.gauge, *placed.bitmaps));
-        draw_gauge_at(cr, placed.gauge, *placed.bitmaps, placed.entry->x, placed.entry->y, size);
+        draw_gauge_at(cr, placed.gauge, *placed.bitmaps, placed.entry->x, placed.entry->y, size, &placed.layer);
     }
     cairo_restore(cr);
 }

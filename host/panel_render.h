@@ -56,6 +56,7 @@ private:
         const PanelGauge* entry;
         Gauge gauge;
         BitmapLibrary* bitmaps;
+        SurfaceHandle layer;  // where the gauge is drawn at its own size before scaling
     };
     void draw_window_onto(cairo_t* cr, const PanelWindow& window, double x, double y);
 

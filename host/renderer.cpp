@@ -301,13 +301,30 @@ void draw_gauge(cairo_t* context, const Gauge& gauge, BitmapLibrary& bitmaps) {
 }
 
 void draw_gauge_at(cairo_t* context, const Gauge& gauge, BitmapLibrary& bitmaps, double x, double y,
-                   std::optional<PixelSize> size) {
+                   std::optional<PixelSize> size, SurfaceHandle* layer) {
+    const std::optional<PixelSize> own = gauge_size(gauge, bitmaps);
     cairo_save(context);
     cairo_translate(context, x, y);
-    const std::optional<PixelSize> own = gauge_size(gauge, bitmaps);
-    if (size && own && size->width > 0 && size->height > 0)
-        cairo_scale(context, double(size->width) / own->width, double(size->height) / own->height);
-    draw_gauge(context, gauge, bitmaps);
+    if (!size || !own || (size->width == own->width && size->height == own->height)) {
+        draw_gauge(context, gauge, bitmaps);
+        cairo_restore(context);
+        return;
+    }
+    SurfaceHandle scratch;
+    SurfaceHandle& surface = layer != nullptr ? *layer : scratch;
+    if (!surface || cairo_image_surface_get_width(surface.get()) != own->width ||
+        cairo_image_surface_get_height(surface.get()) != own->height)
+        surface = new_surface(CAIRO_FORMAT_ARGB32, own->width, own->height);
+    {
+        const ContextHandle on_layer(cairo_create(surface.get()));
+        cairo_set_operator(on_layer.get(), CAIRO_OPERATOR_CLEAR);
+        cairo_paint(on_layer.get());
+        cairo_set_operator(on_layer.get(), CAIRO_OPERATOR_OVER);
+        draw_gauge(on_layer.get(), gauge, bitmaps);
+    }
+    cairo_scale(context, double(size->width) / own->width, double(size->height) / own->height);
+    cairo_set_source_surface(context, surface.get(), 0, 0);
+    cairo_paint(context);
     cairo_restore(context);
 }
 

@@ -91,9 +91,12 @@ std::optional<PixelSize> gauge_size(const Gauge& gauge, BitmapLibrary& bitmaps);
 // 0x40000000) are not drawn, their children are.
 void draw_gauge(cairo_t* context, const Gauge& gauge, BitmapLibrary& bitmaps);
 
-// Draws the gauge at (x, y), scaled to width × height where a size is asked for.
+// Draws the gauge at (x, y), scaled to the size asked for where it differs from the
+// gauge's own. A scaled gauge is drawn at its own size on a layer first and then scaled
+// in one paint: faster than scaling each part, and without seams between the parts.
+// The caller may keep the layer for the next time.
 void draw_gauge_at(cairo_t* context, const Gauge& gauge, BitmapLibrary& bitmaps, double x, double y,
-                   std::optional<PixelSize> size = std::nullopt);
+                   std::optional<PixelSize> size = std::nullopt, SurfaceHandle* layer = nullptr);
 
 // Where the face of the text elements' "Courier New" comes from: a metric-compatible
 // face from Debian's fonts-liberation.

@@ -580,11 +580,18 @@ TEST_CASE("a gauge is as large as its background bitmap, and scales to the size 
     CHECK(size->height == 20);
 
     host::Picture picture(120, 40);
-    host::draw_gauge_at(picture.context().get(), drawn.gauge, drawn.library, 0, 0, host::PixelSize{120, 40});
+    host::SurfaceHandle layer;
+    host::draw_gauge_at(picture.context().get(), drawn.gauge, drawn.library, 0, 0, host::PixelSize{120, 40}, &layer);
     CHECK(rgb(picture.pixel(31, 11)) == red);   // the cover's corner, tripled and doubled
     CHECK(rgb(picture.pixel(58, 18)) == red);
     CHECK(rgb(picture.pixel(28, 11)) == grey);
     CHECK(rgb(picture.pixel(61, 21)) == grey);
+    // The layer kept for the next drawing starts clear each time.
+    image.background.header.image_flags = image_flag::hidden;
+    image.cover.header.image_flags = image_flag::hidden;
+    host::Picture again(120, 40);
+    host::draw_gauge_at(again.context().get(), drawn.gauge, drawn.library, 0, 0, host::PixelSize{120, 40}, &layer);
+    CHECK(again.pixel(31, 11) == 0);
 
     // Without its background bitmap a gauge has no size of its own.
     test::TestImage bare;
