@@ -43,16 +43,6 @@ constexpr IconElement legend(std::int32_t bitmap, PixelPoint at, GaugeHeader* ga
             .icon_count = 1};
 }
 
-// Every gauge here is 40 mm wide, has nothing to do at start or update, and answers the
-// mouse only with the host's own help text over the whole gauge.
-constexpr GaugeHeader needle_indicator(const char* name, ElementHeader** root, const MouseRect* mouse) {
-    return {.name = name,
-            .root_element_slot = root,
-            .nominal_width = 40,
-            .mouse_rects = mouse,
-            .callback = ignore_gauge_service};
-}
-
 }  // namespace
 
 // rpm: engine speed on a dial in hundreds of revolutions per minute.
@@ -76,7 +66,7 @@ constinit ElementHeader* rpm_root = &rpm_dial.header;
 constexpr MouseRect rpm_mouse[] = {parent_area({}, 0xAB58), end_of_parent(), end_of_list()};
 }  // namespace
 
-constinit GaugeHeader rpm = needle_indicator("rpm", &rpm_root, rpm_mouse);
+constinit GaugeHeader rpm = gauge_header("rpm", 40, &rpm_root, rpm_mouse);
 
 namespace {
 alignas(8) constinit TokenVar rpm_engine_speed = {.token = 390};
@@ -132,8 +122,8 @@ constinit ElementHeader* asikite_root = &asikite_dial.header;
 constexpr MouseRect asikite_mouse[] = {parent_area({}, 0xAB02), end_of_parent(), end_of_list()};
 }  // namespace
 
-constinit GaugeHeader asilark = needle_indicator("asilark", &asilark_root, asilark_mouse);
-constinit GaugeHeader asikite = needle_indicator("asikite", &asikite_root, asikite_mouse);
+constinit GaugeHeader asilark = gauge_header("asilark", 40, &asilark_root, asilark_mouse);
+constinit GaugeHeader asikite = gauge_header("asikite", 40, &asikite_root, asikite_mouse);
 
 namespace {
 // Knots to km/h; each airframe's gauge keeps its own record of the airspeed.
@@ -171,7 +161,7 @@ constinit ElementHeader* vsi_root = &vsi_dial.header;
 constexpr MouseRect vsi_mouse[] = {parent_area({}, 0xAB76), end_of_parent(), end_of_list()};
 }  // namespace
 
-constinit GaugeHeader vsi = needle_indicator("vsi", &vsi_root, vsi_mouse);
+constinit GaugeHeader vsi = gauge_header("vsi", 40, &vsi_root, vsi_mouse);
 
 namespace {
 // Feet per minute to metres per second.
@@ -205,7 +195,7 @@ constinit ElementHeader* boost_root = &boost_dial.header;
 constexpr MouseRect boost_mouse[] = {parent_area({}, 0xAB46), end_of_parent(), end_of_list()};
 }  // namespace
 
-constinit GaugeHeader boost = needle_indicator("boost", &boost_root, boost_mouse);
+constinit GaugeHeader boost = gauge_header("boost", 40, &boost_root, boost_mouse);
 
 namespace {
 alignas(8) constinit TokenVar boost_manifold_pressure = {.token = 152};
@@ -238,7 +228,7 @@ constinit ElementHeader* cht_root = &cht_dial.header;
 constexpr MouseRect cht_mouse[] = {parent_area({}, 0xAB15), end_of_parent(), end_of_list()};
 }  // namespace
 
-constinit GaugeHeader cht = needle_indicator("cht", &cht_root, cht_mouse);
+constinit GaugeHeader cht = gauge_header("cht", 40, &cht_root, cht_mouse);
 
 namespace {
 alignas(8) constinit TokenVar cht_head_temperature = {.token = 415};
@@ -301,7 +291,7 @@ constinit ElementHeader* tri_root = &tri_dial.header;
 constexpr MouseRect tri_mouse[] = {parent_area({}, 0xAB4F), end_of_parent(), end_of_list()};
 }  // namespace
 
-constinit GaugeHeader tri = needle_indicator("tri", &tri_root, tri_mouse);
+constinit GaugeHeader tri = gauge_header("tri", 40, &tri_root, tri_mouse);
 
 namespace {
 alignas(8) constinit TokenVar tri_fuel_pressure = {.token = 425};
@@ -387,7 +377,7 @@ constinit ElementHeader* fuel_root = &fuel_dial.header;
 constexpr MouseRect fuel_mouse[] = {parent_area({}, 0xAB26), end_of_parent(), end_of_list()};
 }  // namespace
 
-constinit GaugeHeader fuel = needle_indicator("fuel", &fuel_root, fuel_mouse);
+constinit GaugeHeader fuel = gauge_header("fuel", 40, &fuel_root, fuel_mouse);
 
 namespace {
 // US gallons per side; both dials of a side share its record.
@@ -418,7 +408,7 @@ constinit ElementHeader* mask_root = &mask_plate.header;
 constexpr MouseRect mask_mouse[] = {parent_area(), end_of_parent(), end_of_list()};
 }  // namespace
 
-constinit GaugeHeader mask = needle_indicator("mask", &mask_root, mask_mouse);
+constinit GaugeHeader mask = gauge_header("mask", 40, &mask_root, mask_mouse);
 
 // vai: volts on the left half, amperes on the right. The ampere scale reads 60 at the top
 // and 20 at the bottom, tabled from -60 to 20, so the current goes out negated.
@@ -459,7 +449,7 @@ constinit ElementHeader* vai_root = &vai_dial.header;
 constexpr MouseRect vai_mouse[] = {parent_area(), end_of_parent(), end_of_list()};
 }  // namespace
 
-constinit GaugeHeader vai = needle_indicator("vai", &vai_root, vai_mouse);
+constinit GaugeHeader vai = gauge_header("vai", 40, &vai_root, vai_mouse);
 
 namespace {
 alignas(8) constinit TokenVar vai_current = {.token = 754};

@@ -20,3 +20,14 @@ constexpr ModuleLinkage<sizeof...(Gauges)> make_linkage(std::uint32_t link_versi
 
 // The gauge callback of every gauge that has no work to do at start or update.
 void GAUGE_CALL ignore_gauge_service(GaugeHeader* gauge, std::int32_t service_id, std::uint32_t extra);
+
+// A gauge header: its name, nominal width in millimetres, root element slot and mouse
+// areas; a gauge callback only where the gauge has work at start or update.
+constexpr GaugeHeader gauge_header(const char* name, std::uint32_t nominal_width, ElementHeader** root,
+                                   const MouseRect* mouse, GaugeCallback callback = ignore_gauge_service) {
+    return {.name = name,
+            .root_element_slot = root,
+            .nominal_width = nominal_width,
+            .mouse_rects = mouse,
+            .callback = callback};
+}

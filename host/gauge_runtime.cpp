@@ -138,7 +138,9 @@ void Gauge::update_element(std::size_t index) {
         auto& icon = element_as<IconElement>(header);
         refresh(icon.token_var);
         state.value = channel(icon.token_var, icon.callback, header);
-        state.shown_bitmap = header->bitmap_id + to_int32(state.value);
+        // A sum beyond 32 bits names no bitmap; it holds at the end of the range.
+        state.shown_bitmap = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(std::int64_t{header->bitmap_id} + to_int32(state.value), INT32_MIN, INT32_MAX));
         break;
     }
     case ElementKind::string: {

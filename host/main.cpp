@@ -1,5 +1,5 @@
-// panelhost: the substitute host. Loads gauge modules, lists what they declare, and runs
-// scenarios against them.
+// panelhost: the substitute host. Loads gauge modules, lists what they declare, runs
+// scenarios against them, and draws gauges and panels.
 #include <exception>
 #include <iostream>
 #include <string>
@@ -7,15 +7,18 @@
 
 #include "host/host_error.h"
 #include "host/module.h"
+#include "host/render_command.h"
 #include "host/report.h"
 #include "host/scenario.h"
 
 namespace {
 
-const char* const usage =
-    "usage: panelhost list MODULE           the module's gauges, element trees and mouse areas\n"
-    "       panelhost run [--modules DIR] SCENARIO\n"
-    "                                       run a scenario; modules load from DIR (default out/modules)\n";
+std::string usage() {
+    return std::string("usage: panelhost list MODULE           the module's gauges, element trees and mouse areas\n"
+                       "       panelhost run [--modules DIR] SCENARIO\n"
+                       "                                       run a scenario; modules load from DIR (default out/modules)\n") +
+           host::render_usage;
+}
 
 int run(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "list") {
@@ -37,12 +40,16 @@ int run(const std::vector<std::string>& args) {
         host::run_scenario(args[i], options, std::cout);
         return 0;
     }
+    if (!args.empty() && args[0] == "render") {
+        host::run_render_command(std::vector<std::string>(args.begin() + 1, args.end()), std::cout);
+        return 0;
+    }
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << usage;
+        std::cout << usage();
         return 0;
     }
     if (args.empty()) {
-        std::cerr << usage;
+        std::cerr << usage();
         return 2;
     }
     throw host::HostError("unknown command '" + args[0] + "' (panelhost --help lists the commands)");

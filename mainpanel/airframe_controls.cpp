@@ -15,16 +15,6 @@ double GAUGE_CALL stays_put(ElementHeader*) {
     return 0;
 }
 
-// No airframe control has anything to do at start or update.
-constexpr GaugeHeader airframe_control_gauge(const char* name, std::uint32_t nominal_width, ElementHeader** root,
-                                             const MouseRect* mouse) {
-    return {.name = name,
-            .root_element_slot = root,
-            .nominal_width = nominal_width,
-            .mouse_rects = mouse,
-            .callback = ignore_gauge_service};
-}
-
 }  // namespace
 
 // Brzda: the brake handle, drawn pulled 35 pixels down while the brake is applied beyond
@@ -57,7 +47,7 @@ constinit MouseRect brzda_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader brzda = airframe_control_gauge("Brzda", 50, &brzda_root, brzda_mouse);
+constinit GaugeHeader brzda = gauge_header("Brzda", 50, &brzda_root, brzda_mouse);
 
 // Klapky: the flap lever, 175 pixels of travel over the flap range. Its areas send their
 // key events themselves, one step per click.
@@ -90,7 +80,7 @@ constinit MouseRect klapky_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader klapky = airframe_control_gauge("Klapky", 100, &klapky_root, klapky_mouse);
+constinit GaugeHeader klapky = gauge_header("Klapky", 100, &klapky_root, klapky_mouse);
 
 // The trim indicators: the red bar moves 50 units per unit of trim, held within ±10, so
 // it never reaches either end of its window's range (±16 elevator, ±15 rudder). A trim
@@ -131,7 +121,7 @@ constinit MouseRect vyvazeni_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader vyvazeni = airframe_control_gauge("Vyvazeni", 100, &vyvazeni_root, vyvazeni_mouse);
+constinit GaugeHeader vyvazeni = gauge_header("Vyvazeni", 100, &vyvazeni_root, vyvazeni_mouse);
 
 // Vyvazeni_ovl: the elevator trim control, an invisible hot spot over the trim wheel.
 // Its areas answer drags as well, so the trim steps once for every drag report too.
@@ -152,8 +142,7 @@ constinit MouseRect vyvazeni_ovl_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader vyvazeni_ovl = airframe_control_gauge("Vyvazeni_ovl", 100, &vyvazeni_ovl_root,
-                                                            vyvazeni_ovl_mouse);
+constinit GaugeHeader vyvazeni_ovl = gauge_header("Vyvazeni_ovl", 100, &vyvazeni_ovl_root, vyvazeni_ovl_mouse);
 
 // Smerove_vyvazeni: the rudder trim indicator, the bar moving across its window.
 namespace {
@@ -181,8 +170,7 @@ constinit MouseRect smerove_vyvazeni_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader smerove_vyvazeni = airframe_control_gauge("Smerove_vyvazeni", 100, &smerove_vyvazeni_root,
-                                                                smerove_vyvazeni_mouse);
+constinit GaugeHeader smerove_vyvazeni = gauge_header("Smerove_vyvazeni", 100, &smerove_vyvazeni_root, smerove_vyvazeni_mouse);
 
 // Smerove_vyvazeni_ovl: the rudder trim control, an invisible hot spot whose halves send
 // their key events themselves while held.
@@ -201,9 +189,7 @@ constinit MouseRect smerove_vyvazeni_ovl_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader smerove_vyvazeni_ovl = airframe_control_gauge("Smerove_vyvazeni_ovl", 100,
-                                                                    &smerove_vyvazeni_ovl_root,
-                                                                    smerove_vyvazeni_ovl_mouse);
+constinit GaugeHeader smerove_vyvazeni_ovl = gauge_header("Smerove_vyvazeni_ovl", 100, &smerove_vyvazeni_ovl_root, smerove_vyvazeni_ovl_mouse);
 
 // ExitOpen: an invisible hot spot that operates the aircraft's exit.
 namespace {
@@ -219,4 +205,4 @@ constinit MouseRect exit_open_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader exit_open = airframe_control_gauge("ExitOpen", 50, &exit_open_root, exit_open_mouse);
+constinit GaugeHeader exit_open = gauge_header("ExitOpen", 50, &exit_open_root, exit_open_mouse);

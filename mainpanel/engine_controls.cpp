@@ -25,16 +25,6 @@ double pressed_while_counting(std::int32_t& countdown) {
     return countdown > 0 ? 0 : 1;
 }
 
-// No engine control has anything to do at start or update.
-constexpr GaugeHeader engine_control_gauge(const char* name, std::uint32_t nominal_width, ElementHeader** root,
-                                           const MouseRect* mouse) {
-    return {.name = name,
-            .root_element_slot = root,
-            .nominal_width = nominal_width,
-            .mouse_rects = mouse,
-            .callback = ignore_gauge_service};
-}
-
 }  // namespace
 
 // Plyn: the throttle lever. The knob stands 95 pixels down with the throttle closed (0)
@@ -67,7 +57,7 @@ constinit MouseRect plyn_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader plyn = engine_control_gauge("Plyn", 100, &plyn_root, plyn_mouse);
+constinit GaugeHeader plyn = gauge_header("Plyn", 100, &plyn_root, plyn_mouse);
 
 // Vrtule: the propeller lever, 44 pixels down at 0 and at the top at 16383.
 namespace {
@@ -98,7 +88,7 @@ constinit MouseRect vrtule_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader vrtule = engine_control_gauge("Vrtule", 20, &vrtule_root, vrtule_mouse);
+constinit GaugeHeader vrtule = gauge_header("Vrtule", 20, &vrtule_root, vrtule_mouse);
 
 // Smes: the mixture knob. Its position lives in the module alone and the host never
 // hears of it. The pointer is drawn straight up: 30 degrees right of that at 0, 31 left
@@ -145,7 +135,7 @@ constinit MouseRect smes_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader smes = engine_control_gauge("Smes", 100, &smes_root, smes_mouse);
+constinit GaugeHeader smes = gauge_header("Smes", 100, &smes_root, smes_mouse);
 
 // Vetrani: the ventilation slider, kept in the module alone. Opening the vent moves the
 // knob down, toward the lower area that opens it: 0.55 pixels per step of 0 to 100.
@@ -191,7 +181,7 @@ constinit MouseRect vetrani_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader vetrani = engine_control_gauge("Vetrani", 20, &vetrani_root, vetrani_mouse);
+constinit GaugeHeader vetrani = gauge_header("Vetrani", 20, &vetrani_root, vetrani_mouse);
 
 // Kompresor: the compressor push-pull knob, in its lower (4199) or upper (4200) position.
 // The flag raises the boost gauge's reading and is one of the starter's conditions.
@@ -225,7 +215,7 @@ constinit MouseRect kompresor_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader kompresor = engine_control_gauge("Kompresor", 40, &kompresor_root, kompresor_mouse);
+constinit GaugeHeader kompresor = gauge_header("Kompresor", 40, &kompresor_root, kompresor_mouse);
 
 // Magneta: the magneto switch, marked 0, 1, 2 and 1+2 (both); the key shows position n
 // as bitmap 4160 + n. The host knows a fifth position, 4, that the plate does not mark:
@@ -280,7 +270,7 @@ constinit MouseRect magneta_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader magneta = engine_control_gauge("Magneta", 100, &magneta_root, magneta_mouse);
+constinit GaugeHeader magneta = gauge_header("Magneta", 100, &magneta_root, magneta_mouse);
 
 // Starter: the starter push button. Every press, and every repeat while it is held,
 // engages the starter as long as the starter switch, the master switch and the
@@ -319,7 +309,7 @@ constinit MouseRect starter_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader starter = engine_control_gauge("Starter", 100, &starter_root, starter_mouse);
+constinit GaugeHeader starter = gauge_header("Starter", 100, &starter_root, starter_mouse);
 
 // Nastrik: the primer, an invisible hot spot (its bitmap is all black). One prime per
 // click; holding the button does not repeat.
@@ -336,7 +326,7 @@ constinit MouseRect nastrik_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader nastrik = engine_control_gauge("Nastrik", 50, &nastrik_root, nastrik_mouse);
+constinit GaugeHeader nastrik = gauge_header("Nastrik", 50, &nastrik_root, nastrik_mouse);
 
 // Pumpa: the hand fuel pump. Each stroke (and each repeat while held) pushes the T-handle
 // 32 pixels down and adds to the fuel pressure the oil and fuel pressure gauge shows; the
@@ -376,7 +366,7 @@ constinit MouseRect pumpa_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader pumpa = engine_control_gauge("Pumpa", 50, &pumpa_root, pumpa_mouse);
+constinit GaugeHeader pumpa = gauge_header("Pumpa", 50, &pumpa_root, pumpa_mouse);
 
 // Kontrola pitot: the pitot heat test button. While it shows pressed the pitot heat lamp
 // can light, whatever the pitot heat does.
@@ -410,5 +400,4 @@ constinit MouseRect kontrola_pitot_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader kontrola_pitot = engine_control_gauge("Kontrola pitot", 20, &kontrola_pitot_root,
-                                                            kontrola_pitot_mouse);
+constinit GaugeHeader kontrola_pitot = gauge_header("Kontrola pitot", 20, &kontrola_pitot_root, kontrola_pitot_mouse);

@@ -15,17 +15,6 @@ constexpr std::uint32_t count_of(const NonlinearityPoint (&)[PointCount]) {
     return PointCount;
 }
 
-// Every gauge here but the volt-ammeter is 100 mm wide; all but the volt-ammeter have
-// nothing to do at start or update.
-constexpr GaugeHeader engine_gauge(const char* name, ElementHeader** root, const MouseRect* mouse,
-                                   std::uint32_t nominal_width = 100, GaugeCallback callback = ignore_gauge_service) {
-    return {.name = name,
-            .root_element_slot = root,
-            .nominal_width = nominal_width,
-            .mouse_rects = mouse,
-            .callback = callback};
-}
-
 // Standalone records of the host quantities the callbacks fetch themselves, each
 // refreshed right before it is read.
 alignas(8) constinit TokenVar throttle_var = {.token = 128};
@@ -82,7 +71,7 @@ alignas(8) constinit StaticImageElement rpm_arc = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4175, .gauge = &rpm, .image_flags = 0x1},
 };
 constinit ElementHeader* rpm_root = &rpm_dial.header;
-constinit MouseRect rpm_mouse[] = {parent_area({}, 0xAB58), end_of_parent(), end_of_list()};
+constinit MouseRect rpm_mouse[] = {parent_area({}, 0xAB58), end_of_list()};
 
 // Boost: manifold pressure in kPa from the throttle, higher with the compressor engaged;
 // a standing engine shows the 100 kPa of the air outside.
@@ -115,7 +104,7 @@ alignas(8) constinit NeedleElement boost_needle = {
     .callback = manifold_pressure_needle,
 };
 constinit ElementHeader* boost_root = &boost_dial.header;
-constinit MouseRect boost_mouse[] = {parent_area({}, 0xAB46), end_of_parent(), end_of_list()};
+constinit MouseRect boost_mouse[] = {parent_area({}, 0xAB46), end_of_list()};
 
 // Teplota_hlav: the host gives the cylinder head in Fahrenheit.
 double GAUGE_CALL cylinder_head_needle(ElementHeader* needle) {
@@ -149,7 +138,7 @@ alignas(8) constinit StaticImageElement teplota_hlav_hub = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4119, .gauge = &teplota_hlav, .image_flags = 0x1},
 };
 constinit ElementHeader* teplota_hlav_root = &teplota_hlav_dial.header;
-constinit MouseRect teplota_hlav_mouse[] = {parent_area({}, 0xAB15), end_of_parent(), end_of_list()};
+constinit MouseRect teplota_hlav_mouse[] = {parent_area({}, 0xAB15), end_of_list()};
 
 // Teplota_Tlak: oil temperature at the top, fuel pressure at the lower left, oil pressure
 // at the lower right; all three need instrument power.
@@ -232,7 +221,7 @@ alignas(8) constinit StaticImageElement teplota_tlak_arcs = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4121, .gauge = &teplota_tlak, .image_flags = 0x1},
 };
 constinit ElementHeader* teplota_tlak_root = &teplota_tlak_dial.header;
-constinit MouseRect teplota_tlak_mouse[] = {parent_area({}, 0xAB4F), end_of_parent(), end_of_list()};
+constinit MouseRect teplota_tlak_mouse[] = {parent_area({}, 0xAB4F), end_of_list()};
 
 // Palivomer: each tank on two scales, the lower one for its first 50 litres, the upper
 // one from 60 litres (its mark 0) to 120 (its last point).
@@ -585,14 +574,14 @@ constinit MouseRect vametr_mouse[] = {parent_area(), end_of_parent(), end_of_lis
 
 }  // namespace
 
-constinit GaugeHeader rpm = engine_gauge("Rpm", &rpm_root, rpm_mouse);
-constinit GaugeHeader boost = engine_gauge("Boost", &boost_root, boost_mouse);
-constinit GaugeHeader teplota_hlav = engine_gauge("Teplota_hlav", &teplota_hlav_root, teplota_hlav_mouse);
-constinit GaugeHeader teplota_tlak = engine_gauge("Teplota_Tlak", &teplota_tlak_root, teplota_tlak_mouse);
-constinit GaugeHeader palivomer = engine_gauge("Palivomer", &palivomer_root, palivomer_mouse);
-constinit GaugeHeader nadrze = engine_gauge("Nadrze", &nadrze_root, nadrze_mouse);
-constinit GaugeHeader kontrolka_minpal_l = engine_gauge("Kontrolka_minpal_L", &kontrolka_minpal_l_root, kontrolka_minpal_l_mouse);
-constinit GaugeHeader kontrolka_minpal_p = engine_gauge("Kontrolka_minpal_P", &kontrolka_minpal_p_root, kontrolka_minpal_p_mouse);
-constinit GaugeHeader kontrolka_pitot = engine_gauge("Kontrolka_pitot", &kontrolka_pitot_root, kontrolka_pitot_mouse);
-constinit GaugeHeader kontrolka_generator = engine_gauge("Kontrolka_generator", &kontrolka_generator_root, kontrolka_generator_mouse);
-constinit GaugeHeader vametr = engine_gauge("VAmetr", &vametr_root, vametr_mouse, 50, vametr_service);
+constinit GaugeHeader rpm = gauge_header("Rpm", 100, &rpm_root, rpm_mouse);
+constinit GaugeHeader boost = gauge_header("Boost", 100, &boost_root, boost_mouse);
+constinit GaugeHeader teplota_hlav = gauge_header("Teplota_hlav", 100, &teplota_hlav_root, teplota_hlav_mouse);
+constinit GaugeHeader teplota_tlak = gauge_header("Teplota_Tlak", 100, &teplota_tlak_root, teplota_tlak_mouse);
+constinit GaugeHeader palivomer = gauge_header("Palivomer", 100, &palivomer_root, palivomer_mouse);
+constinit GaugeHeader nadrze = gauge_header("Nadrze", 100, &nadrze_root, nadrze_mouse);
+constinit GaugeHeader kontrolka_minpal_l = gauge_header("Kontrolka_minpal_L", 100, &kontrolka_minpal_l_root, kontrolka_minpal_l_mouse);
+constinit GaugeHeader kontrolka_minpal_p = gauge_header("Kontrolka_minpal_P", 100, &kontrolka_minpal_p_root, kontrolka_minpal_p_mouse);
+constinit GaugeHeader kontrolka_pitot = gauge_header("Kontrolka_pitot", 100, &kontrolka_pitot_root, kontrolka_pitot_mouse);
+constinit GaugeHeader kontrolka_generator = gauge_header("Kontrolka_generator", 100, &kontrolka_generator_root, kontrolka_generator_mouse);
+constinit GaugeHeader vametr = gauge_header("VAmetr", 50, &vametr_root, vametr_mouse, vametr_service);

@@ -16,15 +16,6 @@ constexpr std::uint32_t count_of(const NonlinearityPoint (&)[PointCount]) {
     return PointCount;
 }
 
-// Every gauge here is 100 mm wide and has nothing to do at start or update.
-constexpr GaugeHeader pressure_gauge(const char* name, ElementHeader** root, const MouseRect* mouse) {
-    return {.name = name,
-            .root_element_slot = root,
-            .nominal_width = 100,
-            .mouse_rects = mouse,
-            .callback = ignore_gauge_service};
-}
-
 // Rychlomer: the needle makes two turns, 0 to 200 km/h on the outer scale, then 250 to
 // 400 on the inner one.
 double GAUGE_CALL airspeed_needle(ElementHeader* needle) {
@@ -62,7 +53,6 @@ alignas(8) constinit StaticImageElement rychlomer_arcs = {
 constinit ElementHeader* rychlomer_root = &rychlomer_dial.header;
 constinit MouseRect rychlomer_mouse[] = {
     parent_area({}, 0xAB02),
-    end_of_parent(),
     end_of_list(),
 };
 
@@ -95,7 +85,6 @@ alignas(8) constinit NeedleElement vario_needle = {
 constinit ElementHeader* vario_root = &vario_dial.header;
 constinit MouseRect vario_mouse[] = {
     parent_area({}, 0xAB76),
-    end_of_parent(),
     end_of_list(),
 };
 
@@ -185,6 +174,6 @@ constinit MouseRect vyskomer_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader rychlomer = pressure_gauge("Rychlomer", &rychlomer_root, rychlomer_mouse);
-constinit GaugeHeader vario = pressure_gauge("Vario", &vario_root, vario_mouse);
-constinit GaugeHeader vyskomer = pressure_gauge("Vyskomer", &vyskomer_root, vyskomer_mouse);
+constinit GaugeHeader rychlomer = gauge_header("Rychlomer", 100, &rychlomer_root, rychlomer_mouse);
+constinit GaugeHeader vario = gauge_header("Vario", 100, &vario_root, vario_mouse);
+constinit GaugeHeader vyskomer = gauge_header("Vyskomer", 100, &vyskomer_root, vyskomer_mouse);

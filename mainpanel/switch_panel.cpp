@@ -103,15 +103,6 @@ constexpr ToggleSwitchParts toggle_switch(ToggleSwitchParts* self, GaugeHeader* 
     };
 }
 
-// Every switch panel gauge is 100 mm wide and has nothing to do at start or update.
-constexpr GaugeHeader switch_panel_gauge(const char* name, ElementHeader** root, const MouseRect* mouse) {
-    return {.name = name,
-            .root_element_slot = root,
-            .nominal_width = 100,
-            .mouse_rects = mouse,
-            .callback = ignore_gauge_service};
-}
-
 // The master switch, on its own plate (4096 off, 4097 on): the plate's images have no
 // black surround, so its lever carries 0x2 alone.
 extern ElementHeader* spinac_hlavni_root;
@@ -136,43 +127,43 @@ constinit MouseRect spinac_hlavni_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader spinac_hlavni = switch_panel_gauge("Spinac_hlavni", &spinac_hlavni_root, spinac_hlavni_mouse);
+constinit GaugeHeader spinac_hlavni = gauge_header("Spinac_hlavni", 100, &spinac_hlavni_root, spinac_hlavni_mouse);
 
 // The toggle switches, as their table reads: parent area, icon token, icon value, left click.
 // clang-format off
 alignas(8) constinit ToggleSwitchParts spinac_landlight_parts = toggle_switch(&spinac_landlight_parts, &spinac_landlight, {
     .help_id = 0xAB3E, .token = 14, .lever = landing_light_lever, .click = send_on_click<0x100D7>});
-constinit GaugeHeader spinac_landlight = switch_panel_gauge("Spinac_landlight", &spinac_landlight_parts.root, spinac_landlight_parts.mouse);
+constinit GaugeHeader spinac_landlight = gauge_header("Spinac_landlight", 100, &spinac_landlight_parts.root, spinac_landlight_parts.mouse);
 alignas(8) constinit ToggleSwitchParts spinac_strobelight_parts = toggle_switch(&spinac_strobelight_parts, &spinac_strobelight, {
     .help_id = 0xAB3D, .token = 368, .lever = host_lever, .click = send_on_click<0x102BF>});
-constinit GaugeHeader spinac_strobelight = switch_panel_gauge("Spinac_strobelight", &spinac_strobelight_parts.root, spinac_strobelight_parts.mouse);
+constinit GaugeHeader spinac_strobelight = gauge_header("Spinac_strobelight", 100, &spinac_strobelight_parts.root, spinac_strobelight_parts.mouse);
 alignas(8) constinit ToggleSwitchParts spinac_taxilight_parts = toggle_switch(&spinac_taxilight_parts, &spinac_taxilight, {
     .help_id = 0xAB43, .token = 369, .lever = host_lever, .click = send_on_click<0x102C0>});
-constinit GaugeHeader spinac_taxilight = switch_panel_gauge("Spinac_taxilight", &spinac_taxilight_parts.root, spinac_taxilight_parts.mouse);
+constinit GaugeHeader spinac_taxilight = gauge_header("Spinac_taxilight", 100, &spinac_taxilight_parts.root, spinac_taxilight_parts.mouse);
 alignas(8) constinit ToggleSwitchParts spinac_baterie_parts = toggle_switch(&spinac_baterie_parts, &spinac_baterie, {
     .help_id = 0xAB13, .token = 364, .lever = host_lever, .click = send_on_click<0x102C1>});
-constinit GaugeHeader spinac_baterie = switch_panel_gauge("Spinac_baterie", &spinac_baterie_parts.root, spinac_baterie_parts.mouse);
+constinit GaugeHeader spinac_baterie = gauge_header("Spinac_baterie", 100, &spinac_baterie_parts.root, spinac_baterie_parts.mouse);
 alignas(8) constinit ToggleSwitchParts spinac_generator_parts = toggle_switch(&spinac_generator_parts, &spinac_generator, {
     .help_id = 0xAB04, .token = 363, .lever = host_lever, .click = send_on_click<0x102C2>});
-constinit GaugeHeader spinac_generator = switch_panel_gauge("Spinac_generator", &spinac_generator_parts.root, spinac_generator_parts.mouse);
+constinit GaugeHeader spinac_generator = gauge_header("Spinac_generator", 100, &spinac_generator_parts.root, spinac_generator_parts.mouse);
 alignas(8) constinit ToggleSwitchParts spinac_pristroje_parts = toggle_switch(&spinac_pristroje_parts, &spinac_pristroje, {
     .help_id = 0xAB0F, .token = 740, .lever = host_lever, .click = send_on_click<0x102F5>});
-constinit GaugeHeader spinac_pristroje = switch_panel_gauge("Spinac_pristroje", &spinac_pristroje_parts.root, spinac_pristroje_parts.mouse);
+constinit GaugeHeader spinac_pristroje = gauge_header("Spinac_pristroje", 100, &spinac_pristroje_parts.root, spinac_pristroje_parts.mouse);
 alignas(8) constinit ToggleSwitchParts spinac_pitot_parts = toggle_switch(&spinac_pitot_parts, &spinac_pitot, {
     .help_id = 0xAB57, .token = 13, .lever = pitot_lever, .click = pitot_click});
-constinit GaugeHeader spinac_pitot = switch_panel_gauge("Spinac_pitot", &spinac_pitot_parts.root, spinac_pitot_parts.mouse);
+constinit GaugeHeader spinac_pitot = gauge_header("Spinac_pitot", 100, &spinac_pitot_parts.root, spinac_pitot_parts.mouse);
 alignas(8) constinit ToggleSwitchParts spinac_osvetleni_parts = toggle_switch(&spinac_osvetleni_parts, &spinac_osvetleni, {
     .tooltip = "Lights switch", .lever = lights_lever, .click = flip_on_click<lights_switch_on>});
-constinit GaugeHeader spinac_osvetleni = switch_panel_gauge("Spinac_osvetleni", &spinac_osvetleni_parts.root, spinac_osvetleni_parts.mouse);
+constinit GaugeHeader spinac_osvetleni = gauge_header("Spinac_osvetleni", 100, &spinac_osvetleni_parts.root, spinac_osvetleni_parts.mouse);
 alignas(8) constinit ToggleSwitchParts spinac_menic_parts = toggle_switch(&spinac_menic_parts, &spinac_menic, {
     .tooltip = "Converter switch", .lever = flag_lever<converter_switch_on>, .click = flip_on_click<converter_switch_on>});
-constinit GaugeHeader spinac_menic = switch_panel_gauge("Spinac_menic", &spinac_menic_parts.root, spinac_menic_parts.mouse);
+constinit GaugeHeader spinac_menic = gauge_header("Spinac_menic", 100, &spinac_menic_parts.root, spinac_menic_parts.mouse);
 alignas(8) constinit ToggleSwitchParts spinac_radio_parts = toggle_switch(&spinac_radio_parts, &spinac_radio, {
     .tooltip = "Radio switch", .lever = flag_lever<radio_switch_on>, .click = flip_on_click<radio_switch_on>});
-constinit GaugeHeader spinac_radio = switch_panel_gauge("Spinac_radio", &spinac_radio_parts.root, spinac_radio_parts.mouse);
+constinit GaugeHeader spinac_radio = gauge_header("Spinac_radio", 100, &spinac_radio_parts.root, spinac_radio_parts.mouse);
 alignas(8) constinit ToggleSwitchParts spinac_starter_parts = toggle_switch(&spinac_starter_parts, &spinac_starter, {
     .tooltip = "Starter switch", .lever = flag_lever<starter_switch_on>, .click = flip_on_click<starter_switch_on>});
-constinit GaugeHeader spinac_starter = switch_panel_gauge("Spinac_starter", &spinac_starter_parts.root, spinac_starter_parts.mouse);
+constinit GaugeHeader spinac_starter = gauge_header("Spinac_starter", 100, &spinac_starter_parts.root, spinac_starter_parts.mouse);
 // clang-format on
 
 // Panel_spinace and Panel_stred: the buttons that call up the switch panel window and
@@ -204,5 +195,5 @@ constinit MouseRect panel_stred_mouse[] = {
 };
 }  // namespace
 
-constinit GaugeHeader panel_spinace = switch_panel_gauge("Panel_spinace", &panel_spinace_root, panel_spinace_mouse);
-constinit GaugeHeader panel_stred = switch_panel_gauge("Panel_stred", &panel_stred_root, panel_stred_mouse);
+constinit GaugeHeader panel_spinace = gauge_header("Panel_spinace", 100, &panel_spinace_root, panel_spinace_mouse);
+constinit GaugeHeader panel_stred = gauge_header("Panel_stred", 100, &panel_stred_root, panel_stred_mouse);

@@ -78,7 +78,7 @@ TEST_CASE("engine and fuel instrument declarations") {
         {Kind::static_image, 4175, {0, 0}, {0, 0}, 0x1},
     });
     check_needle(rpm.elements[1], 136, 6, {});
-    check_mouse_areas(rpm, {whole_gauge_parent(0xAB58), parent_end()});
+    check_mouse_areas(rpm, {whole_gauge_parent(0xAB58)});
 
     const host::GaugeDecl& boost = loaded.module->gauge("Boost");
     check_element_chain(boost, {
@@ -87,7 +87,7 @@ TEST_CASE("engine and fuel instrument declarations") {
     });
     // The first and last points share one pixel.
     check_needle(boost.elements[1], 0, 6, {{90, 180, 0}, {7, 72, 60}, {90, 0, 90}, {177, 72, 120}, {90, 180, 160}});
-    check_mouse_areas(boost, {whole_gauge_parent(0xAB46), parent_end()});
+    check_mouse_areas(boost, {whole_gauge_parent(0xAB46)});
 
     const host::GaugeDecl& cylinder_head = loaded.module->gauge("Teplota_hlav");
     check_element_chain(cylinder_head, {
@@ -97,7 +97,7 @@ TEST_CASE("engine and fuel instrument declarations") {
     });
     check_needle(cylinder_head.elements[1], 146, 6,
                  {{8, 77, -30}, {18, 56, 0}, {70, 30, 100}, {135, 40, 200}, {170, 70, 300}});
-    check_mouse_areas(cylinder_head, {whole_gauge_parent(0xAB15), parent_end()});
+    check_mouse_areas(cylinder_head, {whole_gauge_parent(0xAB15)});
 
     const host::GaugeDecl& oil_and_fuel = loaded.module->gauge("Teplota_Tlak");
     check_element_chain(oil_and_fuel, {
@@ -110,7 +110,7 @@ TEST_CASE("engine and fuel instrument declarations") {
     check_needle(oil_and_fuel.elements[1], 148, 6, {{128, 185, 0}, {108, 139, 5}, {132, 93, 10}});
     check_needle(oil_and_fuel.elements[2], 425, 6, {{72, 93, 50}, {97, 138, 25}, {69, 185, 0}});
     check_needle(oil_and_fuel.elements[3], 147, 6, {{34, 53, 0}, {69, 24, 50}, {130, 22, 100}, {165, 50, 150}});
-    check_mouse_areas(oil_and_fuel, {whole_gauge_parent(0xAB4F), parent_end()});
+    check_mouse_areas(oil_and_fuel, {whole_gauge_parent(0xAB4F)});
 
     // Four needles at at most 3 degrees per update; the left column mirrors the right,
     // its tables running from the top value down.

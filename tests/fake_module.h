@@ -1,8 +1,10 @@
 #pragma once
 // A module made in test memory, run through the host exactly as a loaded one: its
-// records live in one block and its callbacks are test functions.
+// records live in one block, its callbacks are test functions in the test program's own
+// code, and its bitmaps are packed DIBs the test builds.
 #include <cstdint>
-#include <memory>
+#include <cstring>
+#include <map>
 #include <optional>
 #include <span>
 #include <utility>
@@ -10,28 +12,31 @@
 
 #include "host/module.h"
 
+// The test program's own code, where the test callbacks lie (from the linker).
+extern "C" const char __executable_start[];
+extern "C" const char etext[];
+
 namespace test {
+
+using Bytes = std::vector<std::uint8_t>;
 
 class FakeModule : public host::Module {
 public:
-    // The block holds every record; linkage and imports are within it.
-    FakeModule(const void* block, std::size_t size, LinkageHead* linkage, ImportTableRecord* imports)
-        : Module("fake.gau"), linkage_(linkage), imports_(imports) {
+    // The block holds every record, the linkage and import table among them.
+    FakeModule(const void* block, std::size_t size, LinkageHead* linkage, ImportTableRecord* imports,
+               host::Simulation& simulation, std::map<std::uint32_t, Bytes> bitmaps = {})
+        : Module("fake.gau"), linkage_(linkage), imports_(imports), bitmaps_(std::move(bitmaps)) {
         allow(block, size);
+        allow(__executable_start, static_cast<std::size_t>(etext - __executable_start));
+        link(simulation);
     }
+    ~FakeModule() override { unlink(); }
 
-    // Code the records point at: each callback is one allowed byte.
-    template <typename Function>
-    FakeModule& allow_code(Function f) {
-        return allow(reinterpret_cast<const void*>(f), 1);
-    }
-
+    // Further memory the records point at, such as a text a callback returns.
     FakeModule& allow(const void* start, std::size_t size) {
         ranges_.emplace_back(static_cast<const char*>(start), size);
         return *this;
     }
-
-    void link_to(host::Simulation& simulation) { link(simulation); }
 
     bool contains(const void* address, std::size_t size) const override {
         const auto* p = static_cast<const char*>(address);
@@ -39,18 +44,23 @@ public:
             if (p >= start && p <= start + length && size <= std::size_t(start + length - p)) return true;
         return false;
     }
-    std::optional<std::span<const std::uint8_t>> bitmap_resource(std::uint32_t) const override { return std::nullopt; }
+    std::optional<std::span<const std::uint8_t>> bitmap_resource(std::uint32_t id) const override {
+        const auto found = bitmaps_.find(id);
+        if (found == bitmaps_.end()) return std::nullopt;
+        return std::span<const std::uint8_t>(found->second);
+    }
 
 protected:
     void* find_export(const char* name) const override {
-        if (std::string_view(name) == "Linkage") return linkage_;
-        if (std::string_view(name) == "ImportTable") return imports_;
+        if (std::strcmp(name, "Linkage") == 0) return linkage_;
+        if (std::strcmp(name, "ImportTable") == 0) return imports_;
         return nullptr;
     }
 
 private:
     LinkageHead* linkage_;
     ImportTableRecord* imports_;
+    std::map<std::uint32_t, Bytes> bitmaps_;
     std::vector<std::pair<const char*, std::size_t>> ranges_;
 };
 

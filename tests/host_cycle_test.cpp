@@ -161,13 +161,10 @@ struct Rig {
     Records records;
     host::Simulation simulation;
     test::FakeModule module{&records, sizeof records, reinterpret_cast<LinkageHead*>(&records.linkage),
-                            &records.imports};
+                            &records.imports, simulation};
     Rig() {
         calls.clear();
-        module.allow_code(gauge_callback).allow_code(needle_value).allow_code(slider_y).allow_code(sprite_rotation);
-        module.allow_code(text_value).allow_code(knob).allow_code(tooltip_number).allow_code(tooltip_text);
-        module.allow_code(runaway_text).allow(locked, sizeof locked);
-        module.link_to(simulation);
+        module.allow(locked, sizeof locked);
     }
     host::Gauge gauge() { return host::Gauge(module, "Tester", simulation); }
 };

@@ -63,13 +63,8 @@ TEST_CASE("each module links as the host expects") {
         CHECK(imports.end_id == 0);
         CHECK(imports.end_address == nullptr);
 
-        // The gauges built so far, in the panel's order.
-        const std::vector<std::string> names = names_of(loaded.module->declarations());
-        std::vector<std::string> expected;
-        std::copy_if(c.order->begin(), c.order->end(), std::back_inserter(expected), [&](const std::string& n) {
-            return std::find(names.begin(), names.end(), n) != names.end();
-        });
-        CHECK(names == expected);
+        // Every gauge, in the panel's order.
+        CHECK(names_of(loaded.module->declarations()) == *c.order);
 
         for (const host::GaugeDecl& gauge : loaded.module->declarations().gauges) {
             CAPTURE(gauge.name);
@@ -87,17 +82,6 @@ TEST_CASE("each module links as the host expects") {
             CHECK(gauge.mouse_areas.front().kind == MouseRectKind::parent);
         }
     }
-}
-
-TEST_CASE("the switch panel is in the main panel's gauge list") {
-    test::LoadedModule loaded("mainpanel");
-    const std::vector<std::string> names = names_of(loaded.module->declarations());
-    for (const char* name : {"Spinac_hlavni", "Spinac_landlight", "Spinac_strobelight", "Spinac_taxilight",
-                             "Spinac_osvetleni", "Spinac_menic", "Spinac_baterie", "Spinac_generator",
-                             "Spinac_pitot", "Spinac_pristroje", "Spinac_radio", "Spinac_starter", "Panel_spinace",
-                             "Panel_stred"})
-        CHECK(std::find(names.begin(), names.end(), name) != names.end());
-    CHECK(names.front() == "Spinac_hlavni");
 }
 
 TEST_CASE("every header routine of every gauge hands the host the first gauge's root") {

@@ -43,7 +43,7 @@ TEST_CASE("pressure instrument declarations") {
         {207, 90, 120}, {284, 96, 140}, {282, 205, 160}, {240, 260, 180}, {150, 290, 200},
         {60, 150, 250}, {150, 60, 300}, {240, 150, 350}, {150, 240, 400}, {124, 240, 450},
     });
-    check_mouse_areas(airspeed, {whole_gauge_parent(0xAB02), parent_end()});
+    check_mouse_areas(airspeed, {whole_gauge_parent(0xAB02)});
 
     const host::GaugeDecl& vario = loaded.module->gauge("Vario");
     check_element_chain(vario, {
@@ -54,7 +54,7 @@ TEST_CASE("pressure instrument declarations") {
     check_needle(vario.elements[1], 65, 6, {
         {250, 127, -30}, {233, 188, -10}, {116, 249, -5}, {3, 127, 0}, {119, 7, 5}, {232, 66, 10}, {250, 127, 30},
     });
-    check_mouse_areas(vario, {whole_gauge_parent(0xAB76), parent_end()});
+    check_mouse_areas(vario, {whole_gauge_parent(0xAB76)});
 
     const host::GaugeDecl& altimeter = loaded.module->gauge("Vyskomer");
     check_element_chain(altimeter, {

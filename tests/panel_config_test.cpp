@@ -1,0 +1,255 @@
+// The panel configuration: read as the simulator writes it, faults named by file and
+// line, the shipped panels sound, and panels drawn window by window.
+#include <doctest/doctest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "harness.h"
+#include "host/host_error.h"
+#include "host/panel_config.h"
+#include "host/panel_render.h"
+
+namespace {
+
+std::string error_of(const std::string& text) {
+    try {
+        host::parse_panel_config(text, "panel.cfg");
+    } catch (const host::HostError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST_CASE("a panel configuration is read as the simulator writes it") {
+    const std::string text =
+        "; comment\r\n"
+        "// another comment\n"
+        "[Window Titles]\n"
+        "Window00 = Main panel\n"
+        "window01=Switches\n"
+        "\n"
+        "[Window01]\n"
+        "SIZE_MM=620, 110\n"
+        "position=0\n"
+        "visible=0\n"
+        "ident=SWITCH_PANEL\n"
+        "zorder=3\n"
+        "gauge02=mainpanel!Spinac_baterie, 80, 30\n"
+        "gauge01=mainpanel!Spinac_hlavni, 20, 16, 57\n"
+        "\n"
+        "[VIEWS]\n"
+        "VIEW_FORWARD_DIR=10.0, 0.0, 0.0\n"
+        "[Window00]\n"
+        "file=panel.bmp\n"
+        "size_mm=1600,620\n"
+        "background_color=58,62,60\n"
+        "gauge00=mainpanel!Kontrola pitot , 1520, -4, 38, 38\n";
+    const host::PanelConfig config = host::parse_panel_config(text, "panel.cfg");
+    REQUIRE(config.windows.size() == 2);
+
+    const host::PanelWindow& main = config.windows[0];
+    CHECK(main.number == 0);
+    CHECK(main.title == "Main panel");
+    CHECK(main.file == "panel.bmp");
+    CHECK(main.width == 1600);
+    CHECK(main.height == 620);
+    CHECK(main.visible);
+    CHECK(main.background_rgb == 0x3A3E3C);
+    REQUIRE(main.gauges.size() == 1);
+    CHECK(main.gauges[0].module == "mainpanel");
+    CHECK(main.gauges[0].gauge == "Kontrola pitot");
+    CHECK(main.gauges[0].y == -4);
+    CHECK(main.gauges[0].width == 38);
+    CHECK(main.gauges[0].height == 38);
+    CHECK(main.gauges[0].line == 22);
+
+    const host::PanelWindow& switches = config.window(1);
+    CHECK(switches.title == "Switches");
+    CHECK(switches.position == 0);
+    CHECK_FALSE(switches.visible);
+    CHECK(switches.ident == "SWITCH_PANEL");
+    // In the order of their numbers; a width alone, or no size at all.
+    REQUIRE(switches.gauges.size() == 2);
+    CHECK(switches.gauges[0].gauge == "Spinac_hlavni");
+    CHECK(switches.gauges[0].width == 57);
+    CHECK_FALSE(switches.gauges[0].height);
+    CHECK(switches.gauges[1].gauge == "Spinac_baterie");
+    CHECK_FALSE(switches.gauges[1].width);
+
+    CHECK_THROWS_WITH_AS(config.window(7), "panel.cfg: there is no [Window07]", host::HostError);
+}
+
+TEST_CASE("a faulty panel configuration is an error naming its file and line") {
+    const std::string window = "[Window00]\nsize_mm=100,100\n";
+    struct Case {
+        std::string text;
+        int line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"[Window00\n", 1, "ends with ']'"},
+        {"size_mm=1,2\n", 1, "'size_mm' stands before any [section]"},
+        {window + "this is no key\n", 3, "expected [section] or key=value"},
+        {window + "=5\n", 3, "a key is missing"},
+        {"[Window00]\nsize_mm=100\n", 2, "size_mm needs 2 numbers"},
+        {"[Window00]\nsize_mm=100,x\n", 2, "height 'x' is not a whole number"},
+        {"[Window00]\nsize_mm=0,100\n", 2, "width 0 is not within 1 to 16384"},
+        {window + "position=9\n", 3, "position 9 is not within 0 to 8"},
+        {window + "visible=yes\n", 3, "visible 'yes' is not a whole number"},
+        {window + "background_color=0,0,256\n", 3, "colour 256"},
+        {window + "gauge00=Rychlomer, 1, 2\n", 3, "module!Gauge"},
+        {window + "gauge00=mainpanel!, 1, 2\n", 3, "module!Gauge"},
+        {window + "gauge00=mainpanel!Rpm, 1\n", 3, "needs x, y"},
+        {window + "gauge00=mainpanel!Rpm, 1, 2, 3, 4, 5\n", 3, "needs x, y"},
+        {window + "gauge00=mainpanel!Rpm, 1, 2, 0, 5\n", 3, "width 0"},
+        {window + "gauge00=mainpanel!Rpm, 1, 2.5\n", 3, "y '2.5' is not a whole number"},
+        {window + "gauge00=mainpanel!Rpm, 1, 2\ngauge00=mainpanel!Boost, 1, 2\n", 4, "(first at line 3)"},
+        {window + "[window00]\n", 3, "[Window00] appears twice (first at line 1)"},
+        {"[Window00]\nvisible=1\n", 1, "has no size_mm"},
+        {"[Window Titles]\nWindow00=Main\nWindow05=Extra\n" + window, 3, "a title for [Window05]"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.text);
+        const std::string message = error_of(c.text);
+        CHECK(message.starts_with("panel.cfg:" + std::to_string(c.line) + ": "));
+        CHECK(message.find(c.message) != std::string::npos);
+    }
+    CHECK_THROWS_WITH_AS(host::read_panel_config("/nonexistent/panel.cfg"),
+                         "/nonexistent/panel.cfg: cannot open the panel configuration", host::HostError);
+}
+
+namespace {
+
+const std::vector<std::string> mainpanel_gauges = {
+    "Spinac_hlavni", "Rychlomer", "Vario", "Spinac_landlight", "Spinac_strobelight", "Spinac_taxilight",
+    "Spinac_osvetleni", "Spinac_menic", "Spinac_baterie", "Spinac_generator", "Spinac_pitot", "Spinac_pristroje",
+    "Spinac_radio", "Spinac_starter", "Smes", "Plyn", "Gmetr", "Hodiny", "Gyrokompas", "Nadrze", "Panel_spinace",
+    "Panel_stred", "Kontrolka_pitot", "Kontrolka_generator", "Rpm", "Vyskomer", "Boost", "Teplota_hlav",
+    "Teplota_Tlak", "Horizont", "Palivomer", "Kompas", "Starter", "Magneta", "Kontrolka_minpal_L",
+    "Kontrolka_minpal_P", "Smerove_vyvazeni", "Smerove_vyvazeni_ovl", "Vyvazeni", "Vyvazeni_ovl", "Klapky",
+    "Kontrola pitot", "Vrtule", "Kompresor", "Vetrani", "Radio", "Nastrik", "Brzda", "Pumpa", "ExitOpen",
+    "Zatackomer", "VAmetr", "Odpovidac"};
+
+// Every classic gauge but the airspeed indicator of the other airframe.
+const std::vector<std::string> classic_gauges = {"rpm",  "asilark", "alt",  "vsi",  "boost", "cht",   "tri",
+                                                  "att",  "gyro",    "fuel", "mask", "vai",   "clock", "radio"};
+
+std::vector<std::string> sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> placed(const host::PanelConfig& config, const std::string& module) {
+    std::vector<std::string> names;
+    for (const host::PanelWindow& window : config.windows)
+        for (const host::PanelGauge& gauge : window.gauges)
+            if (gauge.module == module) names.push_back(gauge.gauge);
+    return sorted(names);
+}
+
+// Each gauge inside its window and clear of the others, so that every one can be seen
+// and clicked.
+void check_layout(const host::PanelConfig& config) {
+    for (const host::PanelWindow& window : config.windows) {
+        for (std::size_t i = 0; i < window.gauges.size(); ++i) {
+            const host::PanelGauge& a = window.gauges[i];
+            CAPTURE(a.gauge);
+            REQUIRE(a.width);
+            REQUIRE(a.height);
+            CHECK(a.x >= 0);
+            CHECK(a.y >= 0);
+            CHECK(a.x + *a.width <= window.width);
+            CHECK(a.y + *a.height <= window.height);
+            for (std::size_t j = i + 1; j < window.gauges.size(); ++j) {
+                const host::PanelGauge& b = window.gauges[j];
+                CAPTURE(b.gauge);
+                CHECK((a.x + *a.width <= b.x || b.x + *b.width <= a.x || a.y + *a.height <= b.y ||
+                       b.y + *b.height <= a.y));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TEST_CASE("the shipped panels place their gauges once each, visible and clear of each other") {
+    const host::PanelConfig panel = host::read_panel_config(PANEL_SOURCE_DIR "/panel/panel.cfg");
+    CHECK(placed(panel, "mainpanel") == sorted(mainpanel_gauges));
+    CHECK(placed(panel, "classicgauges").empty());
+    check_layout(panel);
+
+    const host::PanelConfig classic = host::read_panel_config(PANEL_SOURCE_DIR "/panel/classic/panel.cfg");
+    CHECK(placed(classic, "classicgauges") == sorted(classic_gauges));
+    check_layout(classic);
+
+    for (const host::PanelConfig* config : {&panel, &classic}) {
+        CHECK(config->windows.size() == 3);
+        CHECK(config->window(0).visible);
+        // The two buttons call up the switch panel and the centre panel.
+        CHECK(config->window(1).ident == "SWITCH_PANEL");
+        CHECK(config->window(2).ident == "CENTRE_PANEL");
+    }
+}
+
+namespace {
+
+host::ModuleSource module_source() {
+    return {.module_dir = PANEL_MODULE_DIR, .art_root = PANEL_SOURCE_DIR "/art"};
+}
+
+std::uint32_t rgb(std::uint32_t pixel) { return pixel & 0xFFFFFF; }
+
+}  // namespace
+
+TEST_CASE("a panel loads each module once, leaves out gauges a module lacks, and draws its windows") {
+    const std::string text =
+        "[Window00]\nsize_mm=300,100\nposition=7\nbackground_color=10,20,30\n"
+        "gauge00=mainpanel!Spinac_hlavni, 10, 10\n"
+        "gauge01=mainpanel!Nothing_like_it, 50, 10\n"
+        "[Window01]\nsize_mm=120,50\nposition=0\nvisible=0\nbackground_color=200,0,0\n"
+        "gauge00=mainpanel!Spinac_baterie, 10, 10, 66, 98\n";
+    host::Simulation simulation;
+    host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), simulation);
+    REQUIRE(panel.warnings().size() == 1);
+    CHECK(panel.warnings()[0].starts_with("test.cfg:6: "));
+    CHECK(panel.warnings()[0].find("no gauge 'Nothing_like_it'") != std::string::npos);
+    REQUIRE(panel.find("Spinac_baterie") != nullptr);
+    CHECK(panel.find("Nothing_like_it") == nullptr);
+
+    // The gauges take part in updates and clicks as the panel's.
+    panel.find("Spinac_hlavni")->click(0, mouse_flag::left_click);
+    panel.update();
+    CHECK(panel.find("Spinac_hlavni")->element(1).shown_bitmap == 4097);
+
+    const host::Picture window = panel.draw_window(1);
+    CHECK(window.width() == 120);
+    CHECK(window.height() == 50);
+    CHECK(rgb(window.pixel(110, 45)) == 0xC80000);
+
+    // The visible window alone, or every window: the top row above the bottom row.
+    const host::Picture visible = panel.draw_screen(false);
+    CHECK(visible.width() == 300);
+    CHECK(visible.height() == 100);
+    const host::Picture screen = panel.draw_screen(true);
+    CHECK(screen.width() == 300);
+    CHECK(screen.height() == 150);
+    CHECK(rgb(screen.pixel(115, 5)) == 0xC80000);
+    CHECK(rgb(screen.pixel(295, 145)) == 0x0A141E);
+    CHECK(rgb(screen.pixel(295, 5)) != 0x0A141E);  // the view outside beside the top window
+}
+
+TEST_CASE("a panel whose module will not load is an error naming the configuration's line") {
+    const std::string text = "[Window00]\nsize_mm=300,100\n\ngauge00=nomodule!Rpm, 10, 10\n";
+    host::Simulation simulation;
+    try {
+        host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), simulation);
+        FAIL("loaded");
+    } catch (const host::HostError& e) {
+        CHECK(std::string(e.what()).starts_with("test.cfg:4: "));
+        CHECK(std::string(e.what()).find("nomodule") != std::string::npos);
+    }
+}
