@@ -567,8 +567,8 @@ bool Aircraft::on_ground() const { return state_->on_ground; }
 bool Aircraft::exit_open() const { return state_->exit_open; }
 bool Aircraft::radio_on() const { return state_->radio_on; }
 
-bool Aircraft::window_open(PanelWindow window) const {
-    return window == PanelWindow::switch_panel ? state_->switch_panel_window : state_->centre_panel_window;
+bool Aircraft::window_open(PopupWindow window) const {
+    return window == PopupWindow::switch_panel ? state_->switch_panel_window : state_->centre_panel_window;
 }
 
 std::string Aircraft::summary() const {

@@ -12,7 +12,7 @@
 
 namespace host {
 
-enum class PanelWindow { switch_panel, centre_panel };
+enum class PopupWindow { switch_panel, centre_panel };
 
 class Aircraft {
 public:
@@ -45,7 +45,7 @@ public:
     // The host's own state, which no gauge reads.
     bool engine_running() const;
     bool on_ground() const;
-    bool window_open(PanelWindow window) const;
+    bool window_open(PopupWindow window) const;
     bool exit_open() const;
     bool radio_on() const;
     // One line: time of day, where and how fast the aircraft goes, the engine, fuel and bus.

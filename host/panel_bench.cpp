@@ -50,7 +50,7 @@ int run(int argc, char** argv) {
     }
 
     host::Simulation simulation;
-    host::install_aircraft(simulation);
+    host::Aircraft aircraft(simulation);
     set_cruise(simulation);
     host::Panel panel(host::read_panel_config(panel_file), source, simulation);
     const host::PanelWindow& window = panel.config().window(0);

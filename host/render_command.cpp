@@ -121,8 +121,11 @@ void click(Gauge* gauge, const Click& click) {
 void run_render_command(const std::vector<std::string>& args, std::ostream& out) {
     const RenderOptions options = parse_options(args);
     Simulation simulation;
-    install_aircraft(simulation);
-    for (const auto& [token, value] : options.tokens) simulation.tokens.set(token, value);
+    Aircraft aircraft(simulation);
+    for (const auto& [token, value] : options.tokens) {
+        simulation.tokens.set(token, value);
+        aircraft.hold(token);
+    }
 
     std::optional<Picture> picture;
     if (!options.panel.empty()) {

@@ -290,8 +290,8 @@ private:
     double aircraft_quantity(const std::string& name) const {
         if (name == "engine_running") return aircraft_.engine_running();
         if (name == "on_ground") return aircraft_.on_ground();
-        if (name == "switch_panel_window") return aircraft_.window_open(PanelWindow::switch_panel);
-        if (name == "centre_panel_window") return aircraft_.window_open(PanelWindow::centre_panel);
+        if (name == "switch_panel_window") return aircraft_.window_open(PopupWindow::switch_panel);
+        if (name == "centre_panel_window") return aircraft_.window_open(PopupWindow::centre_panel);
         if (name == "exit_open") return aircraft_.exit_open();
         if (name == "radio_on") return aircraft_.radio_on();
         throw HostError("the aircraft has no '" + name +

@@ -274,14 +274,14 @@ TEST_CASE("inputs that are no numbers or far out of range leave the aircraft's t
 
 TEST_CASE("the panel window buttons, the exit and the radio's volume knob open and close") {
     Cockpit cockpit;
-    CHECK_FALSE(cockpit.aircraft.window_open(host::PanelWindow::switch_panel));
+    CHECK_FALSE(cockpit.aircraft.window_open(host::PopupWindow::switch_panel));
     cockpit.press(0x10174);
-    CHECK(cockpit.aircraft.window_open(host::PanelWindow::switch_panel));
-    CHECK_FALSE(cockpit.aircraft.window_open(host::PanelWindow::centre_panel));
+    CHECK(cockpit.aircraft.window_open(host::PopupWindow::switch_panel));
+    CHECK_FALSE(cockpit.aircraft.window_open(host::PopupWindow::centre_panel));
     cockpit.press(0x10173);
     cockpit.press(0x10174);
-    CHECK_FALSE(cockpit.aircraft.window_open(host::PanelWindow::switch_panel));
-    CHECK(cockpit.aircraft.window_open(host::PanelWindow::centre_panel));
+    CHECK_FALSE(cockpit.aircraft.window_open(host::PopupWindow::switch_panel));
+    CHECK(cockpit.aircraft.window_open(host::PopupWindow::centre_panel));
     cockpit.press(0x10355);
     CHECK(cockpit.aircraft.exit_open());
     cockpit.press(0x100AB);
