@@ -289,3 +289,37 @@ TEST_CASE("the panel window buttons, the exit and the radio's volume knob open a
 }
 
 }  // namespace
+
+namespace {
+
+TEST_CASE("the altimeter reads the field's height once set to today's 1020 mb, in feet unless token 335 is 2.0") {
+    Cockpit cockpit;
+    CHECK(cockpit.token(75) == 1013);
+    CHECK(cockpit.token(74) == doctest::Approx(250 - 7 * 8.3));
+    cockpit.press(0x1015B, 7);
+    CHECK(cockpit.token(75) == 1020);
+    CHECK(cockpit.token(74) == doctest::Approx(250));
+    for (double setting : {0.0, 1.0, 2.0000001}) {
+        cockpit.simulation.tokens.set(335, setting);
+        cockpit.aircraft.advance(0.1);
+        CHECK(cockpit.token(74) == doctest::Approx(250 * 3.28084));
+    }
+    cockpit.press(0x1015C, 200);
+    CHECK(cockpit.token(75) == 930);
+}
+
+TEST_CASE("the clock's tokens are whole hours, minutes and seconds of the time of day, which its knob sets") {
+    Cockpit cockpit;
+    cockpit.aircraft.advance(61.5);
+    CHECK(cockpit.token(557) == doctest::Approx(9.5 * 3600 + 61.5));
+    CHECK(cockpit.token(3) == 9);
+    CHECK(cockpit.token(4) == 31);
+    CHECK(cockpit.token(5) == 1);  // whole: the aircraft clock ticks when it changes
+    cockpit.press(0x1007B, 2);
+    CHECK(cockpit.token(4) == 29);
+    cockpit.press(0x1007C, 24 * 60);  // a day on: the same time
+    CHECK(cockpit.token(4) == 29);
+    CHECK(cockpit.token(3) == 9);
+}
+
+}  // namespace
