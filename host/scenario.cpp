@@ -183,14 +183,20 @@ private:
     }
 
     // One update cycle: the aircraft moves on by one update's time, then every gauge updates.
+    // The simulation's record of token lookups and service calls serves the unit tests; a
+    // scenario never reads it, so it is dropped rather than left to grow with every update.
     void cycle() {
         aircraft_.advance(1 / updates_per_second);
         for (auto& gauge : gauges_) gauge->update();
+        simulation_.token_lookups.clear();
+        simulation_.service_calls.clear();
     }
 
+    // At most a day's updates at a time, as `wait` takes at most a day.
     void update(const std::vector<std::string>& words) {
         if (words.size() > 2) need(words, 2);
         const std::uint32_t times = words.size() == 2 ? parse_word(words[1]) : 1;
+        if (times > 86400 * updates_per_second) throw HostError("'update' takes at most 1555200 updates (a day)");
         for (std::uint32_t t = 0; t < times; ++t) cycle();
     }
 
