@@ -43,6 +43,12 @@ s=$(scenario events $'load mainpanel\nclick Spinac_baterie 0\nexpect events')
 expect_error "unexpected event" "$s:3: expected events none, sent 0x102C1" run --modules "$module_dir" "$s"
 s=$(scenario quote $'say "unclosed')
 expect_error "unclosed quote" "$s:1: unclosed quote" run --modules "$module_dir" "$s"
+s=$(scenario fly_sideways $'fly pitch 5 sideways 3')
+expect_error "unknown pilot's control" "$s:1: 'fly' knows pitch, bank, heading and altitude, not 'sideways'" run --modules "$module_dir" "$s"
+s=$(scenario unmet_range $'wait 1\nexpect token 390 500..700')
+expect_error "reading out of range" "$s:2: expected token 390 from 500 to 700, it is 0" run --modules "$module_dir" "$s"
+s=$(scenario no_such_state $'expect aircraft flaps 1')
+expect_error "unknown aircraft state" "$s:1: the aircraft has no 'flaps'" run --modules "$module_dir" "$s"
 s=$(scenario missing_module $'load nothing_here')
 expect_error "module not found" "$s:1: $module_dir/nothing_here" run --modules "$module_dir" "$s"
 
