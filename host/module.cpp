@@ -6,8 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <vector>
 
 #include "host/host_error.h"
 #include "host/pe_image.h"
@@ -73,9 +76,21 @@ public:
         const auto start = reinterpret_cast<std::uintptr_t>(address);
         return start >= low_ && start <= high_ && size <= high_ - start;
     }
-    // The native build's bitmaps live in the art folder, not in the module.
-    std::optional<std::span<const std::uint8_t>> bitmap_resource(std::uint32_t) const override {
-        return std::nullopt;
+    // A shared object carries no resources: its bitmaps are the files the DLL is built
+    // from, art/<module>/<id>.bmp, handed out as the packed DIB (the file without its
+    // 14-byte file header) like a resource.
+    std::optional<std::span<const std::uint8_t>> bitmap_resource(std::uint32_t id) const override {
+        auto [entry, added] = bitmaps_.try_emplace(id);
+        if (added) {
+            const std::string file = std::string(PANEL_ART_DIR) + "/" + std::filesystem::path(path()).stem().string() +
+                                     "/" + std::to_string(id) + ".bmp";
+            std::ifstream in(file, std::ios::binary);
+            std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (bytes.size() > 14 && bytes[0] == 'B' && bytes[1] == 'M')
+                entry->second.emplace(bytes.begin() + 14, bytes.end());
+        }
+        if (!entry->second) return std::nullopt;
+        return std::span<const std::uint8_t>(*entry->second);
     }
     void start(Simulation& simulation) { link(simulation); }
 
@@ -113,6 +128,7 @@ private:
 
     void* handle_ = nullptr;
     std::uintptr_t low_ = 0, high_ = 0;
+    mutable std::map<std::uint32_t, std::optional<std::vector<std::uint8_t>>> bitmaps_;
 };
 
 // Where pointers are 4 bytes the host runs the real DLLs; natively it runs shared objects.

@@ -37,16 +37,15 @@ void set_cruise(host::Simulation& simulation) {
 }
 
 int run(int argc, char** argv) {
-    host::ModuleSource source{.module_dir = PANEL_MODULE_DIR, .art_root = PANEL_SOURCE_DIR "/art"};
+    host::ModuleSource source{.module_dir = PANEL_MODULE_DIR};
     std::string panel_file = PANEL_SOURCE_DIR "/panel/panel.cfg";
     int rounds = 200;
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == "--modules") source.module_dir = args[i + 1];
-        else if (args[i] == "--art") source.art_root = args[i + 1];
         else if (args[i] == "--panel") panel_file = args[i + 1];
         else if (args[i] == "--rounds") rounds = std::clamp(std::stoi(args[i + 1]), 1, 100000);
-        else throw host::HostError("usage: panel_bench [--modules DIR] [--art DIR] [--panel FILE] [--rounds N]");
+        else throw host::HostError("usage: panel_bench [--modules DIR] [--panel FILE] [--rounds N]");
     }
 
     host::Simulation simulation;

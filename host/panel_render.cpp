@@ -32,7 +32,7 @@ std::optional<PixelSize> placed_size(const PanelGauge& entry, std::optional<Pixe
 LoadedModule load_module_by_name(const std::string& name, const ModuleSource& source, Simulation& simulation) {
     LoadedModule loaded;
     loaded.module = Module::load(source.module_dir + "/" + module_file_name(name), simulation);
-    loaded.bitmaps = std::make_unique<BitmapLibrary>(*loaded.module, source.art_root + "/" + name);
+    loaded.bitmaps = std::make_unique<BitmapLibrary>(*loaded.module);
     return loaded;
 }
 

@@ -11,11 +11,9 @@
 
 namespace host {
 
-// Where a module and its art are found: <module_dir>/<module file name>, and where the
-// module carries no bitmaps, <art_root>/<module name>/<id>.bmp.
+// Where modules are found: <module_dir>/<module file name>.
 struct ModuleSource {
     std::string module_dir = "out/modules";
-    std::string art_root = "art";
 };
 
 // A module loaded by name, with its bitmaps.

@@ -17,7 +17,6 @@ const char* const render_usage =
     "                                       draw one gauge, every gauge of a module, or a panel's\n"
     "                                       visible windows (or one, or all) after the updates\n"
     "         --modules DIR                 where MODULE.gau (natively MODULE.so) is (default out/modules)\n"
-    "         --art DIR                     bitmaps for modules that carry none: DIR/MODULE/ID.bmp (default art)\n"
     "         --set TOKEN=VALUE             a host token's value before the gauges start (repeatable)\n"
     "         --click GAUGE:AREA            a left click on the gauge's child area AREA after the start (repeatable)\n"
     "         --updates N                   update cycles before drawing (default 1)\n";
@@ -64,7 +63,6 @@ RenderOptions parse_options(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
         if (word == "--modules") options.source.module_dir = next(i);
-        else if (word == "--art") options.source.art_root = next(i);
         else if (word == "--updates") options.updates = parse<int>(next(i), "--updates");
         else if (word == "--gauge") options.gauge = next(i);
         else if (word == "--sheet") options.sheet = next(i);

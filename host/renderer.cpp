@@ -245,20 +245,15 @@ void Picture::write_png(const std::string& path) const {
     check(cairo_surface_write_to_png(surface_.get(), path.c_str()), path + ": cannot write the picture");
 }
 
-BitmapLibrary::BitmapLibrary(const Module& module, std::string art_dir)
-    : module_(&module), art_dir_(std::move(art_dir)) {}
+BitmapLibrary::BitmapLibrary(const Module& module) : module_(&module) {}
 
 BitmapLibrary::Entry* BitmapLibrary::find(std::int64_t id) {
     if (id < 0 || id > 0xFFFFFFFF) return nullptr;
     auto [at, added] = entries_.try_emplace(id);
     Entry& entry = at->second;
     if (added) {
-        if (auto resource = module_->bitmap_resource(static_cast<std::uint32_t>(id))) {
+        if (auto resource = module_->bitmap_resource(static_cast<std::uint32_t>(id)))
             entry.bitmap = decode_dib(*resource, module_->path() + ": bitmap " + std::to_string(id));
-        } else if (!art_dir_.empty()) {
-            const std::string file = art_dir_ + "/" + std::to_string(id) + ".bmp";
-            if (std::filesystem::exists(file)) entry.bitmap = read_bmp_file(file);
-        }
     }
     return entry.bitmap ? &entry : nullptr;
 }

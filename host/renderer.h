@@ -43,14 +43,12 @@ private:
     SurfaceHandle surface_;
 };
 
-// The bitmaps of one module, decoded once, as cairo surfaces. They come from the
-// module's resources, or where the module carries none (the native build's shared
-// objects) from the art folder given, as <art_dir>/<id>.bmp.
+// The bitmaps of one module, decoded once, as cairo surfaces.
 class BitmapLibrary {
 public:
-    explicit BitmapLibrary(const Module& module, std::string art_dir = {});
+    explicit BitmapLibrary(const Module& module);
 
-    // nullptr when neither the module nor the art folder has the bitmap. Ids are wide
+    // nullptr when the module lacks the bitmap. Ids are wide
     // enough for an element's id + 1 (its mask) and an icon's id + value.
     const Bitmap* bitmap(std::int64_t id);
     // The bitmap drawn as it is, or with its pure black pixels left out (image flag 0x1).
@@ -66,7 +64,6 @@ private:
     Entry* find(std::int64_t id);
 
     const Module* module_;
-    std::string art_dir_;
     std::map<std::int64_t, Entry> entries_;
 };
 

@@ -198,7 +198,7 @@ TEST_CASE("the shipped panels place their gauges once each, visible and clear of
 namespace {
 
 host::ModuleSource module_source() {
-    return {.module_dir = PANEL_MODULE_DIR, .art_root = PANEL_SOURCE_DIR "/art"};
+    return {.module_dir = PANEL_MODULE_DIR};
 }
 
 std::uint32_t rgb(std::uint32_t pixel) { return pixel & 0xFFFFFF; }

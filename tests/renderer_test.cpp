@@ -93,11 +93,22 @@ TEST_CASE("bitmaps decode from packed DIBs, and a broken one is a clear error") 
     }
 }
 
-TEST_CASE("bitmaps come from the module, or from the art folder as .bmp files where the module has none") {
-    const std::filesystem::path art = std::filesystem::temp_directory_path() / "renderer_test_art";
-    std::filesystem::create_directories(art);
-    // A file header, the DIB's header and palette, two bytes of gap, then the rows where
-    // the file header says.
+TEST_CASE("bitmaps come from the module; .bmp files are read where their header says the rows are") {
+    test::TestImage image;
+    image.element(image.background.header, ElementKind::static_image, 1, {0, 0}, 0);
+    image.chain({&image.background.header});
+    host::Simulation simulation;
+    test::FakeModule module(&image, sizeof image, reinterpret_cast<LinkageHead*>(&image.linkage), &image.import_table,
+                            simulation, {{1, plain_dib(3, 3, blue)}});
+    host::BitmapLibrary bitmaps(module);
+    REQUIRE(bitmaps.bitmap(1) != nullptr);
+    CHECK(bitmaps.bitmap(1)->at(0, 0) == blue);
+    CHECK(bitmaps.bitmap(9) == nullptr);
+
+    // A panel background file: the file header, the DIB's header and palette, two bytes
+    // of gap, then the rows where the file header says.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "renderer_test_bmp";
+    std::filesystem::create_directories(folder);
     const Bytes dib = plain_dib(2, 2, red);
     const std::size_t rows_at = 14 + 40 + 4 + 2;
     Bytes file = {'B', 'M'};
@@ -106,23 +117,12 @@ TEST_CASE("bitmaps come from the module, or from the art folder as .bmp files wh
     file.insert(file.end(), dib.begin(), dib.begin() + 44);
     file.insert(file.end(), {0xEE, 0xEE});
     file.insert(file.end(), dib.begin() + 44, dib.end());
-    std::ofstream(art / "7.bmp", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    std::ofstream(art / "8.bmp", std::ios::binary) << "GIF89a";
-
-    test::TestImage image;
-    image.element(image.background.header, ElementKind::static_image, 1, {0, 0}, 0);
-    image.chain({&image.background.header});
-    host::Simulation simulation;
-    test::FakeModule module(&image, sizeof image, reinterpret_cast<LinkageHead*>(&image.linkage), &image.import_table,
-                            simulation, {{1, plain_dib(3, 3, blue)}});
-    host::BitmapLibrary bitmaps(module, art.string());
-    REQUIRE(bitmaps.bitmap(1) != nullptr);
-    CHECK(bitmaps.bitmap(1)->at(0, 0) == blue);
-    REQUIRE(bitmaps.bitmap(7) != nullptr);
-    CHECK(bitmaps.bitmap(7)->at(1, 1) == red);
-    CHECK(bitmaps.bitmap(9) == nullptr);
-    CHECK_THROWS_WITH_AS(bitmaps.bitmap(8), ((art / "8.bmp").string() + ": not a .bmp file").c_str(), host::HostError);
-    std::filesystem::remove_all(art);
+    std::ofstream(folder / "7.bmp", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    std::ofstream(folder / "8.bmp", std::ios::binary) << "GIF89a";
+    CHECK(host::read_bmp_file((folder / "7.bmp").string()).at(1, 1) == red);
+    CHECK_THROWS_WITH_AS(host::read_bmp_file((folder / "8.bmp").string()),
+                         ((folder / "8.bmp").string() + ": not a .bmp file").c_str(), host::HostError);
+    std::filesystem::remove_all(folder);
 }
 
 namespace {
