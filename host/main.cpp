@@ -15,8 +15,9 @@ namespace {
 
 std::string usage() {
     return std::string("usage: panelhost list MODULE           the module's gauges, element trees and mouse areas\n"
-                       "       panelhost run [--modules DIR] SCENARIO\n"
-                       "                                       run a scenario; modules load from DIR (default out/modules)\n") +
+                       "       panelhost run [--modules DIR] [--pictures DIR] SCENARIO\n"
+                       "                                       run a scenario; modules load from DIR (default out/modules),\n"
+                       "                                       snapshots are written to the pictures DIR\n") +
            host::render_usage;
 }
 
@@ -31,9 +32,9 @@ int run(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "run") {
         host::ScenarioOptions options;
         std::size_t i = 1;
-        if (i < args.size() && args[i] == "--modules") {
-            if (i + 1 >= args.size()) throw host::HostError("--modules needs a directory");
-            options.module_dir = args[i + 1];
+        while (i < args.size() && (args[i] == "--modules" || args[i] == "--pictures")) {
+            if (i + 1 >= args.size()) throw host::HostError(args[i] + " needs a directory");
+            (args[i] == "--modules" ? options.module_dir : options.picture_dir) = args[i + 1];
             i += 2;
         }
         if (i + 1 != args.size()) throw host::HostError("'run' takes one scenario file");

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "host/aircraft.h"
 #include "host/gauge_runtime.h"
 #include "host/host_error.h"
+#include "host/panel_render.h"
 #include "host/report.h"
 
 namespace host {
@@ -98,6 +100,8 @@ public:
     void line(const std::vector<std::string>& words) {
         const std::string& command = words[0];
         if (command == "load") return load(words);
+        if (command == "panel") return panel(words);
+        if (command == "snapshot") return snapshot(words);
         if (command == "set") return set(words);
         if (command == "free") return free_token(words);
         if (command == "fly") return fly(words);
@@ -133,9 +137,34 @@ private:
         }
     }
 
+    // panel FILE: the gauges a panel configuration places, loaded and started as the
+    // simulator does; FILE is found beside the scenario.
+    void panel(const std::vector<std::string>& words) {
+        need(words, 2);
+        if (panel_) throw HostError("a scenario shows one panel");
+        const std::string file = (std::filesystem::path(path_).parent_path() / words[1]).string();
+        panel_ = std::make_unique<Panel>(read_panel_config(file), ModuleSource{options_.module_dir}, simulation_);
+        for (const std::string& warning : panel_->warnings()) out_ << "warning: " << warning << "\n";
+    }
+
+    // snapshot NAME: the panel's visible windows, as NN-NAME.png in the picture folder.
+    void snapshot(const std::vector<std::string>& words) {
+        need(words, 2);
+        if (!panel_) throw HostError("'snapshot' draws the panel: give one with 'panel FILE' first");
+        ++snapshots_;
+        if (options_.picture_dir.empty()) return;
+        const std::string number = (snapshots_ < 10 ? "0" : "") + std::to_string(snapshots_);
+        const std::string file = options_.picture_dir + "/" + number + "-" + words[1] + ".png";
+        std::filesystem::create_directories(options_.picture_dir);
+        panel_->draw_screen(false).write_png(file);
+        out_ << "wrote " << file << "\n";
+    }
+
     Gauge& gauge(const std::string& name) {
         for (auto& gauge : gauges_)
             if (gauge->declaration().name == name) return *gauge;
+        if (panel_)
+            if (Gauge* placed = panel_->find(name)) return *placed;
         throw HostError("no loaded gauge named '" + name + "'");
     }
 
@@ -188,6 +217,7 @@ private:
     void cycle() {
         aircraft_.advance(1 / updates_per_second);
         for (auto& gauge : gauges_) gauge->update();
+        if (panel_) panel_->update();
         simulation_.token_lookups.clear();
         simulation_.service_calls.clear();
     }
@@ -350,6 +380,8 @@ private:
     Aircraft aircraft_{simulation_};
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<std::unique_ptr<Gauge>> gauges_;
+    std::unique_ptr<Panel> panel_;
+    int snapshots_ = 0;
     std::size_t events_seen_ = 0;
 };
 
