@@ -109,10 +109,10 @@ void Panel::draw_window(cairo_t* cr, int number, double x, double y) {
     draw_window_onto(cr, config_.window(number), x, y);
 }
 
-Picture Panel::draw_screen(bool every_window) {
+Picture Panel::draw_screen(bool every_window, const std::set<std::string>& opened_idents) {
     std::vector<const PanelWindow*> shown;
     for (const PanelWindow& window : config_.windows)
-        if (every_window || window.visible) shown.push_back(&window);
+        if (every_window || window.visible || opened_idents.contains(window.ident)) shown.push_back(&window);
     if (shown.empty()) throw HostError(config_.path + ": no window is visible");
 
     // Each row is as tall as its tallest window; the screen as wide as the widest row.

@@ -2,6 +2,7 @@
 // Panels as the host shows them: every gauge of a panel configuration, started and
 // updated together, drawn window by window; and contact sheets of gauges.
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,9 @@ public:
     void draw_window(cairo_t* cr, int number, double x = 0, double y = 0);
     // The windows on one screen, each where its position puts it (top, middle or bottom
     // row; left, centre or right), the rows one above the other.
-    Picture draw_screen(bool every_window);
+    // Besides the visible windows, those whose ident is among the opened ones (called up
+    // by the panel's window buttons).
+    Picture draw_screen(bool every_window, const std::set<std::string>& opened_idents = {});
 
 private:
     struct Placed {

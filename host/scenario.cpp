@@ -7,6 +7,7 @@
 #include <iomanip>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -156,7 +157,10 @@ private:
         const std::string number = (snapshots_ < 10 ? "0" : "") + std::to_string(snapshots_);
         const std::string file = options_.picture_dir + "/" + number + "-" + words[1] + ".png";
         std::filesystem::create_directories(options_.picture_dir);
-        panel_->draw_screen(false).write_png(file);
+        std::set<std::string> opened;
+        if (aircraft_.window_open(PopupWindow::switch_panel)) opened.insert("SWITCH_PANEL");
+        if (aircraft_.window_open(PopupWindow::centre_panel)) opened.insert("CENTRE_PANEL");
+        panel_->draw_screen(false, opened).write_png(file);
         out_ << "wrote " << file << "\n";
     }
 
