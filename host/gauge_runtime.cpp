@@ -138,7 +138,10 @@ void Gauge::update_element(std::size_t index) {
         auto& icon = element_as<IconElement>(header);
         refresh(icon.token_var);
         state.value = channel(icon.token_var, icon.callback, header);
-        state.shown_bitmap = header->bitmap_id + to_int32(state.value);
+        // Ids add in 32 bits and wrap: a host switch hands its token's value through, so
+        // the value may lie far beyond the icon's images.
+        state.shown_bitmap = static_cast<std::int32_t>(static_cast<std::uint32_t>(header->bitmap_id) +
+                                                       static_cast<std::uint32_t>(to_int32(state.value)));
         break;
     }
     case ElementKind::string: {

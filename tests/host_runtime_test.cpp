@@ -9,6 +9,7 @@
 #include "host/declarations.h"
 #include "host/gauge_runtime.h"
 #include "host/host_error.h"
+#include "harness.h"
 
 namespace {
 
@@ -81,6 +82,21 @@ TEST_CASE("whole numbers from doubles are defined for every input") {
     CHECK(host::to_int32(inf) == std::numeric_limits<std::int32_t>::max());
     CHECK(host::to_int32(-inf) == std::numeric_limits<std::int32_t>::min());
     CHECK(host::to_int32(1e300) == std::numeric_limits<std::int32_t>::max());
+}
+
+// A host switch hands its token's value through as the icon value; far beyond the int
+// range the bitmap id still comes out defined (the sanitizers watch the sum).
+TEST_CASE("an icon value past the int range picks a defined bitmap") {
+    test::LoadedModule loaded("mainpanel");
+    host::Gauge battery = loaded.started("Spinac_baterie");
+    for (double v : {1e10, -1e10, std::numeric_limits<double>::infinity()}) {
+        CAPTURE(v);
+        loaded.simulation.tokens.set(364, v);
+        battery.update();
+        const std::int32_t value = host::to_int32(v);
+        CHECK(battery.element(1).shown_bitmap ==
+              static_cast<std::int32_t>(std::uint32_t{4099} + static_cast<std::uint32_t>(value)));
+    }
 }
 
 namespace {
