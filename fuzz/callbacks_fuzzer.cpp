@@ -104,10 +104,10 @@ private:
         return search.base;
     }
 
-    // Volatile, so that the compiler makes no memcpy of it (which the sanitizer checks).
-    __attribute__((no_sanitize("address"))) static void copy_unchecked(volatile unsigned char* to,
-                                                                       const volatile unsigned char* from,
-                                                                       std::size_t size) {
+    // Volatile, so that the compiler makes no memcpy of it (which the sanitizer checks);
+    // without coverage, since it is no part of what is fuzzed.
+    __attribute__((no_sanitize("address", "coverage"))) static void copy_unchecked(
+        volatile unsigned char* to, const volatile unsigned char* from, std::size_t size) {
         for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
     }
 
