@@ -20,7 +20,7 @@
 
 namespace panel_invariants {
 
-enum class Channel { value, y_value, rotation };
+enum class Channel { value, y_value };  // the first (or horizontal) channel, the vertical one
 
 enum class Reading {
     number,         // never NaN
@@ -48,8 +48,8 @@ inline constexpr double unbounded = std::numeric_limits<double>::infinity();
 inline constexpr double int32_low = -2147483648.0;
 inline constexpr double int32_high = 2147483647.0;
 
-// The main panel. Readings without a limit (the throttle and propeller levers, the flap
-// lever, the attitude card, the altimeter hands) are left out.
+// The main panel. Readings that no limit holds (the throttle, propeller and flap levers'
+// travel, the attitude card, the altimeter hands) are left out.
 inline constexpr Limit mainpanel_limits[] = {
     // Engine controls: the module's own knob positions.
     {"Smes", 1, Channel::value, -31, 30, Reading::whole},        // mixture 0 ... 16383
@@ -254,7 +254,6 @@ private:
         case Channel::value: return kind != ElementKind::static_image;
         case Channel::y_value:
             return kind == ElementKind::slider || kind == ElementKind::moving_image || kind == ElementKind::sprite;
-        case Channel::rotation: return kind == ElementKind::sprite;
         }
         return false;
     }
@@ -263,7 +262,6 @@ private:
         switch (channel) {
         case Channel::value: return state.value;
         case Channel::y_value: return state.y_value;
-        case Channel::rotation: return state.rotation_value;
         }
         return 0;
     }
