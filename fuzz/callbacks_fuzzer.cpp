@@ -167,7 +167,7 @@ struct Panel {
 Panel* panel = nullptr;
 
 std::unique_ptr<host::Module> load(const std::string& name, std::unique_ptr<SavedModuleData>& data) {
-    const std::string path = std::string(PANEL_FUZZ_MODULE_DIR) + "/" + host::module_file_name(name);
+    const std::string path = std::string(PANEL_MODULE_DIR) + "/" + host::module_file_name(name);
     auto module = host::Module::load(path, panel->simulation);
     data = std::make_unique<SavedModuleData>(path, module->linkage());
     return module;
