@@ -81,13 +81,15 @@ std::uint32_t HOST_SERVICE record(Args... args) {
     return simulation().record_service_call(Slot, {static_cast<std::uintptr_t>(args)...});
 }
 
+// Typed as the modules call them: a call through a pointer of another function type is
+// undefined (clang's -fsanitize=function reports it).
 template <std::uint32_t Slot>
-std::uint32_t HOST_SERVICE record_pointer(void* root) {
+std::uint32_t HOST_SERVICE record_pointer(ElementHeader* root) {
     return simulation().record_service_call(Slot, {reinterpret_cast<std::uintptr_t>(root)});
 }
 
 template <std::uint32_t Slot>
-std::uint32_t HOST_SERVICE record_pointer_word(void* root, std::uint32_t a) {
+std::uint32_t HOST_SERVICE record_pointer_word(ElementHeader* root, std::uint32_t a) {
     return simulation().record_service_call(Slot, {reinterpret_cast<std::uintptr_t>(root), a});
 }
 

@@ -9,6 +9,7 @@
 #include "host/declarations.h"
 #include "host/gauge_runtime.h"
 #include "host/host_error.h"
+#include "harness.h"
 
 namespace {
 
@@ -81,6 +82,25 @@ TEST_CASE("whole numbers from doubles are defined for every input") {
     CHECK(host::to_int32(inf) == std::numeric_limits<std::int32_t>::max());
     CHECK(host::to_int32(-inf) == std::numeric_limits<std::int32_t>::min());
     CHECK(host::to_int32(1e300) == std::numeric_limits<std::int32_t>::max());
+}
+
+// A host switch hands its token's value through as the icon value; far beyond the int
+// range the bitmap id still comes out defined (the sanitizers watch the sum): it holds at
+// the end of the range, where no bitmap is.
+TEST_CASE("an icon value past the int range picks a defined bitmap") {
+    test::LoadedModule loaded("mainpanel");
+    host::Gauge battery = loaded.started("Spinac_baterie");
+    struct Case {
+        double token;
+        std::int32_t bitmap;
+    };
+    const Case cases[] = {{1e10, INT32_MAX}, {std::numeric_limits<double>::infinity(), INT32_MAX}, {-1e10, 4099 + INT32_MIN}};
+    for (const Case& c : cases) {
+        CAPTURE(c.token);
+        loaded.simulation.tokens.set(364, c.token);
+        battery.update();
+        CHECK(battery.element(1).shown_bitmap == c.bitmap);
+    }
 }
 
 namespace {
