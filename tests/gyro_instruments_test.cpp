@@ -7,9 +7,16 @@
 #include <optional>
 #include <vector>
 
+#include "gauge_checks.h"
 #include "harness.h"
 
 namespace {
+
+using test::check_element_chain;
+using test::check_mouse_areas;
+using test::handler_area;
+using test::parent_end;
+using test::whole_gauge_parent;
 
 constexpr std::uint32_t left = mouse_flag::left_click;
 constexpr std::uint32_t right = mouse_flag::right_click;
@@ -17,65 +24,6 @@ constexpr std::uint32_t held_left = mouse_flag::left_click | mouse_flag::repeat;
 const double not_a_number = std::numeric_limits<double>::quiet_NaN();
 const double infinity = std::numeric_limits<double>::infinity();
 
-struct ElementExpect {
-    ElementKind kind;
-    std::int32_t bitmap;
-    PixelPoint position;
-    PixelPoint offset;
-    std::uint32_t image_flags;
-};
-
-// Every gauge here is a chain: each element has the next as its only child.
-void check_chain(const host::GaugeDecl& gauge, const std::vector<ElementExpect>& expected) {
-    REQUIRE(gauge.elements.size() == expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        CAPTURE(i);
-        const host::ElementDecl& element = gauge.elements[i];
-        const ElementExpect& e = expected[i];
-        CHECK(element.kind == e.kind);
-        CHECK(element.header->bitmap_id == e.bitmap);
-        CHECK(element.header->position.x == e.position.x);
-        CHECK(element.header->position.y == e.position.y);
-        CHECK(element.header->offset.x == e.offset.x);
-        CHECK(element.header->offset.y == e.offset.y);
-        CHECK(element.header->image_flags == e.image_flags);
-        CHECK(element.header->failures == nullptr);
-        CHECK(element.children == (i + 1 < expected.size() ? std::vector<std::size_t>{i + 1} : std::vector<std::size_t>{}));
-        CHECK(reinterpret_cast<std::uintptr_t>(element.header) % 8 == 0);  // records holding an f64
-    }
-}
-
-struct AreaExpect {
-    MouseRectKind kind;
-    PixelBox box;
-    std::int32_t cursor;
-    std::uint32_t help_id;
-    std::uint32_t mouse_flags;
-};
-
-void check_mouse_areas(const host::GaugeDecl& gauge, const std::vector<AreaExpect>& expected) {
-    REQUIRE(gauge.mouse_areas.size() == expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        CAPTURE(i);
-        const host::MouseAreaDecl& area = gauge.mouse_areas[i];
-        const AreaExpect& e = expected[i];
-        CHECK(area.kind == e.kind);
-        CHECK(area.box.x == e.box.x);
-        CHECK(area.box.y == e.box.y);
-        CHECK(area.box.width == e.box.width);
-        CHECK(area.box.height == e.box.height);
-        CHECK(area.cursor == e.cursor);
-        CHECK(area.help_id == e.help_id);
-        CHECK(area.mouse_flags == e.mouse_flags);
-        if (e.kind == MouseRectKind::child) {
-            CHECK((area.handler != nullptr));
-            CHECK(area.event_id == 0);
-        }
-    }
-    CHECK(gauge.mouse_areas.back().record[1].kind == MouseRectKind::end_of_list);
-}
-
-constexpr AreaExpect end_of_parent_area = {MouseRectKind::end_of_parent, {}, cursor::none, 0, 0};
 
 void switch_on(test::LoadedModule& loaded, const char* module_switch) {
     CHECK(loaded.started(module_switch).click(0, left) == 1u);
@@ -88,7 +36,7 @@ TEST_CASE("attitude indicator declarations") {
     const host::GaugeDecl& gauge = loaded.module->gauge("Horizont");
     CHECK(gauge.nominal_width == 100);
     CHECK((gauge.callback != nullptr));
-    check_chain(gauge, {
+    check_element_chain(gauge, {
                            {ElementKind::static_image, 4124, {0, 0}, {0, 0}, 0x1},
                            {ElementKind::sprite, 4125, {0, 0}, {147, 109}, 0x4001},
                            {ElementKind::icon, 4128, {0, 0}, {0, 0}, 0x3},
@@ -132,11 +80,11 @@ TEST_CASE("attitude indicator declarations") {
     CHECK((aircraft.y_callback != nullptr));
 
     check_mouse_areas(gauge, {
-                                 {MouseRectKind::parent, {}, cursor::none, 0xAB0D, 0},
-                                 {MouseRectKind::child, {253, 192, 45, 45}, cursor::hand, 0, left},
-                                 {MouseRectKind::child, {25, 191, 22, 45}, cursor::up_arrow, 0, held_left},
-                                 {MouseRectKind::child, {2, 191, 22, 45}, cursor::down_arrow, 0, held_left},
-                                 end_of_parent_area,
+                                 whole_gauge_parent(0xAB0D),
+                                 handler_area({253, 192, 45, 45}, cursor::hand, left),
+                                 handler_area({25, 191, 22, 45}, cursor::up_arrow, held_left),
+                                 handler_area({2, 191, 22, 45}, cursor::down_arrow, held_left),
+                                 parent_end(),
                              });
 }
 
@@ -146,7 +94,7 @@ TEST_CASE("directional gyro, turn indicator and compass declarations") {
     const host::GaugeDecl& gyro = loaded.module->gauge("Gyrokompas");
     CHECK(gyro.nominal_width == 100);
     CHECK((gyro.callback != nullptr));
-    check_chain(gyro, {
+    check_element_chain(gyro, {
                           {ElementKind::static_image, 4180, {0, 0}, {0, 0}, 0x1},
                           {ElementKind::static_image, 4181, {0, 0}, {0, 0}, 0x4001},
                           {ElementKind::needle, 4183, {148, 151}, {27, 132}, 0x4003},
@@ -161,12 +109,12 @@ TEST_CASE("directional gyro, turn indicator and compass declarations") {
         CHECK((needle.callback != nullptr));
     }
     check_mouse_areas(gyro, {
-                                {MouseRectKind::parent, {}, cursor::none, 0xAB34, 0},
-                                {MouseRectKind::tooltip, {}, cursor::none, 0, 0},
-                                {MouseRectKind::child, {297, 282, 30, 90}, cursor::up_arrow, 0, held_left},
-                                {MouseRectKind::child, {235, 282, 30, 90}, cursor::down_arrow, 0, held_left},
-                                {MouseRectKind::child, {266, 282, 30, 90}, cursor::hand, 0, right | left},
-                                end_of_parent_area,
+                                whole_gauge_parent(0xAB34),
+                                {.kind = MouseRectKind::tooltip, .event_id = 3, .tooltip_args = 3},
+                                handler_area({297, 282, 30, 90}, cursor::up_arrow, held_left),
+                                handler_area({235, 282, 30, 90}, cursor::down_arrow, held_left),
+                                handler_area({266, 282, 30, 90}, cursor::hand, right | left),
+                                parent_end(),
                             });
     const host::MouseAreaDecl& gyro_tooltip = gyro.mouse_areas[1];
     CHECK(gyro_tooltip.tooltip_text == "%1!d! deg (%2!d! deg)%3!s!");
@@ -183,7 +131,7 @@ TEST_CASE("directional gyro, turn indicator and compass declarations") {
     const host::GaugeDecl& turn = loaded.module->gauge("Zatackomer");
     CHECK(turn.nominal_width == 50);
     CHECK((turn.callback == nullptr));
-    check_chain(turn, {
+    check_element_chain(turn, {
                           {ElementKind::static_image, 12297, {0, 0}, {0, 0}, 0x4001},
                           {ElementKind::slider, 12303, {117, 144}, {0, 0}, 0x4003},
                           {ElementKind::needle, 12300, {127, 214}, {14, 134}, 0x4003},
@@ -200,12 +148,12 @@ TEST_CASE("directional gyro, turn indicator and compass declarations") {
     CHECK(turn_needle.nonlinearity == nullptr);
     CHECK(turn_needle.max_degrees_per_update == 3);
     CHECK((turn_needle.callback != nullptr));
-    check_mouse_areas(turn, {{MouseRectKind::parent, {}, cursor::none, 0xAB71, 0}});
+    check_mouse_areas(turn, {whole_gauge_parent(0xAB71)});
 
     const host::GaugeDecl& compass = loaded.module->gauge("Kompas");
     CHECK(compass.nominal_width == 100);
     CHECK((compass.callback != nullptr));
-    check_chain(compass, {
+    check_element_chain(compass, {
                              {ElementKind::static_image, 4150, {0, 0}, {0, 0}, 0x1},
                              {ElementKind::moving_image, 4151, {1, 1}, {0, 0}, 0x3},
                          });
@@ -219,8 +167,8 @@ TEST_CASE("directional gyro, turn indicator and compass declarations") {
     CHECK((card.x_callback != nullptr));
     CHECK((card.y_callback != nullptr));
     check_mouse_areas(compass, {
-                                   {MouseRectKind::parent, {}, cursor::none, 0xAB77, 0},
-                                   {MouseRectKind::tooltip, {}, cursor::none, 0, 0},
+                                   whole_gauge_parent(0xAB77),
+                                   {.kind = MouseRectKind::tooltip, .event_id = 1, .tooltip_args = 1},
                                });
     CHECK(compass.mouse_areas[1].tooltip_text == "Compass: %1!d! deg");
     REQUIRE(compass.mouse_areas[1].tooltip_args.size() == 1);
