@@ -49,7 +49,7 @@ inline constexpr double int32_low = -2147483648.0;
 inline constexpr double int32_high = 2147483647.0;
 
 // The main panel. Readings that no limit holds (the throttle, propeller and flap levers'
-// travel, the attitude card, the altimeter hands) are left out.
+// travel, the engine speed needle, the altimeter hands, the attitude card) are left out.
 inline constexpr Limit mainpanel_limits[] = {
     // Engine controls: the module's own knob positions.
     {"Smes", 1, Channel::value, -31, 30, Reading::whole},        // mixture 0 ... 16383
@@ -62,6 +62,22 @@ inline constexpr Limit mainpanel_limits[] = {
     {"Vyvazeni", 1, Channel::y_value, -10, 10},
     {"Smerove_vyvazeni", 1, Channel::value, -10, 10},
     {"Smerove_vyvazeni", 1, Channel::y_value, 0, 0},
+    // Engine and fuel instruments; the electric ones read 0 without power.
+    {"Boost", 1, Channel::value, 0, 160, Reading::number_or_nan},
+    {"Teplota_hlav", 1, Channel::value, -30, 300, Reading::number_or_nan},
+    {"Teplota_Tlak", 1, Channel::value, 0, 10, Reading::number_or_nan},   // oil pressure
+    {"Teplota_Tlak", 2, Channel::value, 0, 50, Reading::number_or_nan},   // fuel pressure, the hand pump's share in it
+    {"Teplota_Tlak", 3, Channel::value, 0, 150, Reading::number_or_nan},  // oil temperature
+    {"Palivomer", 1, Channel::value, 0, 50, Reading::number_or_nan},      // lower scales: the first 50 litres
+    {"Palivomer", 2, Channel::value, 0, 50, Reading::number_or_nan},
+    {"Palivomer", 3, Channel::value, 0, 60, Reading::number_or_nan},      // upper scales: above 60 litres
+    {"Palivomer", 4, Channel::value, 0, 60, Reading::number_or_nan},
+    {"Nadrze", 1, Channel::value, -55, 55, Reading::whole},               // the four marks
+    {"VAmetr", 1, Channel::value, -60, 20, Reading::number_or_nan},       // ammeter
+    {"VAmetr", 2, Channel::value, 0, 40, Reading::number_or_nan},         // voltmeter
+    // Pressure instruments.
+    {"Rychlomer", 1, Channel::value, 0, 400, Reading::number_or_nan},
+    {"Vario", 1, Channel::value, -30, 30, Reading::number_or_nan},
     // G-meter: the peaks follow the limited reading, so a NaN reaches neither.
     {"Gmetr", 2, Channel::value, -5, 10},
     {"Gmetr", 3, Channel::value, -5, 10},
