@@ -571,6 +571,20 @@ bool Aircraft::window_open(PopupWindow window) const {
     return window == PopupWindow::switch_panel ? state_->switch_panel_window : state_->centre_panel_window;
 }
 
+bool Aircraft::window_open(const PanelWindow& window) const {
+    if (window.visible) return true;
+    if (window.ident == "SWITCH_PANEL") return state_->switch_panel_window;
+    if (window.ident == "CENTRE_PANEL") return state_->centre_panel_window;
+    return false;
+}
+
+void Aircraft::set_time_of_day(double seconds) {
+    if (!std::isfinite(seconds)) return;
+    const double day = std::fmod(seconds, 86400.0);
+    state_->time_of_day = day < 0 ? day + 86400.0 : day;
+    publish();
+}
+
 std::string Aircraft::summary() const {
     const State& s = *state_;
     const auto seconds = static_cast<long>(s.time_of_day);
@@ -734,6 +748,38 @@ void Aircraft::publish() {
     write(token::turn_rate, s.turn_rate * 256);
     write(token::ball, s.ball * 127);
     write(token::load_factor, s.load_factor * 625);
+}
+
+std::string_view key_event_name(std::uint32_t key_event) {
+    struct Name {
+        std::uint32_t key_event;
+        std::string_view name;
+    };
+    static constexpr Name names[] = {
+        {0x100D7, "landing light"}, {0x102BF, "strobe light"}, {0x102C0, "taxi light"}, {0x102C1, "battery"},
+        {0x102C2, "generator"}, {0x102F5, "instrument power"}, {0x100D6, "navigation lights"},
+        {0x1034B, "panel lights"}, {0x10218, "pitot heat on"}, {0x10219, "pitot heat off"},
+        {0x1003E, "throttle open"}, {0x10042, "throttle close"}, {0x100E9, "propeller up"},
+        {0x100EB, "propeller down"}, {0x100DF, "flaps down"}, {0x100DE, "flaps up"},
+        {0x10047, "elevator trim tail heavy"}, {0x1004F, "elevator trim nose heavy"},
+        {0x102E7, "rudder trim right"}, {0x102E6, "rudder trim left"}, {0x10063, "magnetos up"},
+        {0x10062, "magnetos down"}, {0x101A3, "fuel off"}, {0x101A4, "fuel both tanks"},
+        {0x101A5, "fuel left tank"}, {0x101A6, "fuel right tank"}, {0x100D8, "brakes"}, {0x10328, "primer"},
+        {0x101EB, "starter"}, {0x10355, "exit"}, {0x10174, "switch panel window"},
+        {0x10173, "centre panel window"}, {0x1015B, "altimeter setting up"}, {0x1015C, "altimeter setting down"},
+        {0x10065, "radio MHz up"}, {0x10064, "radio MHz down"}, {0x10067, "radio kHz up"},
+        {0x10066, "radio kHz down"}, {0x10344, "radio swap"}, {0x100AB, "radio volume"},
+        {0x10073, "transponder digit 1 up"}, {0x10074, "transponder digit 2 up"},
+        {0x10075, "transponder digit 3 up"}, {0x10076, "transponder digit 4 up"},
+        {0x10397, "transponder digit 1 down"}, {0x10398, "transponder digit 2 down"},
+        {0x10399, "transponder digit 3 down"}, {0x1039A, "transponder digit 4 down"},
+        {0x10155, "heading gyro right"}, {0x10156, "heading gyro left"}, {0x10157, "heading index right"},
+        {0x10158, "heading index left"}, {0x1030E, "miniature aircraft up"}, {0x1030F, "miniature aircraft down"},
+        {0x1007C, "clock minute on"}, {0x1007B, "clock minute back"},
+    };
+    for (const Name& entry : names)
+        if (entry.key_event == key_event) return entry.name;
+    return {};
 }
 
 }  // namespace host

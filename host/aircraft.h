@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "host/panel_config.h"
 #include "host/simulation.h"
 
 namespace host {
@@ -34,6 +35,10 @@ public:
     // Fills or drains the tanks to these many US gallons each (at most 20).
     void load_fuel(double left_gallons, double right_gallons);
 
+    // Sets the clock of the day to this many seconds after midnight (taken round the day);
+    // anything but a number changes nothing.
+    void set_time_of_day(double seconds);
+
     // The pilot's hands on what has no key event. Pitch in degrees nose up, bank in degrees
     // right wing down; or a heading (degrees) or an altitude (metres above sea level) to
     // fly to and hold, which the pilot works with bank and pitch.
@@ -46,6 +51,9 @@ public:
     bool engine_running() const;
     bool on_ground() const;
     bool window_open(PopupWindow window) const;
+    // Whether the panel shows that window now: shown from the start, or called up by its
+    // window button (idents SWITCH_PANEL and CENTRE_PANEL).
+    bool window_open(const PanelWindow& window) const;
     bool exit_open() const;
     bool radio_on() const;
     // One line: time of day, where and how fast the aircraft goes, the engine, fuel and bus.
@@ -63,5 +71,9 @@ private:
     std::unique_ptr<State> state_;
     std::set<std::uint32_t> held_;
 };
+
+// What a key event does, in a few words ("battery", "throttle open"); empty for the key
+// events this aircraft does not answer.
+std::string_view key_event_name(std::uint32_t key_event);
 
 }  // namespace host

@@ -233,11 +233,17 @@ bool holds(const PixelBox& box, PixelPoint p) {
 }
 }  // namespace
 
-std::optional<std::uint32_t> Gauge::click_at(PixelPoint point, std::uint32_t mouse_flags, int held_repeats) {
+const MouseAreaDecl* Gauge::child_area_at(PixelPoint point, std::uint32_t mouse_flags) const {
     for (const MouseAreaDecl& area : decl_->mouse_areas)
         if (area.kind == MouseRectKind::child && (area.mouse_flags & mouse_flags) != 0 && holds(area.box, point))
-            return dispatch(area, mouse_flags, held_repeats);
-    return std::nullopt;
+            return &area;
+    return nullptr;
+}
+
+std::optional<std::uint32_t> Gauge::click_at(PixelPoint point, std::uint32_t mouse_flags, int held_repeats) {
+    const MouseAreaDecl* area = child_area_at(point, mouse_flags);
+    if (area == nullptr) return std::nullopt;
+    return dispatch(*area, mouse_flags, held_repeats);
 }
 
 Tooltip Gauge::tooltip_at(PixelPoint point) {

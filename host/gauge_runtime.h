@@ -49,6 +49,9 @@ public:
     // The same at a point: the first child area in list order that holds it and answers.
     std::optional<std::uint32_t> click_at(PixelPoint point, std::uint32_t mouse_flags, int held_repeats = 0);
     std::size_t child_area_count() const;
+    // The child area a mouse event at that point goes to: the first in list order that
+    // holds the point and answers the flags; nullptr when none does.
+    const MouseAreaDecl* child_area_at(PixelPoint point, std::uint32_t mouse_flags) const;
 
     Tooltip tooltip_at(PixelPoint point);
 

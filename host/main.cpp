@@ -10,6 +10,7 @@
 #include "host/render_command.h"
 #include "host/report.h"
 #include "host/scenario.h"
+#include "host/server/serve_command.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::string usage() {
                        "       panelhost run [--modules DIR] [--pictures DIR] SCENARIO\n"
                        "                                       run a scenario; modules load from DIR (default out/modules),\n"
                        "                                       snapshots are written to the pictures DIR\n") +
-           host::render_usage;
+           host::render_usage + host::serve_usage;
 }
 
 int run(const std::vector<std::string>& args) {
@@ -43,6 +44,10 @@ int run(const std::vector<std::string>& args) {
     }
     if (!args.empty() && args[0] == "render") {
         host::run_render_command(std::vector<std::string>(args.begin() + 1, args.end()), std::cout);
+        return 0;
+    }
+    if (!args.empty() && args[0] == "serve") {
+        host::run_serve_command(std::vector<std::string>(args.begin() + 1, args.end()), std::cout);
         return 0;
     }
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {

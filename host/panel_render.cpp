@@ -18,16 +18,14 @@ void fill(cairo_t* cr, std::uint32_t rgb, double x, double y, double width, doub
     cairo_fill(cr);
 }
 
-// The size a placed gauge is drawn at: the panel's, or its own, or with a width alone
-// its own proportions.
+}  // namespace
+
 std::optional<PixelSize> placed_size(const PanelGauge& entry, std::optional<PixelSize> own) {
     if (entry.width && entry.height) return PixelSize{*entry.width, *entry.height};
     if (entry.width && own)
         return PixelSize{*entry.width, std::max(1, static_cast<int>(std::lround(double(*entry.width) * own->height / own->width)))};
     return own;
 }
-
-}  // namespace
 
 LoadedModule load_module_by_name(const std::string& name, const ModuleSource& source, Simulation& simulation) {
     LoadedModule loaded;
@@ -61,6 +59,11 @@ Panel::Panel(PanelConfig config, const ModuleSource& source, Simulation& simulat
 
 void Panel::update() {
     for (Placed& placed : placed_) placed.gauge.update();
+}
+
+void Panel::update(const std::function<bool(const PanelWindow&)>& window_open) {
+    for (Placed& placed : placed_)
+        if (window_open(*placed.window)) placed.gauge.update();
 }
 
 Gauge* Panel::find(std::string_view gauge_name) {

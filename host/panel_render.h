@@ -1,6 +1,7 @@
 #pragma once
 // Panels as the host shows them: every gauge of a panel configuration, started and
 // updated together, drawn window by window; and contact sheets of gauges.
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -24,6 +25,10 @@ struct LoadedModule {
 };
 LoadedModule load_module_by_name(const std::string& name, const ModuleSource& source, Simulation& simulation);
 
+// The size a placed gauge is drawn at: the panel's, or its own, or with a width alone
+// its own proportions.
+std::optional<PixelSize> placed_size(const PanelGauge& entry, std::optional<PixelSize> own);
+
 class Panel {
 public:
     // Loads each module the configuration names once and starts every gauge, window by
@@ -34,11 +39,24 @@ public:
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;
 
+    struct Placed {
+        const PanelWindow* window;
+        const PanelGauge* entry;
+        Gauge gauge;
+        BitmapLibrary* bitmaps;
+        SurfaceHandle layer;  // where the gauge is drawn at its own size before scaling
+    };
+
     const PanelConfig& config() const { return config_; }
+    // Every placed gauge, windows in order, each window's gauges in entry order.
+    std::vector<Placed>& placed() { return placed_; }
     // "<file>:<line>: ..." for each gauge left out.
     const std::vector<std::string>& warnings() const { return warnings_; }
     // Every gauge, in the order it was started.
     void update();
+    // The same for the gauges of open windows only: as in the simulator, a closed
+    // window's gauges stand still.
+    void update(const std::function<bool(const PanelWindow&)>& window_open);
     // The first gauge placed under that name, or nullptr.
     Gauge* find(std::string_view gauge_name);
 
@@ -52,13 +70,6 @@ public:
     Picture draw_screen(bool every_window, const std::set<std::string>& opened_idents = {});
 
 private:
-    struct Placed {
-        const PanelWindow* window;
-        const PanelGauge* entry;
-        Gauge gauge;
-        BitmapLibrary* bitmaps;
-        SurfaceHandle layer;  // where the gauge is drawn at its own size before scaling
-    };
     void draw_window_onto(cairo_t* cr, const PanelWindow& window, double x, double y);
 
     PanelConfig config_;

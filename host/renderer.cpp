@@ -245,6 +245,36 @@ void Picture::write_png(const std::string& path) const {
     check(cairo_surface_write_to_png(surface_.get(), path.c_str()), path + ": cannot write the picture");
 }
 
+namespace {
+cairo_status_t append_to_string(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+std::string png_of_surface(cairo_surface_t* surface, const std::string& what) {
+    std::string bytes;
+    check(cairo_surface_write_to_png_stream(surface, append_to_string, &bytes), what + ": cannot encode as PNG");
+    return bytes;
+}
+}  // namespace
+
+std::string Picture::png() const { return png_of_surface(surface_.get(), "a picture"); }
+
+std::string png_of_bitmap(const Bitmap& bitmap, BitmapLook look) {
+    if (look != BitmapLook::window)
+        return png_of_surface(surface_of(bitmap, look == BitmapLook::black_see_through).get(), "a bitmap");
+    SurfaceHandle surface = new_surface(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < bitmap.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < bitmap.width; ++x) row[x] = bitmap.at(x, y) == 0 ? 0xFF000000u : 0;
+    }
+    cairo_surface_mark_dirty(surface.get());
+    return png_of_surface(surface.get(), "a mask");
+}
+
 BitmapLibrary::BitmapLibrary(const Module& module) : module_(&module) {}
 
 BitmapLibrary::Entry* BitmapLibrary::find(std::int64_t id) {

@@ -38,6 +38,8 @@ public:
     // One pixel as 0xAARRGGBB (colour premultiplied by alpha, as cairo keeps it).
     std::uint32_t pixel(int x, int y) const;
     void write_png(const std::string& path) const;
+    // The same PNG file's bytes.
+    std::string png() const;
 
 private:
     SurfaceHandle surface_;
@@ -69,6 +71,13 @@ private:
 
 // A bitmap as a cairo surface, drawn as it is or with its pure black pixels left out.
 SurfaceHandle surface_of(const Bitmap& bitmap, bool black_see_through);
+
+// How a bitmap is served to a page that draws by these rules: as it is, with its pure
+// black pixels left out (image flag 0x1), or as a mask's window (opaque black where the
+// mask is pure black, clear elsewhere).
+enum class BitmapLook { as_is, black_see_through, window };
+// The bitmap so, as PNG bytes.
+std::string png_of_bitmap(const Bitmap& bitmap, BitmapLook look);
 
 // Text as modules write it (the Windows default character set, near enough Latin-1) in
 // the UTF-8 that cairo draws.

@@ -1,0 +1,518 @@
+#include "host/server/cockpit.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "host/host_error.h"
+
+namespace host {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::size_t most_watched_tokens = 16;
+constexpr std::size_t most_events_listed = 64;
+
+const char* kind_name(ElementKind kind) {
+    switch (kind) {
+    case ElementKind::static_image: return "static";
+    case ElementKind::needle: return "needle";
+    case ElementKind::string: return "text";
+    case ElementKind::slider: return "slider";
+    case ElementKind::icon: return "icon";
+    case ElementKind::moving_image: return "moving";
+    case ElementKind::sprite: return "sprite";
+    }
+    return "unknown";
+}
+
+const char* area_kind_name(MouseRectKind kind) {
+    switch (kind) {
+    case MouseRectKind::parent: return "parent";
+    case MouseRectKind::child: return "child";
+    case MouseRectKind::tooltip: return "tooltip";
+    default: return "end";
+    }
+}
+
+std::string colour(std::uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06x", rgb & 0xFFFFFF);
+    return text;
+}
+
+// A text element's colours are 0x00BBGGRR.
+std::string colour_of_bgr(std::uint32_t bgr) {
+    return colour((bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF));
+}
+
+// As the renderer takes them: parts move in whole pixels and a non-number leaves a part
+// where it stands; an angle that is no number turns nothing, and whole turns are dropped.
+double whole_pixels(double shift) { return std::isnan(shift) ? 0 : std::round(shift); }
+double fraction(double along) { return std::isfinite(along) ? along : 0; }
+double within_a_turn(double degrees) { return std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0; }
+
+// JSON has no NaN or infinity; a watched token that holds one is sent as text.
+json number_or_text(double value) {
+    if (std::isfinite(value)) return value;
+    return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+}
+
+json error(std::string_view message) { return {{"type", "error"}, {"message", message}}; }
+
+// A whole number field of a message, within [low, high].
+std::optional<std::int64_t> whole_field(const json& message, const char* name, std::int64_t low, std::int64_t high) {
+    const auto found = message.find(name);
+    if (found == message.end() || !found->is_number_integer()) return std::nullopt;
+    const std::int64_t value = found->get<std::int64_t>();
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+// A point in gauge pixels, sent as numbers (a page works in fractions of a pixel).
+std::optional<PixelPoint> point_field(const json& message) {
+    const auto x = message.find("x"), y = message.find("y");
+    if (x == message.end() || y == message.end() || !x->is_number() || !y->is_number()) return std::nullopt;
+    const double px = x->get<double>(), py = y->get<double>();
+    if (!std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > 1e6 || std::fabs(py) > 1e6) return std::nullopt;
+    return PixelPoint{static_cast<std::int32_t>(std::floor(px)), static_cast<std::int32_t>(std::floor(py))};
+}
+
+}  // namespace
+
+std::optional<std::string_view> help_text(std::uint32_t help_id) {
+    struct Help {
+        std::uint32_t id;
+        std::string_view text;
+    };
+    static constexpr Help texts[] = {
+        {0xA03D, "Primer"}, {0xA51C, "G-meter"}, {0xA701, "Radio"}, {0xA70A, "Transponder"},
+        {0xA70E, "Radio"}, {0xAB02, "Airspeed indicator"}, {0xAB04, "Generator switch"},
+        {0xAB07, "Altimeter"}, {0xAB0D, "Attitude indicator"}, {0xAB0F, "Instrument power switch"},
+        {0xAB13, "Battery switch"}, {0xAB15, "Cylinder head temperature"}, {0xAB16, "Clock"},
+        {0xAB26, "Fuel quantity"}, {0xAB29, "Left tank fuel quantity"}, {0xAB2A, "Right tank fuel quantity"},
+        {0xAB2D, "Fuel selector"}, {0xAB34, "Heading indicator"}, {0xAB3D, "Strobe light switch"},
+        {0xAB3E, "Landing light switch"}, {0xAB43, "Taxi light switch"}, {0xAB46, "Manifold pressure"},
+        {0xAB4A, "Master switch"}, {0xAB4F, "Oil temperature and pressure"}, {0xAB51, "Parking brake"},
+        {0xAB54, "Elevator trim indicator"}, {0xAB55, "Elevator trim"}, {0xAB57, "Pitot heat switch"},
+        {0xAB58, "Tachometer"}, {0xAB6A, "Propeller"}, {0xAB6C, "Throttle"}, {0xAB71, "Turn coordinator"},
+        {0xAB76, "Vertical speed indicator"}, {0xAB77, "Magnetic compass"}, {0xAB79, "Rudder trim indicator"},
+        {0xAB7A, "Rudder trim"}, {0xAB7D, "Flaps"},
+    };
+    for (const Help& help : texts)
+        if (help.id == help_id) return help.text;
+    return std::nullopt;
+}
+
+Cockpit::World::World(const std::string& panel_path, const ModuleSource& source)
+    : aircraft(simulation), panel(read_panel_config(panel_path), source, simulation) {}
+
+Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate)
+    : panel_path_(std::move(panel_path)), source_(std::move(source)), rate_(rate) {
+    if (rate_ < 1 || rate_ > 120) throw HostError("the update rate is 1 to 120 a second, not " + std::to_string(rate));
+    world_ = std::make_unique<World>(panel_path_, source_);
+    run_cycles(1);
+
+    // The layout: it stays the same through resets, which load the same panel again.
+    Panel& panel = world_->panel;
+    json windows = json::array();
+    for (const PanelWindow& window : panel.config().windows) {
+        windows.push_back({{"number", window.number}, {"title", window.title}, {"ident", window.ident},
+                           {"width", window.width}, {"height", window.height}, {"position", window.position},
+                           {"background", colour(window.background_rgb)}, {"gauges", json::array()}});
+    }
+    json gauges = json::array();
+    for (std::size_t g = 0; g < panel.placed().size(); ++g) {
+        Panel::Placed& placed = panel.placed()[g];
+        const GaugeDecl& decl = placed.gauge.declaration();
+        const auto own = gauge_size(placed.gauge, *placed.bitmaps);
+        const auto size = placed_size(*placed.entry, own);
+        json elements = json::array();
+        for (const ElementDecl& element : decl.elements) {
+            const ElementHeader* h = element.header;
+            json e = {{"kind", kind_name(element.kind)}, {"bitmap", h->bitmap_id}, {"x", h->position.x},
+                      {"y", h->position.y}, {"ox", h->offset.x}, {"oy", h->offset.y}};
+            if (element.kind == ElementKind::string) {
+                const auto& text = *reinterpret_cast<const StringElement*>(h);
+                e["box"] = {text.box_width, text.box_height};
+                e["colour"] = colour_of_bgr(text.text_colour);
+                e["background"] = colour_of_bgr(text.background_colour);
+                e["format"] = text.text_format;
+                e["chars"] = text.char_count;
+            } else if (element.kind == ElementKind::sprite) {
+                const auto& sprite = *reinterpret_cast<const SpriteElement*>(h);
+                e["scale"] = {number_or_text(sprite.texture_scale_x), number_or_text(sprite.texture_scale_y)};
+            } else if (element.kind == ElementKind::icon) {
+                e["count"] = reinterpret_cast<const IconElement*>(h)->icon_count;
+            }
+            elements.push_back(std::move(e));
+        }
+        json areas = json::array();
+        for (const MouseAreaDecl& area : decl.mouse_areas) {
+            if (area.kind != MouseRectKind::child && area.kind != MouseRectKind::parent) continue;
+            areas.push_back({{"kind", area_kind_name(area.kind)},
+                             {"box", {area.box.x, area.box.y, area.box.width, area.box.height}},
+                             {"cursor", area.cursor},
+                             {"flags", area.mouse_flags},
+                             {"help", area.help_id}});
+        }
+        json entry = {{"id", g},
+                      {"module", placed.entry->module},
+                      {"name", utf8_of_windows_text(decl.name)},
+                      {"window", placed.window->number},
+                      {"x", placed.entry->x},
+                      {"y", placed.entry->y},
+                      {"size", size ? json{size->width, size->height} : json(nullptr)},
+                      {"own", own ? json{own->width, own->height} : json(nullptr)},
+                      {"elements", std::move(elements)},
+                      {"areas", std::move(areas)}};
+        for (json& window : windows)
+            if (window["number"] == placed.window->number) window["gauges"].push_back(g);
+        gauges.push_back(std::move(entry));
+    }
+    layout_ = json{{"type", "layout"}, {"rate", rate_}, {"windows", std::move(windows)}, {"gauges", std::move(gauges)}}
+                  .dump();
+}
+
+Cockpit::~Cockpit() = default;
+
+bool Cockpit::gauge_window_open(std::size_t gauge) {
+    return world_->aircraft.window_open(*world_->panel.placed()[gauge].window);
+}
+
+void Cockpit::update_gauges() {
+    World& w = *world_;
+    w.panel.update([&](const PanelWindow& window) { return w.aircraft.window_open(window); });
+}
+
+void Cockpit::run_cycles(int cycles) {
+    for (int i = 0; i < cycles; ++i) {
+        world_->aircraft.advance(1.0 / rate_);
+        update_gauges();
+    }
+    // The record of lookups and calls is for tests; a long run keeps none of it.
+    world_->simulation.token_lookups.clear();
+    world_->simulation.service_calls.clear();
+}
+
+// The way to cruise, flown as a pilot flies it: switches on, tanks selected, primed,
+// started, full throttle, and up to 1200 m on a heading of 250.
+void Cockpit::fly_to_cruise() {
+    struct Step {
+        const char* gauge;
+        std::size_t area;
+        int held_repeats;
+        double then_wait;  // seconds
+    };
+    static constexpr Step steps[] = {
+        {"Spinac_hlavni", 0, 0, 0},   {"Spinac_baterie", 0, 0, 0}, {"Spinac_generator", 0, 0, 0},
+        {"Spinac_pristroje", 0, 0, 0}, {"Spinac_menic", 0, 0, 0},  {"Spinac_radio", 0, 0, 2},
+        {"Nadrze", 0, 0, 0.1},        {"Nadrze", 0, 0, 0.1},      {"Nadrze", 0, 0, 0.1},
+        {"Kompresor", 0, 0, 0},       {"Magneta", 0, 0, 0.1},     {"Magneta", 0, 0, 0.1},
+        {"Magneta", 0, 0, 0.1},       {"Nastrik", 0, 0, 0},       {"Nastrik", 0, 0, 0},
+        {"Spinac_starter", 0, 0, 0},  {"Starter", 0, 0, 5},       {"Spinac_starter", 0, 0, 0},
+        {"Horizont", 0, 0, 0},        {"Gyrokompas", 2, 0, 30},   {"Plyn", 0, 15, 30},
+    };
+    World& w = *world_;
+    for (const Step& step : steps) {
+        Gauge* gauge = w.panel.find(step.gauge);
+        if (gauge == nullptr) continue;  // a panel without that gauge flies without it
+        gauge->click(step.area, mouse_flag::left_click, step.held_repeats);
+        run_cycles(std::max(1, static_cast<int>(std::lround(step.then_wait * rate_))));
+    }
+    w.aircraft.fly_altitude(1200);
+    w.aircraft.fly_heading(250);
+    run_cycles(300 * rate_);
+    w.simulation.key_events.clear();
+}
+
+void Cockpit::reset(bool cruise) {
+    for (auto& [id, client] : clients_) client.hold.reset();
+    world_.reset();  // one simulation at a time: the old one goes first
+    world_ = std::make_unique<World>(panel_path_, source_);
+    run_cycles(1);
+    if (cruise) fly_to_cruise();
+    world_->simulation.key_events.clear();
+}
+
+Cockpit::Drawn Cockpit::drawn(std::size_t gauge, std::size_t element) const {
+    const Gauge& g = world_->panel.placed()[gauge].gauge;
+    const ElementDecl& decl = g.declaration().elements[element];
+    const ElementState& state = g.element(element);
+    Drawn d;
+    d.flags = decl.header->image_flags;
+    switch (decl.kind) {
+    case ElementKind::static_image: break;
+    case ElementKind::needle: d.angle = within_a_turn(state.angle); break;
+    case ElementKind::icon: d.bitmap = state.shown_bitmap; break;
+    case ElementKind::slider:
+        d.x = whole_pixels(state.x_shift);
+        d.y = whole_pixels(state.y_shift);
+        break;
+    case ElementKind::moving_image:
+        d.x = fraction(state.x_shift);
+        d.y = fraction(state.y_shift);
+        break;
+    case ElementKind::sprite:
+        d.x = whole_pixels(state.x_shift);
+        d.y = whole_pixels(state.y_shift);
+        d.angle = within_a_turn(state.angle);
+        break;
+    case ElementKind::string: d.text = utf8_of_windows_text(state.text); break;
+    }
+    return d;
+}
+
+std::string Cockpit::state_message(bool for_new_page) {
+    World& w = *world_;
+    auto& placed = w.panel.placed();
+    // After a reset the pages are told everything again.
+    bool everything = for_new_page || sent_.size() != placed.size();
+    if (sent_.size() != placed.size()) sent_.assign(placed.size(), {});
+    json changes = json::array();
+    for (std::size_t g = 0; g < placed.size(); ++g) {
+        std::vector<Drawn>& told = sent_[g];
+        const std::size_t count = placed[g].gauge.element_count();
+        if (told.size() != count) told.assign(count, Drawn{});
+        for (std::size_t e = 0; e < count; ++e) {
+            Drawn now = drawn(g, e);
+            if (!everything && now == told[e]) continue;
+            json change = {{"g", g}, {"e", e}, {"f", now.flags}};
+            switch (placed[g].gauge.declaration().elements[e].kind) {
+            case ElementKind::static_image: break;
+            case ElementKind::needle: change["a"] = now.angle; break;
+            case ElementKind::icon: change["b"] = now.bitmap; break;
+            case ElementKind::slider:
+            case ElementKind::moving_image:
+                change["x"] = now.x;
+                change["y"] = now.y;
+                break;
+            case ElementKind::sprite:
+                change["x"] = now.x;
+                change["y"] = now.y;
+                change["a"] = now.angle;
+                break;
+            case ElementKind::string: change["t"] = now.text; break;
+            }
+            changes.push_back(std::move(change));
+            // A new page's state is its own; the others go on from what they were told.
+            if (!for_new_page) told[e] = std::move(now);
+        }
+    }
+    std::vector<int> open;
+    for (const PanelWindow& window : w.panel.config().windows)
+        if (w.aircraft.window_open(window)) open.push_back(window.number);
+    const bool windows_changed = open != open_windows_sent_;
+
+    // Key events go to the pages that were there when they were sent.
+    json events = json::array();
+    std::size_t more = 0;
+    if (!for_new_page) {
+        open_windows_sent_ = open;
+        const auto& sent_events = w.simulation.key_events;
+        for (std::size_t i = 0; i < sent_events.size() && i < most_events_listed; ++i)
+            events.push_back({{"id", sent_events[i].key_event}, {"name", key_event_name(sent_events[i].key_event)}});
+        more = sent_events.size() > most_events_listed ? sent_events.size() - most_events_listed : 0;
+        w.simulation.key_events.clear();
+    }
+
+    if (!everything && changes.empty() && !windows_changed && events.empty()) return {};
+    json message = {{"type", "state"}, {"cycle", cycle_}, {"paused", paused_}, {"open", open},
+                    {"changes", std::move(changes)}, {"events", std::move(events)}};
+    if (more > 0) message["more_events"] = more;
+    if (everything) message["full"] = true;
+    return message.dump();
+}
+
+std::string Cockpit::full_state_message() { return state_message(true); }
+
+std::optional<std::string> Cockpit::update() {
+    World& w = *world_;
+    ++cycle_;
+    for (auto& [id, client] : clients_) {
+        if (!client.hold || !client.hold->repeats) continue;
+        // Held down, a repeating area answers again after a moment, then a few times a second.
+        const std::uint64_t held_for = cycle_ - client.hold->pressed_at;
+        const std::uint64_t delay = std::max<std::uint64_t>(1, std::lround(0.35 * rate_));
+        const std::uint64_t every = std::max<std::uint64_t>(1, std::lround(0.15 * rate_));
+        if (held_for >= delay && (held_for - delay) % every == 0 && gauge_window_open(client.hold->gauge))
+            w.panel.placed()[client.hold->gauge].gauge.click_at(client.hold->point, client.hold->mouse_flags);
+    }
+    if (!paused_) w.aircraft.advance(1.0 / rate_);
+    update_gauges();
+    w.simulation.token_lookups.clear();
+    w.simulation.service_calls.clear();
+    std::string message = state_message(false);
+    if (message.empty()) return std::nullopt;
+    return message;
+}
+
+std::string Cockpit::press(Client& client, std::size_t gauge, PixelPoint point, std::uint32_t mouse_flags) {
+    if (!gauge_window_open(gauge)) return error("that gauge's window is closed").dump();
+    Gauge& g = world_->panel.placed()[gauge].gauge;
+    const MouseAreaDecl* area = g.child_area_at(point, mouse_flags);
+    if (area == nullptr) return {};
+    client.hold = Hold{gauge, point, mouse_flags, (area->mouse_flags & mouse_flag::repeat) != 0, cycle_};
+    g.click_at(point, mouse_flags);
+    return {};
+}
+
+std::string Cockpit::tooltip(std::size_t gauge, PixelPoint point, std::int64_t sequence) {
+    const Tooltip shown = world_->panel.placed()[gauge].gauge.tooltip_at(point);
+    json reply = {{"type", "tooltip"}, {"seq", sequence}, {"g", gauge}};
+    if (shown.text) {
+        reply["text"] = utf8_of_windows_text(*shown.text);
+    } else if (shown.help_id != 0) {
+        reply["help"] = shown.help_id;
+        const auto text = help_text(shown.help_id);
+        char fallback[32];
+        std::snprintf(fallback, sizeof fallback, "Help 0x%X", shown.help_id);
+        reply["text"] = text ? std::string(*text) : std::string(fallback);
+    } else {
+        reply["text"] = nullptr;
+    }
+    return reply.dump();
+}
+
+std::optional<std::string> Cockpit::handle(ClientId id, std::string_view message,
+                                           std::chrono::steady_clock::time_point now) {
+    Client& client = clients_[id];
+    // A token bucket: a burst, then so many a second.
+    if (client.last_message != std::chrono::steady_clock::time_point{}) {
+        const double seconds = std::chrono::duration<double>(now - client.last_message).count();
+        client.allowance = std::min(client_message_burst, client.allowance + seconds * client_messages_per_second);
+    }
+    client.last_message = now;
+    if (client.allowance < 1) return error("too many messages; this one was dropped").dump();
+    client.allowance -= 1;
+    if (message.size() > largest_client_message)
+        return error("a message is at most " + std::to_string(largest_client_message) + " bytes").dump();
+    std::string answer;
+    try {
+        answer = reply(id, message);
+    } catch (const HostError& e) {
+        // The modules answered something the host cannot use (a broken tooltip text):
+        // the page hears of it; the cockpit runs on.
+        answer = error(e.what()).dump();
+    }
+    if (answer.empty()) return std::nullopt;
+    return answer;
+}
+
+std::string Cockpit::reply(ClientId id, std::string_view text) {
+    const json message = json::parse(text, nullptr, false);
+    if (message.is_discarded() || !message.is_object()) return error("not a JSON object").dump();
+    const auto type_field = message.find("type");
+    if (type_field == message.end() || !type_field->is_string()) return error("a message needs a \"type\"").dump();
+    const std::string type = type_field->get<std::string>();
+    Client& client = clients_[id];
+    const std::int64_t last_gauge = static_cast<std::int64_t>(world_->panel.placed().size()) - 1;
+
+    if (type == "press" || type == "tooltip") {
+        const auto gauge = whole_field(message, "g", 0, last_gauge);
+        const auto point = point_field(message);
+        if (!gauge || !point) return error(type + " needs a gauge \"g\" of the layout and a point \"x\", \"y\"").dump();
+        if (type == "tooltip") {
+            const auto sequence = whole_field(message, "seq", 0, std::int64_t{1} << 50);
+            return tooltip(static_cast<std::size_t>(*gauge), *point, sequence.value_or(0));
+        }
+        const auto button = message.find("button");
+        std::uint32_t flags = mouse_flag::left_click;
+        if (button != message.end()) {
+            if (*button == "right") flags = mouse_flag::right_click;
+            else if (*button != "left") return error("\"button\" is \"left\" or \"right\"").dump();
+        }
+        return press(client, static_cast<std::size_t>(*gauge), *point, flags);
+    }
+    if (type == "release") {
+        client.hold.reset();
+        return {};
+    }
+    if (type == "watch") {
+        const auto tokens = message.find("tokens");
+        if (tokens == message.end() || !tokens->is_array() || tokens->size() > most_watched_tokens)
+            return error("watch takes \"tokens\": a list of at most " + std::to_string(most_watched_tokens) +
+                         " token numbers")
+                .dump();
+        std::vector<std::uint32_t> watched;
+        for (const json& token : *tokens) {
+            if (!token.is_number_integer() || token.get<std::int64_t>() < 0 || token.get<std::int64_t>() > 0xFFFFFFFF)
+                return error("a token number is a whole number from 0 to 4294967295").dump();
+            watched.push_back(static_cast<std::uint32_t>(token.get<std::int64_t>()));
+        }
+        client.watched = std::move(watched);
+        client.told.clear();
+        return {};
+    }
+    if (type == "pause" || type == "resume") {
+        paused_ = type == "pause";
+        return {};
+    }
+    if (type == "reset") {
+        const auto to = message.find("to");
+        if (to == message.end() || (*to != "cold" && *to != "cruise"))
+            return error("reset takes \"to\": \"cold\" or \"cruise\"").dump();
+        reset(*to == "cruise");
+        return {};
+    }
+    if (type == "time") {
+        const auto hours = message.find("hours");
+        if (hours == message.end() || !hours->is_number() || !std::isfinite(hours->get<double>()) ||
+            hours->get<double>() < 0 || hours->get<double>() >= 24)
+            return error("time takes \"hours\" from 0 to 24").dump();
+        world_->aircraft.set_time_of_day(hours->get<double>() * 3600);
+        return {};
+    }
+    return error("unknown message type \"" + type + "\"").dump();
+}
+
+void Cockpit::forget(ClientId client) { clients_.erase(client); }
+
+std::optional<std::string> Cockpit::watch_message(ClientId id) {
+    const auto found = clients_.find(id);
+    if (found == clients_.end() || found->second.watched.empty()) return std::nullopt;
+    Client& client = found->second;
+    json values = json::object();
+    bool changed = false;
+    for (const std::uint32_t token : client.watched) {
+        const double value = world_->simulation.tokens.get(token);
+        const auto told = client.told.find(token);
+        // NaN never equals itself: told once, it stays told.
+        if (told == client.told.end() ||
+            !(told->second == value || (std::isnan(told->second) && std::isnan(value))))
+            changed = true;
+        client.told[token] = value;
+        values[std::to_string(token)] = number_or_text(value);
+    }
+    if (!changed) return std::nullopt;
+    return json{{"type", "watch"}, {"values", std::move(values)}}.dump();
+}
+
+std::optional<std::string> Cockpit::bitmap_png(std::string_view module, std::uint32_t id, std::string_view look) {
+    BitmapLook as;
+    if (look == "plain") as = BitmapLook::as_is;
+    else if (look == "keyed") as = BitmapLook::black_see_through;
+    else if (look == "window") as = BitmapLook::window;
+    else return std::nullopt;
+    const std::string key = std::string(module) + "/" + std::to_string(id) + "/" + std::string(look);
+    if (const auto cached = png_cache_.find(key); cached != png_cache_.end()) return cached->second;
+    for (Panel::Placed& placed : world_->panel.placed()) {
+        if (placed.entry->module != module) continue;
+        const Bitmap* bitmap = placed.bitmaps->bitmap(id);
+        if (bitmap == nullptr) return std::nullopt;
+        return png_cache_[key] = png_of_bitmap(*bitmap, as);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Cockpit::window_png(int number) {
+    for (const PanelWindow& window : world_->panel.config().windows)
+        if (window.number == number) return world_->panel.draw_window(number).png();
+    return std::nullopt;
+}
+
+}  // namespace host

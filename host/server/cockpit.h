@@ -1,0 +1,135 @@
+#pragma once
+// The live cockpit behind `panelhost serve`: the panel's modules and the aircraft, run in
+// real time by one thread, which owns them; and the messages a page exchanges with it.
+// Nothing here knows the network: the server hands in each client's messages and sends
+// out what comes back.
+//
+// What travels (JSON text messages):
+//   to a page:  {"type":"layout", ...}  once, on connecting: windows, gauges, elements, mouse areas
+//               {"type":"state", ...}   every element's drawn state on connecting, then per update
+//                                       only what changed, with the key events sent and the open windows
+//               {"type":"tooltip", ...} the answer to a tooltip request
+//               {"type":"watch", ...}   the watched tokens' values when they change
+//               {"type":"error","message":...}  a message that was not understood; nothing changed
+//   from a page: press, release, tooltip, watch, pause, resume, reset, time (see handle()).
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/aircraft.h"
+#include "host/panel_render.h"
+
+namespace host {
+
+using ClientId = std::uint64_t;
+
+// Messages from outside are bounded in size and rate: longer ones and those beyond the
+// rate get an error reply and change nothing.
+inline constexpr std::size_t largest_client_message = 4096;
+inline constexpr double client_messages_per_second = 60;
+inline constexpr double client_message_burst = 120;
+
+class Cockpit {
+public:
+    // Loads the panel's modules and starts its gauges, cold and dark, updating `rate`
+    // times a second of the aircraft's time.
+    Cockpit(std::string panel_path, ModuleSource source, int rate);
+    ~Cockpit();
+
+    int rate() const { return rate_; }
+    bool paused() const { return paused_; }
+
+    // What a page gets when it connects: the layout, then every element's state.
+    std::string layout_message() const { return layout_; }
+    std::string full_state_message();
+
+    // One update cycle: the aircraft moves on by 1/rate s (unless paused), held mouse
+    // buttons repeat, and the gauges of open windows update. Returns the state message
+    // of what changed, or nothing when nothing did.
+    std::optional<std::string> update();
+
+    // A client's message; returns the reply, if any. Never throws for anything a client
+    // sends: a message not understood gets an error reply and changes nothing.
+    std::optional<std::string> handle(ClientId client, std::string_view message,
+                                      std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+    // The client is gone: its held button is let go, its watch ends.
+    void forget(ClientId client);
+    // The client's watched tokens, when any changed since it was last told.
+    std::optional<std::string> watch_message(ClientId client);
+
+    // A module's bitmap as PNG (looks: "plain", "keyed", "window"), or nothing when the
+    // panel has no such module, bitmap or look.
+    std::optional<std::string> bitmap_png(std::string_view module, std::uint32_t id, std::string_view look);
+    // A window as the host draws it now, as PNG; nothing for a window the panel lacks.
+    std::optional<std::string> window_png(int number);
+
+    // For tests and figures: the world as it stands.
+    Simulation& simulation() { return world_->simulation; }
+    Aircraft& aircraft() { return world_->aircraft; }
+    Panel& panel() { return world_->panel; }
+    std::uint64_t cycle() const { return cycle_; }
+
+private:
+    struct World {
+        World(const std::string& panel_path, const ModuleSource& source);
+        Simulation simulation;
+        Aircraft aircraft;
+        Panel panel;
+    };
+    // What the page draws of an element, as sent: angles in degrees within a turn,
+    // shifts as the renderer uses them, non-numbers as the renderer treats them.
+    struct Drawn {
+        double angle = 0, x = 0, y = 0;
+        std::int64_t bitmap = 0;
+        std::uint32_t flags = 0;
+        std::string text;
+        bool operator==(const Drawn&) const = default;
+    };
+    struct Hold {
+        std::size_t gauge;
+        PixelPoint point;
+        std::uint32_t mouse_flags;
+        bool repeats;
+        std::uint64_t pressed_at;  // cycle
+    };
+    struct Client {
+        double allowance = client_message_burst;
+        std::chrono::steady_clock::time_point last_message{};
+        std::optional<Hold> hold;
+        std::vector<std::uint32_t> watched;
+        std::map<std::uint32_t, double> told;  // watched values last sent
+    };
+
+    void reset(bool cruise);
+    void fly_to_cruise();
+    void run_cycles(int cycles);
+    void update_gauges();
+    Drawn drawn(std::size_t gauge, std::size_t element) const;
+    std::string state_message(bool for_new_page);
+    std::string reply(ClientId client, std::string_view message);
+    std::string press(Client& client, std::size_t gauge, PixelPoint point, std::uint32_t mouse_flags);
+    std::string tooltip(std::size_t gauge, PixelPoint point, std::int64_t sequence);
+    bool gauge_window_open(std::size_t gauge);
+
+    std::string panel_path_;
+    ModuleSource source_;
+    int rate_;
+    std::unique_ptr<World> world_;
+    std::string layout_;
+    bool paused_ = false;
+    std::uint64_t cycle_ = 0;
+    std::vector<std::vector<Drawn>> sent_;  // per gauge, per element: what the pages were last told
+    std::vector<int> open_windows_sent_;
+    std::map<ClientId, Client> clients_;
+    std::map<std::string, std::string> png_cache_;
+};
+
+// The host's built-in text for a help id the panel uses ("Battery switch"), or nothing.
+std::optional<std::string_view> help_text(std::uint32_t help_id);
+
+}  // namespace host

@@ -1,0 +1,414 @@
+// The one source that includes Boost.Beast, so its compile time stays here.
+#include "host/server/web_server.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "host/host_error.h"
+
+namespace host {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct PageFile {
+    std::string_view target;
+    std::string_view file;
+    std::string_view type;
+};
+// The only files served from the page's folder.
+constexpr PageFile page_files[] = {
+    {"/", "index.html", "text/html; charset=utf-8"},
+    {"/cockpit.css", "cockpit.css", "text/css; charset=utf-8"},
+    {"/cockpit.js", "cockpit.js", "text/javascript; charset=utf-8"},
+    {"/drawing.js", "drawing.js", "text/javascript; charset=utf-8"},
+};
+
+std::optional<std::string> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+template <typename Number>
+std::optional<Number> whole_number(std::string_view text) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+bool is_loopback(const std::string& address) {
+    boost::system::error_code ec;
+    const auto parsed = net::ip::make_address(address, ec);
+    return !ec && parsed.is_loopback();
+}
+
+class Server;
+
+class PageSocket : public std::enable_shared_from_this<PageSocket> {
+public:
+    PageSocket(Server& server, ClientId id, beast::tcp_stream stream, std::shared_ptr<int> connections)
+        : server_(server), id_(id), ws_(std::move(stream)), connections_(std::move(connections)) {
+        ++*connections_;
+    }
+    ~PageSocket() { --*connections_; }
+    void start(http::request<http::string_body> request);
+    void send(std::shared_ptr<const std::string> message);
+    void drop();
+    ClientId id() const { return id_; }
+
+private:
+    void read();
+    void write();
+    void finish();
+
+    Server& server_;
+    ClientId id_;
+    websocket::stream<beast::tcp_stream> ws_;
+    beast::flat_buffer buffer_;
+    struct Waiting {
+        std::shared_ptr<const std::string> message;
+        Clock::time_point since;
+    };
+    std::deque<Waiting> waiting_;
+    std::size_t bytes_waiting_ = 0;
+    bool open_ = false, finished_ = false;
+    std::shared_ptr<int> connections_;
+};
+
+class Server {
+public:
+    explicit Server(const ServeOptions& options)
+        : options_(options), cockpit_(options.panel, options.source, options.rate), acceptor_(io_),
+          signals_(io_, SIGINT, SIGTERM) {}
+
+    void run(std::ostream& out);
+    Cockpit& cockpit() { return cockpit_; }
+    net::io_context& io() { return io_; }
+    void opened(const std::shared_ptr<PageSocket>& page) { pages_[page->id()] = page; }
+    void closed(ClientId id) {
+        pages_.erase(id);
+        cockpit_.forget(id);
+    }
+    // Connections count through a counter their handlers share, so that a connection
+    // still waiting when the server goes can end without it.
+    const std::shared_ptr<int>& connections() const { return connections_; }
+    ClientId next_id() { return ++last_id_; }
+    bool host_allowed(std::string_view host) const;
+    http::response<http::string_body> answer(const http::request<http::string_body>& request);
+
+private:
+    void accept();
+
+    // The context first: it goes last, with whatever handlers still wait in it.
+    net::io_context io_;
+    ServeOptions options_;
+    Cockpit cockpit_;
+    tcp::acceptor acceptor_;
+    net::signal_set signals_;
+    std::map<ClientId, std::weak_ptr<PageSocket>> pages_;
+    ClientId last_id_ = 0;
+    std::shared_ptr<int> connections_ = std::make_shared<int>(0);
+    int port_ = 0;
+    bool stopping_ = false;
+};
+
+// One HTTP connection: requests answered in turn, or turned into the page's WebSocket.
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+public:
+    HttpConnection(Server& server, tcp::socket socket)
+        : server_(server), stream_(std::move(socket)), connections_(server.connections()) {
+        ++*connections_;
+    }
+    ~HttpConnection() { --*connections_; }
+
+    void read() {
+        parser_.emplace();
+        parser_->header_limit(8192);
+        parser_->body_limit(1024);
+        stream_.expires_after(std::chrono::seconds(30));
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+    }
+
+private:
+    void on_read(beast::error_code ec) {
+        if (ec) return;  // closed, timed out or not HTTP: the connection just ends
+        http::request<http::string_body> request = parser_->release();
+        if (websocket::is_upgrade(request)) {
+            const auto origin = request.find(http::field::origin);
+            const std::string host(request[http::field::host]);
+            // Only the page this server serves may open the socket: a page from elsewhere
+            // in the same browser may not fly the cockpit.
+            const bool same_origin = origin == request.end() || std::string(origin->value()) == "http://" + host;
+            if (request.target() == "/socket" && server_.host_allowed(host) && same_origin) {
+                auto page = std::make_shared<PageSocket>(server_, server_.next_id(), std::move(stream_),
+                                                         server_.connections());
+                server_.opened(page);
+                page->start(std::move(request));
+                return;
+            }
+            respond(refusal(request, http::status::forbidden, "not a socket this server opens"));
+            return;
+        }
+        respond(server_.answer(request));
+    }
+
+    static http::response<http::string_body> refusal(const http::request<http::string_body>& request,
+                                                     http::status status, std::string text) {
+        http::response<http::string_body> response{status, request.version()};
+        response.set(http::field::content_type, "text/plain; charset=utf-8");
+        response.body() = std::move(text) + "\n";
+        response.prepare_payload();
+        return response;
+    }
+
+    void respond(http::response<http::string_body> response) {
+        response_ = std::make_shared<http::response<http::string_body>>(std::move(response));
+        http::async_write(stream_, *response_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec || !self->response_->keep_alive()) {
+                self->stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+                return;
+            }
+            self->read();
+        });
+    }
+
+    Server& server_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::shared_ptr<http::response<http::string_body>> response_;
+    std::shared_ptr<int> connections_;
+};
+
+void PageSocket::start(http::request<http::string_body> request) {
+    beast::get_lowest_layer(ws_).expires_never();
+    websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    timeouts.idle_timeout = std::chrono::seconds(30);
+    timeouts.keep_alive_pings = true;
+    ws_.set_option(timeouts);
+    // Longer messages than the cockpit reads get an error reply; far longer ones end the socket.
+    ws_.read_message_max(16 * largest_client_message);
+    ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
+        if (ec) return self->finish();
+        self->open_ = true;
+        self->ws_.text(true);
+        self->send(std::make_shared<const std::string>(self->server_.cockpit().layout_message()));
+        self->send(std::make_shared<const std::string>(self->server_.cockpit().full_state_message()));
+        self->read();
+    });
+}
+
+void PageSocket::read() {
+    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        if (ec) return self->finish();
+        const std::string text = beast::buffers_to_string(self->buffer_.data());
+        self->buffer_.consume(self->buffer_.size());
+        if (!self->ws_.got_text()) {
+            self->send(std::make_shared<const std::string>(R"({"type":"error","message":"messages are text"})"));
+        } else if (auto reply = self->server_.cockpit().handle(self->id_, text)) {
+            self->send(std::make_shared<const std::string>(std::move(*reply)));
+        }
+        if (!self->finished_) self->read();
+    });
+}
+
+void PageSocket::send(std::shared_ptr<const std::string> message) {
+    if (!open_ || finished_) return;
+    const Clock::time_point now = Clock::now();
+    // A page that stops reading is let go rather than kept waiting for.
+    if (bytes_waiting_ + message->size() > most_bytes_waiting_per_client ||
+        (!waiting_.empty() &&
+         std::chrono::duration<double>(now - waiting_.front().since).count() > longest_wait_per_client_seconds)) {
+        drop();
+        return;
+    }
+    bytes_waiting_ += message->size();
+    waiting_.push_back({std::move(message), now});
+    if (waiting_.size() == 1) write();
+}
+
+void PageSocket::write() {
+    ws_.async_write(net::buffer(*waiting_.front().message), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        if (ec) return self->finish();
+        self->bytes_waiting_ -= self->waiting_.front().message->size();
+        self->waiting_.pop_front();
+        if (!self->waiting_.empty() && !self->finished_) self->write();
+    });
+}
+
+void PageSocket::drop() {
+    beast::error_code ec;
+    beast::get_lowest_layer(ws_).socket().close(ec);
+    finish();
+}
+
+void PageSocket::finish() {
+    if (finished_) return;
+    finished_ = true;
+    server_.closed(id_);
+}
+
+bool Server::host_allowed(std::string_view host) const {
+    // Bound to the loopback, the server answers to loopback names only, so that a name
+    // that some site points at 127.0.0.1 cannot reach it from a browser.
+    if (!is_loopback(options_.bind)) return true;
+    const std::string port = ":" + std::to_string(port_);
+    for (const char* name : {"127.0.0.1", "localhost", "[::1]"})
+        if (host == std::string(name) + port) return true;
+    return false;
+}
+
+http::response<http::string_body> Server::answer(const http::request<http::string_body>& request) {
+    http::response<http::string_body> response{http::status::ok, request.version()};
+    response.keep_alive(request.keep_alive());
+    response.set(http::field::cache_control, "no-cache");
+    auto text = [&](http::status status, std::string body) {
+        response.result(status);
+        response.set(http::field::content_type, "text/plain; charset=utf-8");
+        response.body() = std::move(body) + "\n";
+    };
+    auto content = [&](std::string_view type, std::string body) {
+        response.set(http::field::content_type, std::string(type));
+        response.body() = std::move(body);
+    };
+
+    const std::string target(request.target());
+    if (!host_allowed(std::string(request[http::field::host]))) {
+        text(http::status::forbidden, "this server answers to 127.0.0.1 and localhost only");
+    } else if (request.method() != http::verb::get && request.method() != http::verb::head) {
+        text(http::status::method_not_allowed, "only GET");
+    } else if (const auto* page = std::find_if(std::begin(page_files), std::end(page_files),
+                                               [&](const PageFile& f) { return f.target == target; });
+               page != std::end(page_files)) {
+        const std::string path = options_.web_dir + "/" + std::string(page->file);
+        if (auto bytes = read_file(path)) content(page->type, std::move(*bytes));
+        else text(http::status::internal_server_error, path + ": cannot be read");
+    } else if (target == "/text.ttf") {
+        if (auto bytes = read_file(text_font_file)) content("font/ttf", std::move(*bytes));
+        else text(http::status::internal_server_error, std::string(text_font_file) + ": cannot be read");
+    } else if (target.starts_with("/bitmap/") && target.ends_with(".png")) {
+        // /bitmap/MODULE/ID/LOOK.png
+        const std::string_view rest = std::string_view(target).substr(8, target.size() - 8 - 4);
+        const std::size_t first = rest.find('/'), second = rest.rfind('/');
+        std::optional<std::string> png;
+        if (first != std::string_view::npos && second != first) {
+            if (const auto id = whole_number<std::uint32_t>(rest.substr(first + 1, second - first - 1)))
+                png = cockpit_.bitmap_png(rest.substr(0, first), *id, rest.substr(second + 1));
+        }
+        if (png) content("image/png", std::move(*png));
+        else text(http::status::not_found, "no such bitmap");
+    } else if (target.starts_with("/picture/") && target.ends_with(".png")) {
+        // /picture/N.png: the window as the host draws it, to compare the page with.
+        std::optional<std::string> png;
+        if (const auto number = whole_number<int>(std::string_view(target).substr(9, target.size() - 9 - 4)))
+            png = cockpit_.window_png(*number);
+        if (png) content("image/png", std::move(*png));
+        else text(http::status::not_found, "no such window");
+    } else {
+        text(http::status::not_found, "not found");
+    }
+    response.prepare_payload();
+    if (request.method() == http::verb::head) response.body().clear();
+    return response;
+}
+
+void Server::accept() {
+    acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+        if (stopping_) return;
+        if (!ec) {
+            if (*connections_ >= most_connections) {
+                socket.close(ec);
+            } else {
+                // A small send buffer, so that a page that stops reading shows soon.
+                socket.set_option(net::socket_base::send_buffer_size(64 * 1024), ec);
+                socket.set_option(tcp::no_delay(true), ec);
+                std::make_shared<HttpConnection>(*this, std::move(socket))->read();
+            }
+        }
+        accept();
+    });
+}
+
+void Server::run(std::ostream& out) {
+    boost::system::error_code ec;
+    const auto address = net::ip::make_address(options_.bind, ec);
+    if (ec) throw HostError("--bind " + options_.bind + ": not an IP address");
+    const tcp::endpoint endpoint(address, static_cast<unsigned short>(options_.port));
+    acceptor_.open(endpoint.protocol(), ec);
+    if (!ec) acceptor_.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor_.bind(endpoint, ec);
+    if (!ec) acceptor_.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) throw HostError("cannot listen on " + options_.bind + ":" + std::to_string(options_.port) + ": " + ec.message());
+    port_ = acceptor_.local_endpoint().port();
+    signals_.async_wait([this](beast::error_code, int) {
+        stopping_ = true;
+        io_.stop();
+    });
+    accept();
+
+    const std::string shown = address.is_v6() ? "[" + options_.bind + "]" : options_.bind;
+    out << "serving the cockpit of " << options_.panel << " at http://" << shown << ":" << port_ << "/ ("
+        << options_.rate << " updates a second; Ctrl-C stops)" << std::endl;
+    if (!address.is_loopback())
+        out << "note: bound to " << options_.bind << ": anyone who reaches this address can fly the cockpit"
+            << std::endl;
+
+    // The update loop: the network in between, an update cycle at each tick. A loop
+    // that falls behind (a reset flying to cruise) starts its ticks afresh rather than
+    // rushing to catch up.
+    auto guard = net::make_work_guard(io_);
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options_.rate));
+    Clock::time_point next = Clock::now() + period;
+    while (!stopping_) {
+        io_.run_until(next);
+        if (stopping_) break;
+        if (io_.stopped()) io_.restart();
+        if (const auto message = cockpit_.update()) {
+            const auto shared = std::make_shared<const std::string>(*message);
+            for (auto& [id, page] : std::map(pages_))
+                if (auto alive = page.lock()) alive->send(shared);
+        }
+        for (auto& [id, page] : std::map(pages_))
+            if (auto alive = page.lock())
+                if (auto watched = cockpit_.watch_message(id))
+                    alive->send(std::make_shared<const std::string>(std::move(*watched)));
+        next += period;
+        if (Clock::now() > next + 10 * period) next = Clock::now() + period;
+    }
+    for (auto& [id, page] : std::map(pages_))
+        if (auto alive = page.lock()) alive->drop();
+    out << "stopped" << std::endl;
+}
+
+}  // namespace
+
+void serve(const ServeOptions& options, std::ostream& out) {
+    Server server(options);
+    server.run(out);
+}
+
+}  // namespace host

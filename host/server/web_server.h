@@ -1,0 +1,33 @@
+#pragma once
+// `panelhost serve`: the live cockpit over HTTP and WebSocket. The page, its scripts and
+// the modules' bitmaps over HTTP; the layout, the element states, the key events and the
+// page's mouse, tooltips and controls over one WebSocket per page (/socket).
+//
+// One thread does everything: it runs the network between update cycles and the update
+// cycle when its time comes, so no module callback ever runs on two threads.
+#include <ostream>
+#include <string>
+
+#include "host/server/cockpit.h"
+
+namespace host {
+
+struct ServeOptions {
+    std::string panel = "panel/panel.cfg";
+    ModuleSource source;
+    std::string bind = "127.0.0.1";
+    int port = 8018;  // 0: any free port
+    int rate = 18;    // update cycles a second
+    std::string web_dir;  // the page's files
+};
+
+// A client that stops reading is dropped once this much waits for it, or once its oldest
+// message has waited this long.
+inline constexpr std::size_t most_bytes_waiting_per_client = 1 << 20;
+inline constexpr double longest_wait_per_client_seconds = 5;
+inline constexpr int most_connections = 128;
+
+// Serves until SIGINT or SIGTERM; prints the address to open on `out` once listening.
+void serve(const ServeOptions& options, std::ostream& out);
+
+}  // namespace host
