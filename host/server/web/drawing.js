@@ -1,0 +1,197 @@
+// Drawing gauges as the host's renderer draws them, on canvases, from the module's own
+// bitmaps as the server hands them out:
+// - static images and icons at their position (an icon shows bitmap id + value, nothing
+//   when that bitmap is absent);
+// - needles turned clockwise about their pivot: the bitmap's `offset` pixel on the gauge's
+//   `position` pixel (pixel centres, hence the halves);
+// - sliders moved by their shift in whole pixels;
+// - moving images behind the window of their mask (bitmap id + 1 at the position): from
+//   0 to 1 the image travels from its left (top) edge on the window's to its right
+//   (bottom) edge on the window's;
+// - sprites: the texture's middle on the gauge point `offset`, scaled about its middle,
+//   shifted along its own axes in whole pixels, turned about that point, and showing
+//   through the mask's window at the position;
+// - text in its box filled with the background colour, in the metric twin of
+//   "Courier New", sized to fit `chars` characters, placed by the text format;
+// - image flag 0x1 leaves pure black out (the server sends such bitmaps "keyed"); flag
+//   0x40000000 leaves the element out, its children still drawn. A bitmap the module
+//   lacks draws nothing.
+// A gauge is drawn at its own size on a layer of its own, then scaled onto the window in
+// one paint, as the host does.
+
+export const BLACK_SEE_THROUGH = 0x1;
+export const HIDDEN = 0x40000000;
+
+const TEXT_CENTRE = 0x1, TEXT_RIGHT = 0x2, TEXT_MIDDLE = 0x4, TEXT_BOTTOM = 0x8, TEXT_SINGLE_LINE = 0x20;
+export const TEXT_FACE = 'CockpitText';
+
+// The module's bitmaps, each fetched once per look ("plain", "keyed", "window"); a bitmap
+// the module lacks answers 404 and stays absent.
+export class Bitmaps {
+  constructor(onLoaded) {
+    this.entries = new Map();
+    this.onLoaded = onLoaded;
+  }
+
+  // The image when it is there, null while it loads or when the module lacks it.
+  get(module, id, look) {
+    if (!Number.isInteger(id) || id < 0 || id > 0xFFFFFFFF) return null;
+    const key = `${module}/${id}/${look}`;
+    let entry = this.entries.get(key);
+    if (!entry) {
+      entry = { image: new Image(), ready: false };
+      entry.image.onload = () => { entry.ready = true; this.onLoaded(); };
+      entry.image.src = `bitmap/${key}.png`;
+      this.entries.set(key, entry);
+    }
+    return entry.ready ? entry.image : null;
+  }
+
+  // Whether every bitmap asked for so far has come or failed.
+  settled() {
+    for (const entry of this.entries.values())
+      if (!entry.ready && !entry.image.complete) return false;
+    return true;
+  }
+}
+
+const lookOf = (flags) => (flags & BLACK_SEE_THROUGH ? 'keyed' : 'plain');
+const wholePixels = (shift) => (Number.isNaN(shift) ? 0 : Math.round(shift));
+const radians = (degrees) => (Number.isFinite(degrees) ? ((degrees % 360) * Math.PI) / 180 : 0);
+
+// A scratch canvas the size of a mask, for parts that show through a window.
+let scratch = null;
+function scratchOfSize(width, height) {
+  if (!scratch) scratch = document.createElement('canvas');
+  if (scratch.width !== width || scratch.height !== height) {
+    scratch.width = width;
+    scratch.height = height;
+  }
+  const ctx = scratch.getContext('2d');
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalCompositeOperation = 'source-over';
+  ctx.clearRect(0, 0, width, height);
+  return ctx;
+}
+
+// Draws `place` (a function drawing the part in mask coordinates) through the window of
+// the mask at the element's position.
+function throughWindow(ctx, windowImage, x, y, place) {
+  const part = scratchOfSize(windowImage.width, windowImage.height);
+  place(part);
+  part.setTransform(1, 0, 0, 1, 0, 0);
+  part.globalCompositeOperation = 'destination-in';
+  part.drawImage(windowImage, 0, 0);
+  ctx.drawImage(scratch, x, y);
+}
+
+function drawText(ctx, element, state) {
+  const [boxWidth, boxHeight] = element.box;
+  const width = Math.min(boxWidth, 4096), height = Math.min(boxHeight, 4096);
+  if (width <= 0 || height <= 0) return;
+  const x = element.x, y = element.y;
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(x, y, width, height);
+  ctx.clip();
+  ctx.fillStyle = element.background;
+  ctx.fillRect(x, y, width, height);
+  // The face advances 0.6 of its size per character.
+  const characters = Math.min(Math.max(element.chars, 1), 256);
+  const size = Math.min(0.85 * height, (0.9 * width) / (0.6 * characters));
+  ctx.font = `${size}px ${TEXT_FACE}`;
+  ctx.textBaseline = 'alphabetic';
+  ctx.textAlign = 'left';
+  const text = state.t ?? '';
+  const metrics = ctx.measureText(text);
+  const ascent = metrics.fontBoundingBoxAscent, descent = metrics.fontBoundingBoxDescent;
+  const format = element.format;
+  let left = x;
+  if (format & TEXT_CENTRE) left = x + (width - metrics.width) / 2;
+  else if (format & TEXT_RIGHT) left = x + width - metrics.width;
+  let top = y;
+  if (format & TEXT_SINGLE_LINE) {
+    if (format & TEXT_MIDDLE) top = y + (height - (ascent + descent)) / 2;
+    else if (format & TEXT_BOTTOM) top = y + height - (ascent + descent);
+  }
+  ctx.fillStyle = element.colour;
+  ctx.fillText(text, left, top + ascent);
+  ctx.restore();
+}
+
+export function drawElement(ctx, module, element, state, bitmaps) {
+  const flags = state.f ?? 0;
+  const look = lookOf(flags);
+  switch (element.kind) {
+    case 'static': {
+      const image = bitmaps.get(module, element.bitmap, look);
+      if (image) ctx.drawImage(image, element.x, element.y);
+      break;
+    }
+    case 'icon': {
+      const image = bitmaps.get(module, state.b ?? element.bitmap, look);
+      if (image) ctx.drawImage(image, element.x, element.y);
+      break;
+    }
+    case 'needle': {
+      const image = bitmaps.get(module, element.bitmap, look);
+      if (!image) break;
+      ctx.save();
+      ctx.translate(element.x + 0.5, element.y + 0.5);
+      ctx.rotate(radians(state.a ?? 0));
+      ctx.translate(-(element.ox + 0.5), -(element.oy + 0.5));
+      ctx.drawImage(image, 0, 0);
+      ctx.restore();
+      break;
+    }
+    case 'slider': {
+      const image = bitmaps.get(module, element.bitmap, look);
+      if (image) ctx.drawImage(image, element.x + wholePixels(state.x ?? 0), element.y + wholePixels(state.y ?? 0));
+      break;
+    }
+    case 'moving': {
+      const image = bitmaps.get(module, element.bitmap, look);
+      const mask = bitmaps.get(module, element.bitmap + 1, 'window');
+      if (!image || !mask) break;
+      const dx = wholePixels((state.x ?? 0) * (mask.width - image.width));
+      const dy = wholePixels((state.y ?? 0) * (mask.height - image.height));
+      throughWindow(ctx, mask, element.x, element.y, (part) => part.drawImage(image, dx, dy));
+      break;
+    }
+    case 'sprite': {
+      const texture = bitmaps.get(module, element.bitmap, look);
+      const mask = bitmaps.get(module, element.bitmap + 1, 'window');
+      const [scaleX, scaleY] = element.scale;
+      if (!texture || !mask || !(scaleX * scaleY)) break;  // a scale of 0 leaves nothing to draw
+      throughWindow(ctx, mask, element.x, element.y, (part) => {
+        part.translate(element.ox + 0.5 - element.x, element.oy + 0.5 - element.y);
+        part.rotate(radians(state.a ?? 0));
+        part.translate(wholePixels(state.x ?? 0), wholePixels(state.y ?? 0));
+        part.scale(scaleX, scaleY);
+        part.translate(-texture.width / 2, -texture.height / 2);
+        part.drawImage(texture, 0, 0);
+      });
+      break;
+    }
+    case 'text':
+      drawText(ctx, element, state);
+      break;
+  }
+}
+
+// The elements of a gauge from `first` to before `end`, in tree order, hidden ones left out.
+export function drawElements(ctx, gauge, states, bitmaps, first, end) {
+  for (let i = first; i < end; ++i) {
+    const state = states[i] ?? {};
+    if ((state.f ?? 0) & HIDDEN) continue;
+    drawElement(ctx, gauge.module, gauge.elements[i], state, bitmaps);
+  }
+}
+
+// How many leading elements never move: the static images at the bottom of the tree,
+// drawn with the window's picture rather than every frame.
+export function stillElementCount(gauge) {
+  let n = 0;
+  while (n < gauge.elements.length && gauge.elements[n].kind === 'static') ++n;
+  return n;
+}
