@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "host/host_error.h"
 
@@ -174,7 +175,22 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate)
             if (window["number"] == placed.window->number) window["gauges"].push_back(g);
         gauges.push_back(std::move(entry));
     }
-    layout_ = json{{"type", "layout"}, {"rate", rate_}, {"windows", std::move(windows)}, {"gauges", std::move(gauges)}}
+    // Which of the bitmaps the elements may show the modules have, so that a page asks
+    // for those only: each element's, a moving image's or sprite's mask, an icon's images.
+    std::map<std::string, std::set<std::int64_t>> present;
+    for (Panel::Placed& placed : panel.placed()) {
+        std::set<std::int64_t>& ids = present[placed.entry->module];
+        for (const ElementDecl& element : placed.gauge.declaration().elements) {
+            const std::int64_t first = element.header->bitmap_id;
+            std::int64_t last = first + 1;
+            if (element.kind == ElementKind::icon)
+                last = first + std::min<std::int64_t>(reinterpret_cast<const IconElement*>(element.header)->icon_count, 64);
+            for (std::int64_t id = first; id <= last; ++id)
+                if (placed.bitmaps->bitmap(id) != nullptr) ids.insert(id);
+        }
+    }
+    layout_ = json{{"type", "layout"},     {"rate", rate_},   {"windows", std::move(windows)},
+                   {"gauges", std::move(gauges)}, {"bitmaps", present}}
                   .dump();
 }
 

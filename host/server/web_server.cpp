@@ -207,7 +207,8 @@ private:
 void PageSocket::start(http::request<http::string_body> request) {
     beast::get_lowest_layer(ws_).expires_never();
     websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
-    timeouts.idle_timeout = std::chrono::seconds(30);
+    // A page that neither reads nor answers a ping for this long is gone.
+    timeouts.idle_timeout = std::chrono::seconds(10);
     timeouts.keep_alive_pings = true;
     ws_.set_option(timeouts);
     // Longer messages than the cockpit reads get an error reply; far longer ones end the socket.
@@ -296,7 +297,9 @@ http::response<http::string_body> Server::answer(const http::request<http::strin
         response.body() = std::move(body);
     };
 
-    const std::string target(request.target());
+    // The query belongs to the page (its scale); the path names what is asked for.
+    const std::string_view whole_target(request.target().data(), request.target().size());
+    const std::string target(whole_target.substr(0, whole_target.find('?')));
     if (!host_allowed(std::string(request[http::field::host]))) {
         text(http::status::forbidden, "this server answers to 127.0.0.1 and localhost only");
     } else if (request.method() != http::verb::get && request.method() != http::verb::head) {

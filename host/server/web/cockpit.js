@@ -28,6 +28,7 @@ const cockpit = {
   tooltipSequence: 0,
 };
 window.cockpit = cockpit;  // for tests and the curious
+window.cockpitBitmapsSettled = () => bitmaps.settled();
 
 const bitmaps = new Bitmaps(() => {
   for (const number of cockpit.windows.keys()) cockpit.stillDirty.add(number);
@@ -69,6 +70,7 @@ function connect() {
 
 function takeLayout(layout) {
   cockpit.layout = layout;
+  bitmaps.know(layout.bitmaps);
   cockpit.states = layout.gauges.map((gauge) => gauge.elements.map(() => ({})));
   for (const gauge of layout.gauges) gauge.still = stillElementCount(gauge);
   const screen = $('screen');

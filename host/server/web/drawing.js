@@ -31,11 +31,18 @@ export class Bitmaps {
   constructor(onLoaded) {
     this.entries = new Map();
     this.onLoaded = onLoaded;
+    this.present = new Map();  // module → the ids of its bitmaps the elements may show
+  }
+
+  // The layout says which bitmaps the modules have among those the elements may show.
+  know(present) {
+    this.present = new Map(Object.entries(present).map(([module, ids]) => [module, new Set(ids)]));
   }
 
   // The image when it is there, null while it loads or when the module lacks it.
   get(module, id, look) {
     if (!Number.isInteger(id) || id < 0 || id > 0xFFFFFFFF) return null;
+    if (this.present.get(module)?.has(id) === false) return null;
     const key = `${module}/${id}/${look}`;
     let entry = this.entries.get(key);
     if (!entry) {
