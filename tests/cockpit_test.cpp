@@ -1,0 +1,240 @@
+// The live cockpit behind `panelhost serve`, without the network: the shipped panel's
+// modules and the aircraft, driven by the messages a page sends.
+#include <doctest/doctest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "host/server/cockpit.h"
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+struct Fixture {
+    host::Cockpit cockpit{std::string(PANEL_SOURCE_DIR) + "/panel/panel.cfg", host::ModuleSource{PANEL_MODULE_DIR}, 18};
+    json layout = json::parse(cockpit.layout_message());
+    Clock::time_point now = Clock::now();
+
+    int gauge(std::string_view name) const {
+        for (const json& g : layout["gauges"])
+            if (g["name"] == name) return g["id"];
+        FAIL("no gauge " << name);
+        return -1;
+    }
+    // A message from page 1, spaced out in time so the rate limit stays out of the way.
+    json send(const json& message) { return send_text(message.dump()); }
+    json send_text(const std::string& text) {
+        now += std::chrono::milliseconds(100);
+        const auto reply = cockpit.handle(1, text, now);
+        return reply ? json::parse(*reply) : json();
+    }
+    // The centre of a child area, in the gauge's own pixels.
+    json press_at(std::string_view name, int child, const char* button = "left") {
+        const int g = gauge(name);
+        int n = 0;
+        for (const json& area : layout["gauges"][g]["areas"]) {
+            if (area["kind"] != "child" || n++ != child) continue;
+            const json& box = area["box"];
+            return send({{"type", "press"}, {"g", g}, {"x", box[0].get<int>() + box[2].get<int>() / 2},
+                         {"y", box[1].get<int>() + box[3].get<int>() / 2}, {"button", button}});
+        }
+        FAIL(name << " has no child area " << child);
+        return {};
+    }
+    // Update cycles; the key events they report, by name.
+    std::vector<std::string> run(int cycles) {
+        std::vector<std::string> events;
+        for (int i = 0; i < cycles; ++i)
+            if (const auto message = cockpit.update()) {
+                const json parsed = json::parse(*message);
+                for (const json& e : parsed["events"]) events.push_back(e["name"]);
+            }
+        return events;
+    }
+    json element_state(std::string_view name, int element) {
+        const json state = json::parse(cockpit.full_state_message());
+        for (const json& change : state["changes"])
+            if (change["g"] == gauge(name) && change["e"] == element) return change;
+        return {};
+    }
+};
+
+int count(const std::vector<std::string>& events, std::string_view name) {
+    return static_cast<int>(std::count(events.begin(), events.end(), name));
+}
+
+}  // namespace
+
+TEST_CASE("a page's message that is not understood gets an error and changes nothing") {
+    Fixture f;
+    f.run(2);
+    const double battery = f.cockpit.simulation().tokens.get(364);
+    const std::string big(host::largest_client_message + 1, ' ');
+    const std::string deep = std::string(2000, '[') + std::string(2000, ']');
+    const char* const messages[] = {
+        "", "not json", "[1,2]", "{}", "{\"type\":5}", "{\"type\":\"fly\"}", "\xff\xfe{\"type\":\"pause\"}",
+        "{\"type\":\"press\"}", "{\"type\":\"press\",\"g\":-1,\"x\":1,\"y\":1}",
+        "{\"type\":\"press\",\"g\":99999,\"x\":1,\"y\":1}", "{\"type\":\"press\",\"g\":1.5,\"x\":1,\"y\":1}",
+        "{\"type\":\"press\",\"g\":0,\"x\":1e300,\"y\":0}", "{\"type\":\"press\",\"g\":0,\"x\":\"1\",\"y\":0}",
+        "{\"type\":\"press\",\"g\":0,\"x\":1,\"y\":1,\"button\":\"middle\"}",
+        "{\"type\":\"tooltip\",\"g\":18446744073709551616,\"x\":1,\"y\":1}", "{\"type\":\"reset\",\"to\":\"moon\"}",
+        "{\"type\":\"time\",\"hours\":24}", "{\"type\":\"time\",\"hours\":-0.5}", "{\"type\":\"time\"}",
+        "{\"type\":\"watch\",\"tokens\":\"364\"}", "{\"type\":\"watch\",\"tokens\":[-1]}",
+        "{\"type\":\"watch\",\"tokens\":[4294967296]}",
+        "{\"type\":\"watch\",\"tokens\":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17]}",
+        big.c_str(), deep.c_str(),
+    };
+    for (const char* message : messages) {
+        CAPTURE(std::string(message).substr(0, 60));
+        const json reply = f.send_text(message);
+        CHECK(reply["type"] == "error");
+        CHECK(!reply["message"].get<std::string>().empty());
+    }
+    // The switch panel's battery switch pressed with its window shut: refused too.
+    CHECK(f.press_at("Spinac_baterie", 0)["type"] == "error");
+    CHECK(f.run(3).empty());
+    CHECK(f.cockpit.simulation().tokens.get(364) == battery);
+    CHECK_FALSE(f.cockpit.paused());
+}
+
+TEST_CASE("the window button opens the switch panel, and the battery switch moves its lever") {
+    Fixture f;
+    f.run(2);
+    CHECK(json::parse(f.cockpit.full_state_message())["open"] == json{0});
+    CHECK(f.press_at("Panel_spinace", 0).is_null());
+    f.send({{"type", "release"}});
+    auto events = f.run(2);
+    CHECK(count(events, "switch panel window") == 1);
+    CHECK(json::parse(f.cockpit.full_state_message())["open"] == json{0, 1});
+
+    const std::int64_t lever_down = f.element_state("Spinac_baterie", 1)["b"];
+    CHECK(f.press_at("Spinac_baterie", 0).is_null());
+    f.send({{"type", "release"}});
+    events = f.run(2);
+    CHECK(count(events, "battery") == 1);
+    CHECK(f.cockpit.simulation().tokens.get(364) == 1);
+    CHECK(f.element_state("Spinac_baterie", 1)["b"] == lever_down + 1);
+}
+
+TEST_CASE("a held repeating area repeats until let go; a single-click area does not") {
+    Fixture f;
+    f.run(1);
+    // The radio's kHz knob, up: left click and repeat while held.
+    f.press_at("Radio", 2);
+    const auto held = f.run(36);  // two seconds
+    CHECK(count(held, "radio kHz up") >= 6);
+    f.send({{"type", "release"}});
+    CHECK(count(f.run(36), "radio kHz up") == 0);
+
+    f.press_at("Magneta", 0);  // the magneto key: one position a click, however long it is held
+    CHECK(count(f.run(36), "magnetos up") == 1);
+    f.send({{"type", "release"}});
+
+    // Right click where an area answers it (the heading indicator's knob), and where none does.
+    f.press_at("Gyrokompas", 2, "right");
+    f.send({{"type", "release"}});
+    f.press_at("Radio", 2, "right");
+    f.send({{"type", "release"}});
+    CHECK(count(f.run(3), "radio kHz up") == 0);
+}
+
+TEST_CASE("state messages: everything for a new page, then only what changed") {
+    Fixture f;
+    const json full = json::parse(f.cockpit.full_state_message());
+    std::size_t elements = 0;
+    for (const json& g : f.layout["gauges"]) elements += g["elements"].size();
+    CHECK(full["changes"].size() == elements);
+    CHECK(full["full"] == true);
+
+    // Paused, the needles settle and then nothing changes: no messages at all.
+    f.send({{"type", "pause"}});
+    f.run(400);
+    CHECK_FALSE(f.cockpit.update().has_value());
+    // A new page's full state leaves the others' diffs alone.
+    (void)f.cockpit.full_state_message();
+    CHECK_FALSE(f.cockpit.update().has_value());
+
+    // Paused, the aircraft's time stands; resumed, it runs; set, it jumps.
+    const double paused_at = f.cockpit.simulation().tokens.get(557);
+    f.run(18);
+    CHECK(f.cockpit.simulation().tokens.get(557) == paused_at);
+    f.send({{"type", "resume"}});
+    f.run(18);
+    CHECK(f.cockpit.simulation().tokens.get(557) == doctest::Approx(paused_at + 1).epsilon(1e-6));
+    f.send({{"type", "time"}, {"hours", 13.25}});
+    CHECK(f.cockpit.simulation().tokens.get(557) == 13.25 * 3600);
+    CHECK(f.cockpit.simulation().tokens.get(3) == 13);  // the clock's hours
+}
+
+TEST_CASE("tooltips: a module's text as the host formats it, or the help id by its name") {
+    Fixture f;
+    f.run(2);
+    const json altimeter = f.send({{"type", "tooltip"}, {"g", f.gauge("Vyskomer")}, {"x", 100}, {"y", 100}, {"seq", 7}});
+    CHECK(altimeter["seq"] == 7);
+    const std::string text = altimeter["text"];
+    CHECK(text.starts_with("Alt ("));
+    CHECK(text.find(" m / ") != std::string::npos);
+    const json airspeed = f.send({{"type", "tooltip"}, {"g", f.gauge("Rychlomer")}, {"x", 50}, {"y", 50}});
+    CHECK(airspeed["help"] == 0xAB02);
+    CHECK(airspeed["text"] == "Airspeed indicator");
+}
+
+TEST_CASE("messages beyond the rate are dropped with an error; the allowance comes back") {
+    Fixture f;
+    const Clock::time_point start = Clock::now();
+    int refused = 0;
+    for (int i = 0; i < 200; ++i) {
+        const auto reply = f.cockpit.handle(2, R"({"type":"resume"})", start);
+        refused += reply.has_value();
+    }
+    CHECK(refused == 200 - static_cast<int>(host::client_message_burst));
+    CHECK_FALSE(f.cockpit.handle(2, R"({"type":"resume"})", start + std::chrono::seconds(1)).has_value());
+    // Another page has its own allowance.
+    CHECK_FALSE(f.cockpit.handle(3, R"({"type":"resume"})", start).has_value());
+}
+
+TEST_CASE("the token watch tells values when they change, non-numbers as text") {
+    Fixture f;
+    f.send({{"type", "watch"}, {"tokens", {364, 9999}}});
+    f.cockpit.simulation().tokens.set(9999, std::numeric_limits<double>::quiet_NaN());
+    const json first = json::parse(*f.cockpit.watch_message(1));
+    CHECK(first["values"]["364"] == 0);
+    CHECK(first["values"]["9999"] == "nan");
+    CHECK_FALSE(f.cockpit.watch_message(1).has_value());
+    f.cockpit.simulation().tokens.set(364, 1);
+    CHECK(json::parse(*f.cockpit.watch_message(1))["values"]["364"] == 1);
+    f.cockpit.forget(1);
+    CHECK_FALSE(f.cockpit.watch_message(1).has_value());
+}
+
+TEST_CASE("bitmaps go out as PNG in the look asked for; absent ones do not") {
+    Fixture f;
+    const auto keyed = f.cockpit.bitmap_png("mainpanel", 4096, "keyed");
+    REQUIRE(keyed.has_value());
+    CHECK(keyed->substr(1, 3) == "PNG");
+    CHECK(f.cockpit.bitmap_png("mainpanel", 4096, "window").has_value());
+    CHECK_FALSE(f.cockpit.bitmap_png("mainpanel", 4096, "sepia").has_value());
+    CHECK_FALSE(f.cockpit.bitmap_png("mainpanel", 1, "plain").has_value());
+    CHECK_FALSE(f.cockpit.bitmap_png("othermodule", 4096, "plain").has_value());
+    CHECK(f.cockpit.window_png(2).has_value());
+    CHECK_FALSE(f.cockpit.window_png(7).has_value());
+}
+
+TEST_CASE("reset: cold and dark, or flown up to cruise") {
+    Fixture f;
+    f.send({{"type", "reset"}, {"to", "cruise"}});
+    CHECK(f.cockpit.aircraft().engine_running());
+    CHECK_FALSE(f.cockpit.aircraft().on_ground());
+    CHECK(f.cockpit.simulation().tokens.get(74) > 1000);  // metres on this metric panel's altimeter
+    f.send({{"type", "reset"}, {"to", "cold"}});
+    CHECK_FALSE(f.cockpit.aircraft().engine_running());
+    CHECK(f.cockpit.simulation().tokens.get(364) == 0);
+}
