@@ -81,13 +81,15 @@ export async function openCockpit(context, url, { scale = 1 } = {}) {
   return { page, problems };
 }
 
-// Waits until the page has drawn an update after the given cycle, and every bitmap asked for is in.
-export async function settle(page, afterCycle = 0) {
-  await page.waitForFunction((after) => {
+// Waits for `cycles` more update cycles (at the default 18 a second), then until the page
+// has drawn the last state it was told, with every bitmap asked for in.
+export async function settle(page, cycles = 0) {
+  if (cycles > 0) await page.waitForTimeout(Math.ceil((cycles * 1000) / 18));
+  await page.waitForFunction(() => {
     const c = window.cockpit;
-    return c && c.layout && c.cycle > after && c.drawnCycle === c.cycle && !c.frameAsked &&
+    return c && c.layout && c.cycle > 0 && c.drawnCycle === c.cycle && !c.frameAsked &&
            window.cockpitBitmapsSettled?.() && document.fonts.status === 'loaded';
-  }, afterCycle, { timeout: 30000 });
+  }, null, { timeout: 30000 });
 }
 
 export function send(page, message) {

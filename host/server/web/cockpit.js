@@ -124,6 +124,8 @@ function resize() {
                                                   : rowTop[row] + rowHeight[row] - window.height;
     entry.box.style.left = `${x * s}px`;
     entry.box.style.top = `${y * s}px`;
+    entry.box.style.width = `${window.width * s}px`;
+    entry.box.style.height = `${window.height * s}px`;
     for (const canvas of [entry.still, entry.moving]) {
       canvas.style.width = `${window.width * s}px`;
       canvas.style.height = `${window.height * s}px`;
