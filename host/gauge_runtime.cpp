@@ -259,6 +259,22 @@ Tooltip Gauge::tooltip_at(PixelPoint point) {
     return {.help_id = decl_->mouse_areas[innermost].help_id, .text = std::nullopt};
 }
 
+std::vector<Tooltip> Gauge::parent_tooltips() {
+    std::vector<Tooltip> shown;
+    for (std::size_t i = 0; i < decl_->mouse_areas.size(); ++i) {
+        const MouseAreaDecl& parent = decl_->mouse_areas[i];
+        if (parent.kind != MouseRectKind::parent) continue;
+        Tooltip tooltip{.help_id = parent.help_id, .text = std::nullopt};
+        for (const MouseAreaDecl& area : decl_->mouse_areas)
+            if (area.kind == MouseRectKind::tooltip && area.parent == static_cast<int>(i)) {
+                tooltip = {.help_id = 0, .text = format_tooltip(area)};
+                break;
+            }
+        shown.push_back(std::move(tooltip));
+    }
+    return shown;
+}
+
 std::string Gauge::format_tooltip(const MouseAreaDecl& area) {
     std::vector<InsertArgument> arguments;
     for (TooltipArg* arg : area.tooltip_args) {

@@ -51,6 +51,9 @@ public:
     std::size_t child_area_count() const;
 
     Tooltip tooltip_at(PixelPoint point);
+    // What each parent area shows, in list order: its tooltip record's text, else its help
+    // id (0 for none).
+    std::vector<Tooltip> parent_tooltips();
 
     // Header routine 1 to 7 of this gauge's header, with its argument where it takes one.
     std::uint32_t call_header_routine(int order, std::uint32_t argument = 0);

@@ -10,4 +10,10 @@ struct HostError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A command line that asks for something impossible, contradictory or unknown: panelhost
+// says so with exit status 2, as for any misuse, rather than 1 for a failure.
+struct UsageError : HostError {
+    using HostError::HostError;
+};
+
 }  // namespace host

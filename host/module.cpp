@@ -185,4 +185,40 @@ const GaugeDecl& Module::gauge(std::string_view name) const {
     throw HostError(path_ + ": no gauge named '" + std::string(name) + "'");
 }
 
+std::string module_file_name(const std::string& name) {
+    return name + (sizeof(void*) == 4 ? ".gau" : ".so");
+}
+
+namespace {
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}
+}  // namespace
+
+std::optional<std::string> find_module_file(const std::string& word, const std::string& dir) {
+    const std::string ending = module_file_name("");
+    if (word.find('/') != std::string::npos || lower(word).ends_with(ending)) {
+        if (std::filesystem::is_regular_file(word)) return word;
+        return std::nullopt;
+    }
+    const std::string exact = dir + "/" + module_file_name(word);
+    if (std::filesystem::is_regular_file(exact)) return exact;
+    const std::string wanted = lower(module_file_name(word));
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error))
+        if (entry.is_regular_file(error) && lower(entry.path().filename().string()) == wanted)
+            return entry.path().string();
+    return std::nullopt;
+}
+
+std::string module_file(const std::string& word, const std::string& dir) {
+    if (auto found = find_module_file(word, dir)) return *found;
+    if (std::filesystem::is_directory(word))
+        throw HostError(word + ": a folder, not a module; name a module (mainpanel) or its file");
+    const bool is_file = word.find('/') != std::string::npos || lower(word).ends_with(module_file_name(""));
+    throw HostError(is_file ? word + ": there is no such module file"
+                            : dir + ": there is no module " + module_file_name(word) + " here");
+}
+
 }  // namespace host

@@ -148,6 +148,8 @@ const PanelWindow& PanelConfig::window(int number) const {
 }
 
 PanelConfig parse_panel_config(std::string_view text, const std::string& path) {
+    // Windows editors save UTF-8 with a byte-order mark; the simulator reads past it.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     Reader reader(path);
     enum class Section { none, titles, window, other } section = Section::none;
     std::map<int, WindowBeingRead> windows;

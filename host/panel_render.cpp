@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "host/host_error.h"
-#include "host/scenario.h"
 
 namespace host {
 
@@ -29,21 +28,46 @@ std::optional<PixelSize> placed_size(const PanelGauge& entry, std::optional<Pixe
 
 }  // namespace
 
-LoadedModule load_module_by_name(const std::string& name, const ModuleSource& source, Simulation& simulation) {
+namespace {
+
+LoadedModule load_module_file(const std::string& file, Simulation& simulation) {
     LoadedModule loaded;
-    loaded.module = Module::load(source.module_dir + "/" + module_file_name(name), simulation);
+    loaded.module = Module::load(file, simulation);
     loaded.bitmaps = std::make_unique<BitmapLibrary>(*loaded.module);
     return loaded;
 }
 
-Panel::Panel(PanelConfig config, const ModuleSource& source, Simulation& simulation) : config_(std::move(config)) {
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}
+
+}  // namespace
+
+LoadedModule load_module_by_name(const std::string& name_or_file, const ModuleSource& source, Simulation& simulation) {
+    return load_module_file(module_file(name_or_file, source.module_dir), simulation);
+}
+
+Panel::Panel(PanelConfig config, const ModuleSource& source, Simulation& simulation)
+    : config_(std::move(config)), windows_(config_, simulation) {
+    std::set<std::string> missing;
     for (const PanelWindow& window : config_.windows) {
         for (const PanelGauge& entry : window.gauges) {
             const std::string where = config_.path + ":" + std::to_string(entry.line) + ": ";
+            const std::string key = lower(entry.module);
+            if (missing.contains(key)) continue;
             try {
-                auto found = modules_.find(entry.module);
-                if (found == modules_.end())
-                    found = modules_.emplace(entry.module, load_module_by_name(entry.module, source, simulation)).first;
+                auto found = modules_.find(key);
+                if (found == modules_.end()) {
+                    const auto file = find_module_file(entry.module, source.module_dir);
+                    if (!file) {
+                        warnings_.push_back(where + "there is no module " + module_file_name(entry.module) + " in " +
+                                            source.module_dir + "; its gauges are left out");
+                        missing.insert(key);
+                        continue;
+                    }
+                    found = modules_.emplace(key, load_module_file(*file, simulation)).first;
+                }
                 LoadedModule& loaded = found->second;
                 const GaugeDecl* decl = loaded.module->declarations().find_gauge(entry.gauge);
                 if (decl == nullptr) {
@@ -60,13 +84,33 @@ Panel::Panel(PanelConfig config, const ModuleSource& source, Simulation& simulat
 }
 
 void Panel::update() {
-    for (Placed& placed : placed_) placed.gauge.update();
+    for (Placed& placed : placed_)
+        if (windows_.is_open(*placed.window)) placed.gauge.update();
 }
 
 Gauge* Panel::find(std::string_view gauge_name) {
     for (Placed& placed : placed_)
         if (placed.entry->gauge == gauge_name) return &placed.gauge;
     return nullptr;
+}
+
+const PanelWindow* Panel::window_of(std::string_view gauge_name) const {
+    for (const Placed& placed : placed_)
+        if (placed.entry->gauge == gauge_name) return placed.window;
+    return nullptr;
+}
+
+std::optional<std::uint32_t> Panel::click(std::string_view gauge_name, std::size_t child_area, std::uint32_t mouse_flags,
+                                          int held_repeats) {
+    Gauge* gauge = find(gauge_name);
+    if (gauge == nullptr) throw HostError("the panel has no gauge '" + std::string(gauge_name) + "'");
+    const PanelWindow& window = *window_of(gauge_name);
+    if (!windows_.is_open(window))
+        throw HostError("'" + std::string(gauge_name) + "' is in the closed window " +
+                        (window.ident.empty() ? "[Window" + std::string(window.number < 10 ? "0" : "") + std::to_string(window.number) + "]"
+                                             : window.ident) +
+                        "; open it first");
+    return gauge->click(child_area, mouse_flags, held_repeats);
 }
 
 void Panel::draw_window_onto(cairo_t* cr, const PanelWindow& window, double x, double y) {
@@ -109,11 +153,11 @@ void Panel::draw_window(cairo_t* cr, int number, double x, double y) {
     draw_window_onto(cr, config_.window(number), x, y);
 }
 
-Picture Panel::draw_screen(bool every_window, const std::set<std::string>& opened_idents) {
+Picture Panel::draw_screen(bool every_window) {
     std::vector<const PanelWindow*> shown;
     for (const PanelWindow& window : config_.windows)
-        if (every_window || window.visible || opened_idents.contains(window.ident)) shown.push_back(&window);
-    if (shown.empty()) throw HostError(config_.path + ": no window is visible");
+        if (every_window || windows_.is_open(window)) shown.push_back(&window);
+    if (shown.empty()) throw HostError(config_.path + ": no window is open");
 
     // Each row is as tall as its tallest window; the screen as wide as the widest row.
     std::array<int, 3> row_height{}, row_width{};

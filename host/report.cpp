@@ -88,10 +88,13 @@ void print_declarations(const Module& module, std::ostream& out) {
             for (const FailureRecord& f : e.failures) out << " failure " << f.key << "/" << f.action;
             out << "\n";
         }
-        out << "  mouse areas:\n";
-        for (std::size_t i = 0; i < gauge.mouse_areas.size(); ++i) {
-            const MouseAreaDecl& a = gauge.mouse_areas[i];
-            out << "    " << std::string(2 * a.depth, ' ') << i << " " << area_name(a.kind);
+        // Child areas are numbered as 'click GAUGE N' counts them; the other records are not
+        // clickable and get a dash.
+        out << "  mouse areas (child areas numbered for click):\n";
+        std::size_t child = 0;
+        for (const MouseAreaDecl& a : gauge.mouse_areas) {
+            out << "    " << std::string(2 * a.depth, ' ')
+                << (a.kind == MouseRectKind::child ? std::to_string(child++) : std::string("-")) << " " << area_name(a.kind);
             if (a.kind == MouseRectKind::parent || a.kind == MouseRectKind::child)
                 out << " (" << a.box.x << ", " << a.box.y << ", " << a.box.width << ", " << a.box.height << ")";
             if (a.kind == MouseRectKind::parent && a.help_id != 0) out << " help " << Hex{a.help_id};

@@ -138,6 +138,7 @@ const void* Simulation::services_table() const { return &services_table_instance
 
 void Simulation::trigger_key_event(std::uint32_t key_event, std::uint32_t argument) {
     key_events.push_back({key_event, argument});
+    if (on_panel_key_event) on_panel_key_event(key_event);
     if (on_key_event) on_key_event(*this, key_event);
 }
 
