@@ -11,9 +11,9 @@
 #include <stdlib.h>
 
 #include "harness.h"
-#include "host/host_error.h"
-#include "host/panel_config.h"
-#include "host/panel_render.h"
+#include "host/formats/host_error.h"
+#include "host/formats/panel_config.h"
+#include "host/drawing/panel_render.h"
 
 namespace {
 
@@ -216,8 +216,8 @@ TEST_CASE("a panel loads each module once, leaves out gauges a module lacks, and
         "gauge01=mainpanel!Nothing_like_it, 50, 10\n"
         "[Window01]\nsize_mm=120,50\nposition=0\nvisible=0\nbackground_color=200,0,0\n"
         "gauge00=mainpanel!Spinac_baterie, 10, 10, 66, 98\n";
-    host::Simulation simulation;
-    host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), simulation);
+    host::HostServices services;
+    host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), services);
     REQUIRE(panel.warnings().size() == 1);
     CHECK(panel.warnings()[0].starts_with("test.cfg:6: "));
     CHECK(panel.warnings()[0].find("no gauge 'Nothing_like_it'") != std::string::npos);
@@ -273,9 +273,9 @@ TEST_CASE("a panel reads what the simulator reads and warns about what it leaves
     for (const Case& c : cases) {
         CAPTURE(c.what);
         const std::string text = "\xEF\xBB\xBF[Window00]\nsize_mm=300,100\n" + c.gauges;
-        host::Simulation simulation;
+        host::HostServices services;
         try {
-            host::Panel panel(host::parse_panel_config(text, "test.cfg"), {.module_dir = broken_dir}, simulation);
+            host::Panel panel(host::parse_panel_config(text, "test.cfg"), {.module_dir = broken_dir}, services);
             CHECK(c.error.empty());
             REQUIRE(panel.warnings().size() == c.warnings.size());
             for (std::size_t i = 0; i < c.warnings.size(); ++i) CHECK(panel.warnings()[i].starts_with(c.warnings[i]));
@@ -297,8 +297,8 @@ TEST_CASE("gauges in a closed window wait until its button opens it") {
         "[Window00]\nsize_mm=300,100\nposition=7\ngauge00=mainpanel!Panel_spinace, 0, 0\n"
         "[Window01]\nsize_mm=120,50\nposition=0\nvisible=0\nident=SWITCH_PANEL\n"
         "gauge00=mainpanel!Spinac_baterie, 0, 0\n";
-    host::Simulation simulation;
-    host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), simulation);
+    host::HostServices services;
+    host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), services);
     panel.update();
     CHECK_FALSE(panel.find("Spinac_baterie")->element(1).updated);
     CHECK_THROWS_WITH_AS(panel.click("Spinac_baterie", 0, mouse_flag::left_click),
@@ -309,7 +309,7 @@ TEST_CASE("gauges in a closed window wait until its button opens it") {
     panel.click("Spinac_baterie", 0, mouse_flag::left_click);
     panel.update();
     CHECK(panel.find("Spinac_baterie")->element(1).updated);
-    CHECK(simulation.key_events.size() == 2);
+    CHECK(services.key_events.size() == 2);
     CHECK(panel.draw_screen(false).height() == 150);
 
     panel.click("Panel_spinace", 0, mouse_flag::left_click);
