@@ -453,12 +453,43 @@ TEST_CASE("each malformed module is refused with its own reason") {
     }
 }
 
+// What a loaded image offers the host, to tell two loads apart: its exports and bitmaps.
+std::string offered(const Bytes& bytes) {
+    const PeImage image = PeImage::load_bytes(bytes, "x.gau");
+    std::string text;
+    for (const std::string& name : image.export_names()) text += name + ";";
+    for (std::uint32_t id : image.bitmap_ids()) {
+        const auto bitmap = image.bitmap_resource(id);
+        text += std::to_string(id) + ":" + std::string(bitmap->begin(), bitmap->end()) + ";";
+    }
+    return text;
+}
+
 // Every byte of the file set to a few telling values must give an image or a one-line
 // HostError naming the file; under the sanitizers this also proves no out-of-bounds access.
+// The slack after each section's contents, up to the file alignment, is neither mapped nor
+// read: each value written over all of it at once must change nothing, which stands for
+// trying its bytes one by one (two thirds of the file, and of the time).
 TEST_CASE("corrupting any single byte never escapes the loader") {
-    Bytes good = sample().dll.build().serialise();
+    const PeFile file = sample().dll.build();
+    const Bytes good = file.serialise();
+    std::vector<bool> slack(good.size(), false);
+    for (const pe_test::Section& s : file.sections)
+        for (std::size_t i = s.pointer_to_raw_data + std::min(s.virtual_size, s.size_of_raw_data);
+             i < std::size_t{s.pointer_to_raw_data} + s.size_of_raw_data && i < good.size(); ++i)
+            slack[i] = true;
+    const std::uint8_t values[] = {0x00, 0x7f, 0x80, 0xff};
+    const std::string offered_by_good = offered(good);
+    for (std::uint8_t value : values) {
+        Bytes bytes = good;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            if (slack[i]) bytes[i] = value;
+        CHECK(offered(bytes) == offered_by_good);
+    }
     for (std::size_t i = 0; i < good.size(); ++i) {
-        for (std::uint8_t value : {0x00, 0x7f, 0x80, 0xff}) {
+        if (slack[i]) continue;
+        for (std::uint8_t value : values) {
+            if (good[i] == value) continue;  // the good file itself
             Bytes bytes = good;
             bytes[i] = value;
             std::string error = load_error(bytes);
