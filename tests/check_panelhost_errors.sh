@@ -91,6 +91,7 @@ s=$(scenario unmet_range $'wait 1\nexpect token 390 500..700'); run "reading out
 s=$(scenario reversed_range $'expect token 390 5..1'); run "reversed range" "$s:1: the range 5..1 holds no number" "$s"
 s=$(scenario no_such_state $'expect aircraft flaps 1'); run "unknown aircraft state" "$s:1: the aircraft has no 'flaps'" "$s"
 s=$(scenario missing_module $'load nothing_here'); run "module not found" "$s:1: $module_dir: there is no module nothing_here" "$s"
+s=$(scenario long_name "load $(printf 'M%.0s' {1..300})"); run "a module name too long for a file" "$s:1: $module_dir: there is no module MMM" "$s"
 s=$(scenario snapshot_first $'snapshot early'); run "snapshot before panel" "$s:1: 'snapshot' draws the panel: give one with 'panel FILE' first" "$s"
 s=$(scenario closed_window "panel $panel_cfg"$'\nclick Spinac_baterie 0')
 run "a click in a closed window" "$s:2: 'Spinac_baterie' is in the closed window SWITCH_PANEL; open it first" "$s"

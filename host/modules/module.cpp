@@ -194,25 +194,28 @@ std::string lower(std::string text) {
 }
 }  // namespace
 
+// Every file system question here answers through an error code: a name too long or a
+// folder that cannot be read is simply no module.
 std::optional<std::string> find_module_file(const std::string& word, const std::string& dir) {
-    const std::string ending = module_file_name("");
-    if (word.find('/') != std::string::npos || lower(word).ends_with(ending)) {
-        if (std::filesystem::is_regular_file(word)) return word;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (word.find('/') != std::string::npos || lower(word).ends_with(module_file_name(""))) {
+        if (fs::is_regular_file(word, error)) return word;
         return std::nullopt;
     }
     const std::string exact = dir + "/" + module_file_name(word);
-    if (std::filesystem::is_regular_file(exact)) return exact;
+    if (fs::is_regular_file(exact, error)) return exact;
     const std::string wanted = lower(module_file_name(word));
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, error))
-        if (entry.is_regular_file(error) && lower(entry.path().filename().string()) == wanted)
-            return entry.path().string();
+    for (fs::directory_iterator entry(dir, error); !error && entry != fs::directory_iterator(); entry.increment(error))
+        if (entry->is_regular_file(error) && lower(entry->path().filename().string()) == wanted)
+            return entry->path().string();
     return std::nullopt;
 }
 
 std::string module_file(const std::string& word, const std::string& dir) {
     if (auto found = find_module_file(word, dir)) return *found;
-    if (std::filesystem::is_directory(word))
+    std::error_code error;
+    if (std::filesystem::is_directory(word, error))
         throw HostError(word + ": a folder, not a module; name a module (mainpanel) or its file");
     const bool is_file = word.find('/') != std::string::npos || lower(word).ends_with(module_file_name(""));
     throw HostError(is_file ? word + ": there is no such module file"
