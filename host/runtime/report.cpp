@@ -3,6 +3,8 @@
 #include <iomanip>
 #include <ostream>
 
+#include "host/formats/numbers.h"
+
 namespace host {
 
 namespace {
@@ -31,13 +33,6 @@ const char* area_name(MouseRectKind kind) {
     return "?";
 }
 
-struct Hex {
-    std::uint32_t value;
-};
-std::ostream& operator<<(std::ostream& out, Hex h) {
-    return out << "0x" << std::uppercase << std::hex << h.value << std::dec << std::nouppercase;
-}
-
 std::string tokens_of(const ElementDecl& element) {
     auto token = [](const TokenVar& var) { return std::to_string(var.token); };
     ElementHeader* h = element.header;
@@ -62,7 +57,7 @@ std::string tokens_of(const ElementDecl& element) {
 
 void print_declarations(const Module& module, std::ostream& out) {
     const ModuleDecl& decl = module.declarations();
-    out << module.path() << ": module id " << Hex{decl.module_id} << ", link version " << Hex{decl.link_version}
+    out << module.path() << ": module id " << hex(decl.module_id) << ", link version " << hex(decl.link_version)
         << ", " << decl.gauges.size() << " gauges\n";
     for (std::size_t g = 0; g < decl.gauges.size(); ++g) {
         const GaugeDecl& gauge = decl.gauges[g];
@@ -75,7 +70,7 @@ void print_declarations(const Module& module, std::ostream& out) {
             out << "    " << std::string(2 * e.depth, ' ') << i << " " << kind_name(e.kind) << " bitmap " << h.bitmap_id
                 << " at (" << h.position.x << ", " << h.position.y << ")";
             if (h.offset.x != 0 || h.offset.y != 0) out << " offset (" << h.offset.x << ", " << h.offset.y << ")";
-            out << " flags " << Hex{h.image_flags} << " token " << tokens_of(e);
+            out << " flags " << hex(h.image_flags) << " token " << tokens_of(e);
             if (e.kind == ElementKind::needle) {
                 const auto& needle = element_as<NeedleElement>(e.header);
                 out << " table " << e.nonlinearity.size() << " points, " << needle.max_degrees_per_update
@@ -97,11 +92,11 @@ void print_declarations(const Module& module, std::ostream& out) {
                 << (a.kind == MouseRectKind::child ? std::to_string(child++) : std::string("-")) << " " << area_name(a.kind);
             if (a.kind == MouseRectKind::parent || a.kind == MouseRectKind::child)
                 out << " (" << a.box.x << ", " << a.box.y << ", " << a.box.width << ", " << a.box.height << ")";
-            if (a.kind == MouseRectKind::parent && a.help_id != 0) out << " help " << Hex{a.help_id};
+            if (a.kind == MouseRectKind::parent && a.help_id != 0) out << " help " << hex(a.help_id);
             if (a.kind == MouseRectKind::child) {
-                out << " cursor " << a.cursor << " flags " << Hex{a.mouse_flags};
+                out << " cursor " << a.cursor << " flags " << hex(a.mouse_flags);
                 if (a.handler != nullptr) out << " handler";
-                else out << " sends " << Hex{a.event_id};
+                else out << " sends " << hex(a.event_id);
             }
             if (a.kind == MouseRectKind::tooltip)
                 out << " " << std::quoted(a.tooltip_text) << " (" << a.tooltip_args.size() << " arguments)";
