@@ -38,11 +38,6 @@ LoadedModule load_module_file(const std::string& file, HostServices& services) {
     return loaded;
 }
 
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return text;
-}
-
 }  // namespace
 
 LoadedModule load_module_by_name(const std::string& name_or_file, const ModuleSource& source, HostServices& services) {
@@ -51,24 +46,21 @@ LoadedModule load_module_by_name(const std::string& name_or_file, const ModuleSo
 
 Panel::Panel(PanelConfig config, const ModuleSource& source, HostServices& services)
     : config_(std::move(config)), windows_(config_, services) {
-    std::set<std::string> missing;
+    std::set<std::string> missing;  // module names as written, each warned about once
     for (const PanelWindow& window : config_.windows) {
         for (const PanelGauge& entry : window.gauges) {
             const std::string where = config_.path + ":" + std::to_string(entry.line) + ": ";
-            const std::string key = lower(entry.module);
-            if (missing.contains(key)) continue;
+            if (missing.contains(entry.module)) continue;
             try {
-                auto found = modules_.find(key);
-                if (found == modules_.end()) {
-                    const auto file = find_module_file(entry.module, source.module_dir);
-                    if (!file) {
-                        warnings_.push_back(where + "there is no module " + module_file_name(entry.module) + " in " +
-                                            source.module_dir + "; its gauges are left out");
-                        missing.insert(key);
-                        continue;
-                    }
-                    found = modules_.emplace(key, load_module_file(*file, services)).first;
+                const auto file = find_module_file(entry.module, source.module_dir);
+                if (!file) {
+                    warnings_.push_back(where + "there is no module " + module_file_name(entry.module) + " in " +
+                                        source.module_dir + "; its gauges are left out");
+                    missing.insert(entry.module);
+                    continue;
                 }
+                auto found = modules_.find(*file);
+                if (found == modules_.end()) found = modules_.emplace(*file, load_module_file(*file, services)).first;
                 LoadedModule& loaded = found->second;
                 const GaugeDecl* decl = loaded.module->declarations().find_gauge(entry.gauge);
                 if (decl == nullptr) {

@@ -71,7 +71,7 @@ private:
 
     PanelConfig config_;
     PanelWindows windows_;
-    std::map<std::string, LoadedModule> modules_;  // by lower-case name
+    std::map<std::string, LoadedModule> modules_;  // by file
     std::vector<Placed> placed_;  // every window's gauges, windows in order
     std::vector<std::string> warnings_;
 };
