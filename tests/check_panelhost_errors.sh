@@ -98,6 +98,6 @@ run "a click in a closed window" "$s:2: 'Spinac_baterie' is in the closed window
 s=$(scenario passing $'load mainpanel\nupdate\nexpect bitmap Spinac_baterie 1 4099\nexpect token 364 0')
 expect_output "a passing run says so" "$s: passed, 2 expectations held" run --modules "$module_dir" "$s"
 s=$(scenario show $'load mainpanel\nupdate\nshow Palivomer\nshow Spinac_baterie')
-expect_output "show gives tooltips and help ids" "help 0xAB13" run --modules "$module_dir" "$s"
+expect_output "show gives tooltips and help ids by name" "help 0xAB13 (battery switch)" run --modules "$module_dir" "$s"
 
 exit $((failures > 0))

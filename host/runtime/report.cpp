@@ -53,7 +53,32 @@ std::string tokens_of(const ElementDecl& element) {
     return "";
 }
 
+// What the simulator's built-in help texts over the gauges speak of.
+struct HelpName {
+    std::uint32_t help_id;
+    const char* name;
+};
+constexpr HelpName help_names[] = {
+    {0xAB4A, "master switch"}, {0xAB3E, "landing light switch"}, {0xAB3D, "strobe light switch"},
+    {0xAB43, "taxi light switch"}, {0xAB13, "battery switch"}, {0xAB04, "generator switch"},
+    {0xAB0F, "instrument switch"}, {0xAB57, "pitot heat switch"}, {0xAB6C, "throttle"}, {0xAB6A, "propeller"},
+    {0xA03D, "primer"}, {0xAB2D, "fuel selector"}, {0xAB51, "brakes"}, {0xAB7D, "flaps"},
+    {0xAB54, "elevator trim indicator"}, {0xAB55, "elevator trim"}, {0xAB79, "rudder trim indicator"},
+    {0xAB7A, "rudder trim"}, {0xAB58, "engine rpm"}, {0xAB46, "manifold pressure"},
+    {0xAB15, "cylinder head temperature"}, {0xAB4F, "engine gauge"}, {0xAB26, "fuel quantity"},
+    {0xAB29, "left fuel quantity"}, {0xAB2A, "right fuel quantity"}, {0xAB02, "airspeed"},
+    {0xAB76, "vertical speed"}, {0xAB07, "altimeter"}, {0xAB0D, "attitude"}, {0xAB34, "heading indicator"},
+    {0xAB71, "turn indicator"}, {0xAB77, "magnetic compass"}, {0xA51C, "G-meter"}, {0xAB16, "clock"},
+    {0xA701, "radio"}, {0xA70E, "radio"}, {0xA70A, "transponder"},
+};
+
 }  // namespace
+
+std::string help_text(std::uint32_t help_id) {
+    for (const HelpName& known : help_names)
+        if (known.help_id == help_id) return hex(help_id) + " (" + known.name + ")";
+    return hex(help_id);
+}
 
 void print_declarations(const Module& module, std::ostream& out) {
     const ModuleDecl& decl = module.declarations();
@@ -92,7 +117,7 @@ void print_declarations(const Module& module, std::ostream& out) {
                 << (a.kind == MouseRectKind::child ? std::to_string(child++) : std::string("-")) << " " << area_name(a.kind);
             if (a.kind == MouseRectKind::parent || a.kind == MouseRectKind::child)
                 out << " (" << a.box.x << ", " << a.box.y << ", " << a.box.width << ", " << a.box.height << ")";
-            if (a.kind == MouseRectKind::parent && a.help_id != 0) out << " help " << hex(a.help_id);
+            if (a.kind == MouseRectKind::parent && a.help_id != 0) out << " help " << help_text(a.help_id);
             if (a.kind == MouseRectKind::child) {
                 out << " cursor " << a.cursor << " flags " << hex(a.mouse_flags);
                 if (a.handler != nullptr) out << " handler";

@@ -284,9 +284,9 @@ private:
     void expect_shown(Words words, bool module_text) {
         const PixelPoint point{to_int32(parse_number(words[1])), to_int32(parse_number(words[2]))};
         const Tooltip shown = gauge(words[0]).tooltip_at(point);
-        const std::string actual = shown.text ? "\"" + *shown.text + "\"" : "help " + hex(shown.help_id);
+        const std::string actual = shown.text ? "\"" + *shown.text + "\"" : "help " + help_text(shown.help_id);
         const std::string expected =
-            module_text ? "\"" + words[3] + "\"" : "help " + hex(parse_whole(words[3], 0, largest_word));
+            module_text ? "\"" + words[3] + "\"" : "help " + help_text(parse_whole(words[3], 0, largest_word));
         if (actual != expected)
             throw HostError("expected " + words[0] + " to show " + expected + " at " + words[1] + ", " + words[2] +
                             "; it shows " + actual);
@@ -346,7 +346,7 @@ private:
         const std::vector<Tooltip> tooltips = gauge.parent_tooltips();
         for (std::size_t i = 0; i < tooltips.size(); ++i) {
             if (tooltips[i].text) out_ << "  tooltip " << std::quoted(*tooltips[i].text) << "\n";
-            else if (tooltips[i].help_id != 0) out_ << "  help " << hex(tooltips[i].help_id) << "\n";
+            else if (tooltips[i].help_id != 0) out_ << "  help " << help_text(tooltips[i].help_id) << "\n";
         }
     }
 
