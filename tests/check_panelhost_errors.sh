@@ -95,8 +95,12 @@ s=$(scenario long_name "load $(printf 'M%.0s' {1..300})"); run "a module name to
 s=$(scenario snapshot_first $'snapshot early'); run "snapshot before panel" "$s:1: 'snapshot' draws the panel: give one with 'panel FILE' first" "$s"
 s=$(scenario closed_window "panel $panel_cfg"$'\nclick Spinac_baterie 0')
 run "a click in a closed window" "$s:2: 'Spinac_baterie' is in the closed window SWITCH_PANEL; open it first" "$s"
+s=$(scenario closed_tooltip "panel $panel_cfg"$'\nexpect help Spinac_baterie 5 5 0xAB13')
+run "a tooltip in a closed window" "$s:2: 'Spinac_baterie' is in the closed window SWITCH_PANEL; open it first" "$s"
 s=$(scenario passing $'load mainpanel\nupdate\nexpect bitmap Spinac_baterie 1 4099\nexpect token 364 0')
 expect_output "a passing run says so" "$s: passed, 2 expectations held" run --modules "$module_dir" "$s"
+s=$(scenario byte_order_mark $'\xEF\xBB\xBFload mainpanel\nexpect token 364 0')
+expect_output "a scenario past a byte-order mark" "$s: passed, 1 expectation held" run --modules "$module_dir" "$s"
 s=$(scenario show $'load mainpanel\nupdate\nshow Palivomer\nshow Spinac_baterie')
 expect_output "show gives tooltips and help ids by name" "help 0xAB13 (battery switch)" run --modules "$module_dir" "$s"
 

@@ -6,9 +6,9 @@ set -uo pipefail
 top=$1
 failures=0
 before=$(ls -A "$top")
-for words in "" "frobnicate" "--frobnicate"; do
+for words in "" "frobnicate" "--frobnicate" "fuzz" "fuzz soon"; do
   err=$("$top/run" $words 2>&1 >/dev/null); status=$?
-  if [ $status -ne 2 ] || [[ "$err" != *"usage: ./run COMMAND"* ]]; then
+  if [ $status -ne 2 ] || [[ "$err" != *"usage: ./run"* ]]; then
     echo "FAIL ./run $words: exit $status, said: $err"; failures=$((failures + 1))
   else
     echo "ok   ./run $words: usage, exit 2"

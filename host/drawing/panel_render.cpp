@@ -93,8 +93,7 @@ const PanelWindow* Panel::window_of(std::string_view gauge_name) const {
     return nullptr;
 }
 
-std::optional<std::uint32_t> Panel::click(std::string_view gauge_name, std::size_t child_area, std::uint32_t mouse_flags,
-                                          int held_repeats) {
+Gauge& Panel::reachable(std::string_view gauge_name) {
     Gauge* gauge = find(gauge_name);
     if (gauge == nullptr) throw HostError("the panel has no gauge '" + std::string(gauge_name) + "'");
     const PanelWindow& window = *window_of(gauge_name);
@@ -103,7 +102,13 @@ std::optional<std::uint32_t> Panel::click(std::string_view gauge_name, std::size
                         (window.ident.empty() ? "[Window" + std::string(window.number < 10 ? "0" : "") + std::to_string(window.number) + "]"
                                              : window.ident) +
                         "; open it first");
-    return gauge->click(child_area, mouse_flags, held_repeats);
+    return *gauge;
+}
+
+std::optional<std::uint32_t> Panel::click(std::string_view gauge_name, std::size_t child_area, std::uint32_t mouse_flags,
+                                          int held_repeats) {
+    Gauge& gauge = reachable(gauge_name);
+    return gauge.click(child_area, mouse_flags, held_repeats);
 }
 
 void Panel::draw_window_onto(cairo_t* cr, const PanelWindow& window, double x, double y) {

@@ -43,8 +43,10 @@ public:
     void update();
     // The first gauge placed under that name, or nullptr.
     Gauge* find(std::string_view gauge_name);
-    // A mouse event on a placed gauge's child area (Gauge::click); a HostError when the
-    // gauge is not placed or its window is closed.
+    // A placed gauge the mouse can reach; a HostError when it is not placed or its window
+    // is closed.
+    Gauge& reachable(std::string_view gauge_name);
+    // A mouse event on a reachable gauge's child area (Gauge::click).
     std::optional<std::uint32_t> click(std::string_view gauge_name, std::size_t child_area, std::uint32_t mouse_flags,
                                        int held_repeats = 0);
 

@@ -283,7 +283,10 @@ private:
 
     void expect_shown(Words words, bool module_text) {
         const PixelPoint point{to_int32(parse_number(words[1])), to_int32(parse_number(words[2]))};
-        const Tooltip shown = gauge(words[0]).tooltip_at(point);
+        // The mouse rests over the gauge, so a gauge on the panel needs its window open.
+        Gauge& hovered =
+            loaded_alone(words[0]) || !panel_ || !panel_->find(words[0]) ? gauge(words[0]) : panel_->reachable(words[0]);
+        const Tooltip shown = hovered.tooltip_at(point);
         const std::string actual = shown.text ? "\"" + *shown.text + "\"" : "help " + help_text(shown.help_id);
         const std::string expected =
             module_text ? "\"" + words[3] + "\"" : "help " + help_text(parse_whole(words[3], 0, largest_word));
@@ -450,6 +453,8 @@ void run_scenario(const std::string& name, std::istream& script, const ScenarioO
     ScenarioRun run(name, options, out);
     std::string text;
     for (int number = 1; std::getline(script, text); ++number) {
+        // Windows editors save UTF-8 with a byte-order mark.
+        if (number == 1 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
         try {
             const std::vector<std::string> words = split(text);
             if (!words.empty()) run.line(words);
