@@ -65,6 +65,7 @@ render "a click in a closed window" "--click Spinac_baterie:0: 'Spinac_baterie' 
   --panel "$panel_cfg" --click Spinac_baterie:0 x.png
 render "a token past the simulator's" "--set: '4000000000' is not a token" --sheet mainpanel --set 4000000000=1 x.png
 render "a value that is no number" "--set: '1,5' is not a number" --sheet mainpanel --set 364=1,5 x.png
+render "an option twice" "--gauge is given twice" --gauge 'mainpanel!Rpm' --gauge 'mainpanel!Boost' x.png
 render "two pictures" "one picture at a time" --sheet mainpanel x.png y.png
 render "no kind" "render takes one of --gauge, --sheet and --panel" x.png
 [ -e x.png ] && fail "a refused render wrote x.png"

@@ -2,6 +2,7 @@
 // The command line as tables: each sub-command is a row (name, arguments, synopsis, help,
 // handler), each of its options a row (name, the word it takes, what it does, where it
 // goes), and usage errors and every --help come from those rows.
+#include <algorithm>
 #include <iomanip>
 #include <ostream>
 #include <span>
@@ -27,6 +28,7 @@ struct Option {
     std::string_view value;  // DIR; empty for an option that takes no word
     std::string_view help;
     void (*apply)(Settings& settings, const std::string& value);
+    bool repeatable = false;  // given twice, any other option is a contradiction
 };
 
 template <typename Settings>
@@ -44,6 +46,7 @@ template <typename Settings>
 std::vector<std::string> parse_options(std::string_view command, const std::vector<std::string>& args,
                                        std::span<const Option<Settings>> options, Settings& settings) {
     std::vector<std::string> others;
+    std::vector<std::string_view> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
         if (!word.starts_with("-") || word == "-") {
@@ -55,6 +58,9 @@ std::vector<std::string> parse_options(std::string_view command, const std::vect
             if (candidate.name == word) option = &candidate;
         if (option == nullptr)
             throw UsageError("unknown option " + word + " (panelhost " + std::string(command) + " --help lists them)");
+        if (!option->repeatable && std::find(given.begin(), given.end(), option->name) != given.end())
+            throw UsageError(word + " is given twice");
+        given.push_back(option->name);
         std::string value;
         if (!option->value.empty()) {
             if (i + 1 >= args.size()) throw UsageError(word + " needs " + std::string(option->value));

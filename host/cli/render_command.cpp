@@ -58,13 +58,15 @@ const Option<RenderOptions> render_options[] = {
          const std::size_t equals = v.find('=');
          if (equals == std::string::npos) throw HostError("takes TOKEN=VALUE, not '" + v + "'");
          o.tokens.emplace_back(parse_token(v.substr(0, equals)), parse_number(v.substr(equals + 1)));
-     }},
+     },
+     true},
     {"--click", "GAUGE:AREA", "a left click on the gauge's child area AREA after the start (repeatable)",
      [](RenderOptions& o, const std::string& v) {
          const std::size_t colon = v.rfind(':');
          if (colon == std::string::npos || colon == 0) throw HostError("takes GAUGE:AREA, not '" + v + "'");
          o.clicks.push_back({v.substr(0, colon), parse_whole(v.substr(colon + 1), 0, 0xFFFF)});
-     }},
+     },
+     true},
     {"--updates", "N", "update cycles before drawing (default 1)",
      [](RenderOptions& o, const std::string& v) { o.updates = static_cast<int>(parse_whole(v, 0, 100000)); }},
 };
