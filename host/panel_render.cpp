@@ -164,7 +164,7 @@ void Panel::place(Placed& placed) {
     placed.still_hidden.clear();
     for (std::size_t i = 0; i < placed.first_moving; ++i)
         placed.still_hidden.push_back((elements[i].header->image_flags & image_flag::hidden) != 0);
-    placed.drawn.clear();
+    placed.drawn.reset();
 }
 
 // The window's unchanging picture: its colour and bitmap, and each gauge's leading static
@@ -261,7 +261,7 @@ const Picture& Panel::frame(int number) {
             now.push_back({elements[i].header->image_flags & image_flag::hidden, state.shown_bitmap, state.angle,
                            state.x_shift, state.y_shift, state.text});
         }
-        if (new_still || now != placed.drawn || placed.drawn.empty()) redraw[g] = true;
+        if (new_still || now != placed.drawn) redraw[g] = true;
         placed.drawn = std::move(now);
     }
     for (bool grown = true; grown;) {
@@ -294,7 +294,7 @@ const Picture& Panel::frame(int number) {
 }
 
 void Panel::redraw_every_gauge() {
-    for (Placed& placed : placed_) placed.drawn.clear();
+    for (Placed& placed : placed_) placed.drawn.reset();
 }
 
 Picture Panel::draw_window(int number) {

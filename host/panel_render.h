@@ -107,7 +107,7 @@ private:
         BitmapLibrary* bitmaps;
         std::size_t first_moving = 0;        // elements before it are static images, in the window's still
         std::vector<bool> still_hidden;       // their hidden flags when the still was drawn
-        std::vector<DrawnElement> drawn;      // the moving elements as last drawn; empty: not yet
+        std::optional<std::vector<DrawnElement>> drawn;  // the moving elements as last drawn
         Box box;                              // where it is drawn on its window, whole pixels
         cairo_matrix_t placement;             // gauge pixels to window pixels
     };
