@@ -10,9 +10,9 @@
 #include <map>
 #include <string>
 
-#include "drawing_fixture.h"
-#include "host/host_error.h"
-#include "host/panel_render.h"
+#include "test_support/drawing_fixture.h"
+#include "host/formats/host_error.h"
+#include "host/drawing/panel_render.h"
 
 namespace {
 
@@ -22,22 +22,22 @@ using test::plain_dib;
 host::ModuleSource module_source() { return {.module_dir = PANEL_MODULE_DIR}; }
 
 // The cockpit in cruise: engine, electrics, flight instruments somewhere on their scales.
-void set_cruise(host::Simulation& simulation) {
+void set_cruise(host::HostServices& services) {
     const std::pair<std::uint32_t, double> tokens[] = {
         {364, 1}, {363, 1}, {740, 1}, {755, 1}, {753, 28}, {754, 22}, {154, 16384}, {136, 9375}, {128, 12000},
         {146, 356}, {147, 9362}, {148, 14000}, {291, 6000000}, {292, 20}, {297, 5000000}, {298, 20}, {61, 97},
         {65, 512}, {74, 4000}, {75, 1013}, {80, 12}, {83, 250}, {84, 250}, {23, 0x2250}, {38, 0x7000},
         {390, 2400}, {415, 816}, {304, 14}, {303, 12}, {3, 10}, {4, 25}, {5, 30}};
-    for (const auto& [token, value] : tokens) simulation.tokens.set(token, value);
+    for (const auto& [token, value] : tokens) services.tokens.set(token, value);
 }
 
 // Moves a share of the instruments, differently each step.
-void fly_step(host::Simulation& simulation, int step) {
-    simulation.tokens.set(61, 80 + 7 * step);
-    simulation.tokens.set(80, -20 + 9 * step);
-    simulation.tokens.set(84, 40 * step);
-    simulation.tokens.set(390, 1800 + 150 * step);
-    simulation.tokens.set(5, step * 11 % 60);
+void fly_step(host::HostServices& services, int step) {
+    services.tokens.set(61, 80 + 7 * step);
+    services.tokens.set(80, -20 + 9 * step);
+    services.tokens.set(84, 40 * step);
+    services.tokens.set(390, 1800 + 150 * step);
+    services.tokens.set(5, step * 11 % 60);
 }
 
 bool same_pixels(const host::Picture& a, const host::Picture& b) {
@@ -118,10 +118,10 @@ TEST_CASE("a frame drawn gauge by gauge as they change equals the same state dra
     for (const Case& c : cases) {
         CAPTURE(std::string(c.panel));
         CAPTURE(c.drawing.scale);
-        host::Simulation simulation;
-        set_cruise(simulation);
-        host::Panel kept(host::read_panel_config(c.panel), module_source(), simulation);
-        host::Panel fresh(host::read_panel_config(c.panel), module_source(), simulation);
+        host::HostServices services;
+        set_cruise(services);
+        host::Panel kept(host::read_panel_config(c.panel), module_source(), services);
+        host::Panel fresh(host::read_panel_config(c.panel), module_source(), services);
         kept.set_drawing(c.drawing);
         fresh.set_drawing(c.drawing);
         const auto windows = kept.config().windows;
@@ -130,7 +130,7 @@ TEST_CASE("a frame drawn gauge by gauge as they change equals the same state dra
         fresh.update();
         for (const host::PanelWindow& window : windows) kept.frame(window.number);
         for (int step = 0; step < 6; ++step) {
-            fly_step(simulation, step);
+            fly_step(services, step);
             if (step == 3)  // a switch flips: an icon and every instrument it powers
                 for (host::Panel* panel : {&kept, &fresh})
                     if (host::Gauge* master = panel->find("Spinac_hlavni")) master->click(0, mouse_flag::left_click);
@@ -152,7 +152,7 @@ TEST_CASE("a frame drawn gauge by gauge as they change equals the same state dra
             kept.frame(window.number);
             CHECK(kept.gauges_redrawn() == 0);
         }
-        simulation.tokens.set(61, 150);
+        services.tokens.set(61, 150);
         kept.update();
         std::size_t redrawn = 0;
         for (const host::PanelWindow& window : windows) {
@@ -169,17 +169,17 @@ TEST_CASE("the cockpit drawn in layers stays close to each gauge drawn whole and
     // instead of twice: differences are small and few (measured: 0.05 % of the main
     // window's pixels beyond 48 in a channel, 1.1 % beyond 12; none where gauges are
     // drawn at their own size).
-    host::Simulation simulation;
-    set_cruise(simulation);
-    host::Panel panel(host::read_panel_config(cockpits[0]), module_source(), simulation);
+    host::HostServices services;
+    set_cruise(services);
+    host::Panel panel(host::read_panel_config(cockpits[0]), module_source(), services);
     std::map<std::string, host::LoadedModule> modules;
     std::vector<host::Gauge> gauges;
     for (const host::PanelWindow& window : panel.config().windows)
         for (const host::PanelGauge& entry : window.gauges) {
             auto found = modules.find(entry.module);
             if (found == modules.end())
-                found = modules.emplace(entry.module, host::load_module_by_name(entry.module, module_source(), simulation)).first;
-            gauges.emplace_back(*found->second.module, entry.gauge, simulation);
+                found = modules.emplace(entry.module, host::load_module_by_name(entry.module, module_source(), services)).first;
+            gauges.emplace_back(*found->second.module, entry.gauge, services);
         }
     for (host::Gauge& gauge : gauges) gauge.start();
     for (int i = 0; i < 30; ++i) {
@@ -212,9 +212,9 @@ TEST_CASE("the cockpit drawn in layers stays close to each gauge drawn whole and
 }
 
 TEST_CASE("the panel at any scale: its size, a shrink and an enlarge that look right, and the largest picture") {
-    host::Simulation simulation;
-    set_cruise(simulation);
-    host::Panel panel(host::read_panel_config(cockpits[0]), module_source(), simulation);
+    host::HostServices services;
+    set_cruise(services);
+    host::Panel panel(host::read_panel_config(cockpits[0]), module_source(), services);
     panel.update();
     const host::Picture normal = panel.draw_screen(true);
 
@@ -296,10 +296,10 @@ TEST_CASE("lighting: self-lit never dimmed, panel-lit by the panel lights, the r
 }
 
 TEST_CASE("in full day the lighting step changes no byte; the daylight follows the clock") {
-    host::Simulation simulation;
-    set_cruise(simulation);
-    host::Panel plain(host::read_panel_config(cockpits[0]), module_source(), simulation);
-    host::Panel lamps(host::read_panel_config(cockpits[0]), module_source(), simulation);
+    host::HostServices services;
+    set_cruise(services);
+    host::Panel plain(host::read_panel_config(cockpits[0]), module_source(), services);
+    host::Panel lamps(host::read_panel_config(cockpits[0]), module_source(), services);
     lamps.set_drawing({.lighting = {host::Daylight::day, true}});
     plain.update();
     lamps.update();
