@@ -9,6 +9,7 @@
 #include "host/aircraft/aircraft.h"
 #include "host/formats/host_error.h"
 #include "host/drawing/panel_render.h"
+#include "host/drawing/picture_files.h"
 
 namespace host {
 
@@ -207,7 +208,7 @@ void run_render_command(const std::vector<std::string>& args, std::ostream& out)
             draw_gauge_at(picture->context().get(), gauge, *loaded.bitmaps, 0, 0, size);
         }
     }
-    picture->write_png(options.out);
+    write_png(*picture, options.out, PngCompression::shipped);
     out << "wrote " << options.out << " (" << picture->width() << " x " << picture->height() << ")\n";
 }
 

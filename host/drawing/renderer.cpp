@@ -335,10 +335,6 @@ std::uint32_t Picture::pixel(int x, int y) const {
     return reinterpret_cast<const std::uint32_t*>(row)[x];
 }
 
-void Picture::write_png(const std::string& path) const {
-    check(cairo_surface_write_to_png(surface_.get(), path.c_str()), path + ": cannot write the picture");
-}
-
 BitmapLibrary::BitmapLibrary(const Module& module) : module_(&module) {}
 
 BitmapLibrary::Entry* BitmapLibrary::find(std::int64_t id) {

@@ -38,7 +38,6 @@ public:
 
     // One pixel as 0xAARRGGBB (colour premultiplied by alpha, as cairo keeps it).
     std::uint32_t pixel(int x, int y) const;
-    void write_png(const std::string& path) const;
 
 private:
     SurfaceHandle surface_;
