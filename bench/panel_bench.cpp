@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "host/aircraft/aircraft.h"
 #include "host/formats/host_error.h"
 #include "host/drawing/panel_render.h"
+#include "host/drawing/picture_files.h"
 
 namespace {
 
@@ -144,6 +146,22 @@ int run(int argc, char** argv) {
         f.cairo_copy.push_back(microseconds(start, Clock::now()));
     }
 
+    // The cockpit written as PNG at the shipped and the quick compression: time and bytes.
+    const host::Picture cockpit = panel.draw_screen(true);
+    const std::string png_file = (std::filesystem::temp_directory_path() / "panel_bench.png").string();
+    const auto write_png = [&](host::PngCompression compression) {
+        std::vector<double> times;
+        for (int i = 0; i < 5; ++i) {
+            const auto start = Clock::now();
+            host::write_png(cockpit, png_file, compression);
+            times.push_back(microseconds(start, Clock::now()));
+        }
+        return std::pair{median(times), std::filesystem::file_size(png_file)};
+    };
+    const auto [shipped_png, shipped_bytes] = write_png(host::PngCompression::shipped);
+    const auto [quick_png, quick_bytes] = write_png(host::PngCompression::quick);
+    std::filesystem::remove(png_file);
+
     // A 4K-wide cockpit: its unchanging pictures drawn once, then frames in cruise.
     const double four_k = 3840.0 / screen.width;
     panel.set_drawing({.scale = four_k});
@@ -195,6 +213,11 @@ int run(int argc, char** argv) {
     std::cout << std::setprecision(2) << "  at 4K width (scale " << four_k << "):\n";
     line("  first frame (unchanging pictures drawn)", big_first);
     line("  cruise frame", median(big_cruise));
+    std::cout << std::setprecision(1) << "  PNG of the cockpit, zlib level 6 (shipped) " << std::setw(9) << shipped_png / 1000
+              << " ms  " << shipped_bytes / 1024 << " KiB\n"
+              << "  PNG of the cockpit, zlib level 1 (quick)   " << std::setw(9) << quick_png / 1000 << " ms  "
+              << quick_bytes / 1024 << " KiB  (" << std::setprecision(2) << shipped_png / quick_png << " x faster, "
+              << std::setprecision(0) << 100.0 * (double(quick_bytes) / double(shipped_bytes) - 1) << " % more bytes)\n";
     std::cout << std::setprecision(1) << "  update cycle of both modules (" << gauges.size() << " gauges), no drawing "
               << std::setw(7) << median(cycles) << " us\n";
     return 0;

@@ -51,5 +51,18 @@ s=$(scenario no_such_state $'expect aircraft flaps 1')
 expect_error "unknown aircraft state" "$s:1: the aircraft has no 'flaps'" run --modules "$module_dir" "$s"
 s=$(scenario missing_module $'load nothing_here')
 expect_error "module not found" "$s:1: $module_dir/nothing_here" run --modules "$module_dir" "$s"
+s=$(scenario light_noon $'light noon')
+expect_error "unknown daylight" "$s:1: 'light' takes day, dusk, night or clock, not 'noon'" run --modules "$module_dir" "$s"
+s=$(scenario film_without_panel $'load mainpanel\nupdate')
+expect_error "film without a panel" "$s: a film shows the panel" run --modules "$module_dir" --film "$work/f.webp" "$s"
+panel_cfg=$(dirname "$0")/../panel/panel.cfg
+expect_error "scale beyond the largest picture" "the largest picture is 8192 x 8192" \
+  render --modules "$module_dir" --scale 6 --panel "$panel_cfg" --all-windows "$work/big.png"
+expect_error "scale that is no size" "--scale takes a number above 0" \
+  render --modules "$module_dir" --scale 0 --panel "$panel_cfg" "$work/none.png"
+expect_error "unknown light" "--light takes day, dusk, night or clock, not 'noon'" \
+  render --modules "$module_dir" --light noon --panel "$panel_cfg" "$work/none.png"
+expect_error "picture into a missing folder" "$work/no/such/cockpit.png: cannot write: No such file or directory" \
+  render --modules "$module_dir" --panel "$panel_cfg" "$work/no/such/cockpit.png"
 
 exit $((failures > 0))
