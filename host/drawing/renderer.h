@@ -78,7 +78,7 @@ Light outside_light(Lighting lighting);
 std::optional<Daylight> daylight_named(std::string_view name);
 const char* daylight_name(Daylight daylight);
 // The daylight at a time of day in seconds after midnight: night before 05:00 and from
-// 21:00, dusk an hour and a half either side of it, day between.
+// 21:00, dusk the hour and a half before and after it, day between.
 Daylight daylight_at(double seconds_of_day);
 
 // The bitmaps of one module, decoded once, as cairo surfaces.
