@@ -38,7 +38,8 @@ const std::pair<std::uint32_t, double> cruise[] = {
     {23, 0x2250}, {38, 0x7000}, {390, 2400}, {415, 816}, {304, 14}, {303, 12}, {3, 10}, {4, 25}, {5, 30}};
 
 // What moves in flight from one update to the next: airspeed, climb, altitude, attitude,
-// heading, the engine speed a little; the clock's seconds once a second.
+// heading, the engine speed and the charging current a little; the clock's seconds once
+// a second.
 void fly_on(host::HostServices& services, int round) {
     const double wobble = (round % 7) - 3;
     auto& tokens = services.tokens;
@@ -51,6 +52,7 @@ void fly_on(host::HostServices& services, int round) {
     tokens.set(84, 250 + round * 0.05);
     tokens.set(136, 9375 + 15 * wobble);
     tokens.set(390, 2400 + 4 * wobble);
+    tokens.set(754, 22 + 0.5 * wobble);
     tokens.set(5, (30 + round / 18) % 60);
 }
 
@@ -74,6 +76,10 @@ int run(int argc, char** argv) {
     host::Aircraft aircraft(services);
     for (const auto& [token, value] : cruise) services.tokens.set(token, value);
     host::Panel panel(host::read_panel_config(panel_file), source, services);
+    // Master, converter and radio on, the attitude gyro freed, the heading gyro set.
+    for (const auto& [name, area] : {std::pair{"Spinac_hlavni", 0}, {"Spinac_menic", 0}, {"Spinac_radio", 0},
+                                     {"Horizont", 0}, {"Gyrokompas", 2}})
+        if (host::Gauge* gauge = panel.find(name)) gauge->click(area, mouse_flag::left_click);
     for (int i = 0; i < 60; ++i) panel.update();
 
     const host::PixelSize screen = panel.screen_size(true);
