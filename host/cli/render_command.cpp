@@ -124,6 +124,20 @@ RenderOptions parse_options(const std::vector<std::string>& args) {
     return options;
 }
 
+// A render that takes more than two seconds says what it is doing, at most once a second.
+class Progress {
+public:
+    void report(const std::string& what) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start_ < std::chrono::seconds(2) || now - last_ < std::chrono::seconds(1)) return;
+        last_ = now;
+        std::cerr << "panelhost: " << what << "\n";
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now(), last_{};
+};
+
 std::string args_text(double number) {
     std::ostringstream text;
     text << number;
@@ -143,6 +157,7 @@ void click(Gauge* gauge, const Click& click) {
 
 void run_render_command(const std::vector<std::string>& args, std::ostream& out) {
     const RenderOptions options = parse_options(args);
+    Progress progress;
     HostServices services;
     Aircraft aircraft(services);
     for (const auto& [token, value] : options.tokens) {
@@ -166,12 +181,7 @@ void run_render_command(const std::vector<std::string>& args, std::ostream& out)
         } catch (const HostError& e) {
             throw HostError("--scale " + args_text(drawing.scale) + ": " + e.what());
         }
-        // Large pictures take a while: after two seconds, say which window is being drawn.
-        const auto start = std::chrono::steady_clock::now();
-        panel.on_progress([&](const std::string& what) {
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(2))
-                std::cerr << "panelhost: drawing " << what << "\n";
-        });
+        panel.on_progress([&](const std::string& what) { progress.report("drawing " + what); });
         picture = options.window ? panel.draw_window(*options.window) : panel.draw_screen(options.all_windows);
     } else {
         const bool sheet = !options.sheet.empty();
@@ -208,7 +218,9 @@ void run_render_command(const std::vector<std::string>& args, std::ostream& out)
             draw_gauge_at(picture->context().get(), gauge, *loaded.bitmaps, 0, 0, size);
         }
     }
-    write_png(*picture, options.out, PngCompression::shipped);
+    write_png(*picture, options.out, PngCompression::shipped, [&](int written, int rows) {
+        progress.report("writing " + options.out + ": " + std::to_string(written) + " of " + std::to_string(rows) + " rows");
+    });
     out << "wrote " << options.out << " (" << picture->width() << " x " << picture->height() << ")\n";
 }
 

@@ -170,7 +170,6 @@ void Panel::place(Placed& placed) {
 // The window's unchanging picture: its colour and bitmap, and each gauge's leading static
 // images drawn at the gauge's own size and scaled into its box with the best filter.
 void Panel::draw_still(const PanelWindow& window, WindowPictures& pictures) {
-    if (progress_) progress_("window " + std::to_string(window.number));
     const PixelSize size = window_size(window);
     pictures.still.emplace(size.width, size.height);
     pictures.frame.emplace(size.width, size.height);
@@ -195,8 +194,13 @@ void Panel::draw_still(const PanelWindow& window, WindowPictures& pictures) {
         cairo_paint(cr);
         cairo_restore(cr);
     }
+    const auto on_window = std::count_if(placed_.begin(), placed_.end(), [&](const Placed& p) { return p.window == &window; });
+    int done = 0;
     for (Placed& placed : placed_) {
         if (placed.window != &window) continue;
+        if (progress_)
+            progress_("window " + std::to_string(window.number) + ", gauge " + std::to_string(++done) + " of " +
+                      std::to_string(on_window));
         place(placed);
         if (placed.first_moving == 0) continue;
         const auto own = gauge_size(placed.gauge, *placed.bitmaps);

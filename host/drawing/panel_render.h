@@ -62,7 +62,8 @@ public:
     // that makes a picture larger than the largest, is an error naming the size.
     void set_drawing(const DrawSettings& settings);
     const DrawSettings& drawing() const { return drawing_; }
-    // Told the name of each window as its unchanging picture is drawn (slow at large scales).
+    // Told which window and gauge is drawn as a window's unchanging picture is drawn (slow at
+    // large scales).
     void on_progress(std::function<void(const std::string&)> report) { progress_ = std::move(report); }
 
     // The window as the gauges' last update left it. Each window keeps its unchanging

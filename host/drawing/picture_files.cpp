@@ -54,7 +54,7 @@ void write_whole(const std::string& path, const std::function<bool(std::FILE*)>&
 }
 
 // libpng reports errors by a long jump: nothing here owns anything that needs undoing.
-bool encode_png(std::FILE* file, int width, int height, png_bytep* rows, int level) {
+bool encode_png(std::FILE* file, int width, int height, png_bytep* rows, int level, const RowProgress& progress) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -67,7 +67,10 @@ bool encode_png(std::FILE* file, int width, int height, png_bytep* rows, int lev
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    png_write_image(png, rows);
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, rows[y]);
+        if (progress && y % 256 == 255) progress(y + 1, height);
+    }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -76,7 +79,7 @@ bool encode_png(std::FILE* file, int width, int height, png_bytep* rows, int lev
 }  // namespace
 
 // Cairo keeps colour premultiplied by alpha; PNG keeps it straight.
-void write_png(const Picture& picture, const std::string& path, PngCompression compression) {
+void write_png(const Picture& picture, const std::string& path, PngCompression compression, const RowProgress& progress) {
     cairo_surface_t* surface = picture.surface();
     cairo_surface_flush(surface);
     const int width = picture.width(), height = picture.height();
@@ -101,7 +104,7 @@ void write_png(const Picture& picture, const std::string& path, PngCompression c
         }
     }
     write_whole(path, [&](std::FILE* file) {
-        return encode_png(file, width, height, rows.data(), static_cast<int>(compression));
+        return encode_png(file, width, height, rows.data(), static_cast<int>(compression), progress);
     });
 }
 

@@ -2,6 +2,7 @@
 // Pictures and films written to files, whole or not at all: each is written to a
 // temporary file beside the target and renamed over it only when complete.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,8 +14,12 @@ namespace host {
 // more than bytes (snapshots, frames): about 3.5 times faster for 14 % more bytes.
 enum class PngCompression { shipped = 6, quick = 1 };
 
+// Told now and then how many rows of how many are written (large pictures take a while).
+using RowProgress = std::function<void(int rows_written, int rows)>;
+
 // A failure names the file and the reason.
-void write_png(const Picture& picture, const std::string& path, PngCompression compression);
+void write_png(const Picture& picture, const std::string& path, PngCompression compression,
+               const RowProgress& progress = {});
 
 // An animated WebP: lossy frames of one size at a steady rate, looping. Frames are
 // encoded as they come; the file is written by finish().
