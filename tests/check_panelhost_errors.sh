@@ -58,8 +58,10 @@ expect_error "film without a panel" "$s: a film shows the panel" run --modules "
 panel_cfg=$(dirname "$0")/../panel/panel.cfg
 expect_error "scale beyond the largest picture" "the largest picture is 8192 x 8192" \
   render --modules "$module_dir" --scale 6 --panel "$panel_cfg" --all-windows "$work/big.png"
-expect_error "scale that is no size" "--scale takes a number above 0" \
+expect_error "scale that is no size" "--scale takes a number from 0.01 up" \
   render --modules "$module_dir" --scale 0 --panel "$panel_cfg" "$work/none.png"
+expect_error "scale beyond any size" "window 0 would be beyond any size; the largest picture is 8192 x 8192" \
+  render --modules "$module_dir" --scale 1e308 --panel "$panel_cfg" --all-windows "$work/big.png"
 expect_error "unknown light" "--light takes day, dusk, night or clock, not 'noon'" \
   render --modules "$module_dir" --light noon --panel "$panel_cfg" "$work/none.png"
 expect_error "picture into a missing folder" "$work/no/such/cockpit.png: cannot write: No such file or directory" \

@@ -23,8 +23,8 @@ const char* const render_usage =
     "         --set TOKEN=VALUE             a host token's value before the gauges start (repeatable)\n"
     "         --click GAUGE:AREA            a left click on the gauge's child area AREA after the start (repeatable)\n"
     "         --updates N                   update cycles before drawing (default 1)\n"
-    "         --scale S                     a panel drawn at S times its size (default 1), at most\n"
-    "                                       8192 pixels a side\n"
+    "         --scale S                     a panel drawn at S times its size (default 1, from 0.01),\n"
+    "                                       at most 8192 pixels a side\n"
     "         --light day|dusk|night|clock  a panel in that daylight, or in the daylight of the clock's\n"
     "                                       time of day (default day: no lighting at all)\n";
 
@@ -80,8 +80,8 @@ RenderOptions parse_options(const std::vector<std::string>& args) {
         else if (word == "--all-windows") options.all_windows = true;
         else if (word == "--scale") {
             options.scale = parse<double>(next(i), "--scale");
-            if (!(*options.scale > 0) || !std::isfinite(*options.scale))
-                throw HostError("--scale takes a number above 0, not '" + args[i] + "'");
+            if (!(*options.scale >= smallest_scale) || !std::isfinite(*options.scale))
+                throw HostError("--scale takes a number from 0.01 up, not '" + args[i] + "'");
         } else if (word == "--light") {
             options.light = next(i);
             if (*options.light != "clock" && !daylight_named(*options.light))

@@ -76,9 +76,13 @@ namespace {
 // A size in panel pixels at a scale, in whole pixels, at least one.
 int scaled(int length, double scale) { return std::max(1, static_cast<int>(std::lround(length * scale))); }
 
-std::string size_text(double width, double height) {
+// "window 0 would be 9600 x 3720 pixels; the largest picture is 8192 x 8192".
+std::string too_large(const std::string& what, double width, double height) {
     std::ostringstream text;
-    text << std::llround(width) << " x " << std::llround(height);
+    text << "at that scale " << what << " would be ";
+    if (std::isfinite(width) && std::isfinite(height)) text << std::round(width) << " x " << std::round(height) << " pixels";
+    else text << "beyond any size";
+    text << "; the largest picture is " << largest_picture_side << " x " << largest_picture_side;
     return text.str();
 }
 
@@ -112,23 +116,22 @@ bool Panel::DrawnElement::operator==(const DrawnElement& o) const {
 }
 
 void Panel::set_drawing(const DrawSettings& settings) {
-    if (!(settings.scale > 0) || !std::isfinite(settings.scale))
-        throw HostError("a scale is a number above 0, not " + std::to_string(settings.scale));
+    if (!(settings.scale >= smallest_scale) || !std::isfinite(settings.scale)) {
+        std::ostringstream text;
+        text << "a scale is a number from " << smallest_scale << " up, not " << settings.scale;
+        throw HostError(text.str());
+    }
     for (const PanelWindow& window : config_.windows) {
         const double width = window.width * settings.scale, height = window.height * settings.scale;
         if (width > largest_picture_side || height > largest_picture_side)
-            throw HostError("at that scale window " + std::to_string(window.number) + " would be " +
-                            size_text(width, height) + " pixels; the largest picture is " +
-                            std::to_string(largest_picture_side) + " x " + std::to_string(largest_picture_side));
+            throw HostError(too_large("window " + std::to_string(window.number), width, height));
     }
     const DrawSettings before = drawing_;
     drawing_ = settings;
     const PixelSize screen = screen_size(true, {}, ScreenLayout::every_window);
     if (screen.width > largest_picture_side || screen.height > largest_picture_side) {
         drawing_ = before;
-        throw HostError("at that scale the screen would be " + size_text(screen.width, screen.height) +
-                        " pixels; the largest picture is " + std::to_string(largest_picture_side) + " x " +
-                        std::to_string(largest_picture_side));
+        throw HostError(too_large("the screen", screen.width, screen.height));
     }
 }
 
@@ -366,8 +369,7 @@ Picture Panel::draw_screen(bool every_window, const std::set<std::string>& opene
     if (laid.empty()) throw HostError(config_.path + ": no window is visible");
     const auto [size, places] = lay_out(laid, [&](const PanelWindow& w) { return window_size(w); });
     if (size.width > largest_picture_side || size.height > largest_picture_side)
-        throw HostError("the screen would be " + size_text(size.width, size.height) + " pixels; the largest picture is " +
-                        std::to_string(largest_picture_side) + " x " + std::to_string(largest_picture_side));
+        throw HostError(too_large("the screen", size.width, size.height));
     Picture picture(size.width, size.height);
     ContextHandle cr = picture.context();
 

@@ -33,8 +33,10 @@ struct DrawSettings {
     bool operator==(const DrawSettings&) const = default;
 };
 
-// The largest picture this host draws, a side: room for a cockpit 4K and more wide.
+// The largest picture this host draws, a side: room for a cockpit 4K and more wide. And
+// the smallest scale, below which a gauge is less than a pixel.
 inline constexpr int largest_picture_side = 8192;
+inline constexpr double smallest_scale = 0.01;
 
 // Which windows take room on a screen: those shown, or every one the panel has (so that a
 // window called up later does not change the screen's size).
