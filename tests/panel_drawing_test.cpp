@@ -237,14 +237,14 @@ TEST_CASE("the panel at any scale: its size, a shrink and an enlarge that look r
     // the panel keeps drawing at its last scale.
     panel.set_drawing({.scale = 3840.0 / normal.width()});
     CHECK(panel.screen_size(true).width == 3840);
-    for (const double scale : {6.0, 1e308, 0.0, 0.001, -1.0, std::nan("")}) {
+    for (const double scale : {6.0, 3.4, 1e308, 0.0, 0.001, -1.0, std::nan("")}) {
         CAPTURE(scale);
         try {
             panel.set_drawing({.scale = scale});
             FAIL("drawn at scale " << scale);
         } catch (const host::HostError& e) {
             const bool too_large = scale > 1;
-            CHECK((std::string(e.what()).find("8192 x 8192") != std::string::npos) == too_large);
+            CHECK((std::string(e.what()).find("8192 pixels a side and 16 megapixels") != std::string::npos) == too_large);
         }
     }
     CHECK(panel.drawing().scale == doctest::Approx(3840.0 / normal.width()));

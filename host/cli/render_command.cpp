@@ -24,7 +24,7 @@ const char* const render_usage =
     "         --click GAUGE:AREA            a left click on the gauge's child area AREA after the start (repeatable)\n"
     "         --updates N                   update cycles before drawing (default 1)\n"
     "         --scale S                     a panel drawn at S times its size (default 1, from 0.01),\n"
-    "                                       at most 8192 pixels a side\n"
+    "                                       at most 8192 pixels a side and 16 megapixels\n"
     "         --light day|dusk|night|clock  a panel in that daylight, or in the daylight of the clock's\n"
     "                                       time of day (default day: no lighting at all)\n";
 

@@ -76,13 +76,18 @@ namespace {
 // A size in panel pixels at a scale, in whole pixels, at least one.
 int scaled(int length, double scale) { return std::max(1, static_cast<int>(std::lround(length * scale))); }
 
-// "window 0 would be 9600 x 3720 pixels; the largest picture is 8192 x 8192".
+bool within_limits(double width, double height) {
+    return width <= largest_picture_side && height <= largest_picture_side && width * height <= largest_picture_pixels;
+}
+
+// "window 0 would be 9600 x 3720 pixels; the largest picture is 8192 pixels a side and 16 megapixels".
 std::string too_large(const std::string& what, double width, double height) {
     std::ostringstream text;
     text << "at that scale " << what << " would be ";
     if (std::isfinite(width) && std::isfinite(height)) text << std::round(width) << " x " << std::round(height) << " pixels";
     else text << "beyond any size";
-    text << "; the largest picture is " << largest_picture_side << " x " << largest_picture_side;
+    text << "; the largest picture is " << largest_picture_side << " pixels a side and "
+         << largest_picture_pixels / (1 << 20) << " megapixels";
     return text.str();
 }
 
@@ -123,13 +128,12 @@ void Panel::set_drawing(const DrawSettings& settings) {
     }
     for (const PanelWindow& window : config_.windows) {
         const double width = window.width * settings.scale, height = window.height * settings.scale;
-        if (width > largest_picture_side || height > largest_picture_side)
-            throw HostError(too_large("window " + std::to_string(window.number), width, height));
+        if (!within_limits(width, height)) throw HostError(too_large("window " + std::to_string(window.number), width, height));
     }
     const DrawSettings before = drawing_;
     drawing_ = settings;
     const PixelSize screen = screen_size(true, {}, ScreenLayout::every_window);
-    if (screen.width > largest_picture_side || screen.height > largest_picture_side) {
+    if (!within_limits(screen.width, screen.height)) {
         drawing_ = before;
         throw HostError(too_large("the screen", screen.width, screen.height));
     }
@@ -368,8 +372,7 @@ Picture Panel::draw_screen(bool every_window, const std::set<std::string>& opene
             laid.push_back(&window);
     if (laid.empty()) throw HostError(config_.path + ": no window is visible");
     const auto [size, places] = lay_out(laid, [&](const PanelWindow& w) { return window_size(w); });
-    if (size.width > largest_picture_side || size.height > largest_picture_side)
-        throw HostError(too_large("the screen", size.width, size.height));
+    if (!within_limits(size.width, size.height)) throw HostError(too_large("the screen", size.width, size.height));
     Picture picture(size.width, size.height);
     ContextHandle cr = picture.context();
 

@@ -33,9 +33,11 @@ struct DrawSettings {
     bool operator==(const DrawSettings&) const = default;
 };
 
-// The largest picture this host draws, a side: room for a cockpit 4K and more wide. And
-// the smallest scale, below which a gauge is less than a pixel.
+// The largest picture this host draws: 8192 pixels a side and 16 megapixels (64 MiB),
+// room for a cockpit 4K and more wide. And the smallest scale, below which a gauge is
+// less than a pixel.
 inline constexpr int largest_picture_side = 8192;
+inline constexpr double largest_picture_pixels = 16 << 20;
 inline constexpr double smallest_scale = 0.01;
 
 // Which windows take room on a screen: those shown, or every one the panel has (so that a
