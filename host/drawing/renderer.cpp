@@ -177,6 +177,7 @@ void draw_needle(cairo_t* cr, cairo_surface_t* image, const ElementHeader* heade
     cairo_restore(cr);
 }
 
+// Paints the source through a mask's window placed at (x, y) on the gauge.
 void mask_with(cairo_t* cr, cairo_surface_t* window, double x, double y, cairo_filter_t filter) {
     cairo_pattern_t* mask = cairo_pattern_create_for_surface(window);
     cairo_matrix_t at;
