@@ -66,9 +66,22 @@ render "a click in a closed window" "--click Spinac_baterie:0: 'Spinac_baterie' 
 render "a token past the simulator's" "--set: '4000000000' is not a token" --sheet mainpanel --set 4000000000=1 x.png
 render "a value that is no number" "--set: '1,5' is not a number" --sheet mainpanel --set 364=1,5 x.png
 render "an option twice" "--gauge is given twice" --gauge 'mainpanel!Rpm' --gauge 'mainpanel!Boost' x.png
+render "a scale that is no size" "--scale: '0' is not a scale from 0.01 up" --panel "$panel_cfg" --scale 0 x.png
+render "a scale beyond the largest picture" \
+  "--scale 6: at that scale window 0 would be 9600 x 3720 pixels; the largest picture is 8192 pixels a side and 16 megapixels" \
+  --scale 6 --panel "$panel_cfg" --all-windows x.png
+render "a scale beyond the largest screen" "--scale 3.4: at that scale the screen would be 5440 x 3740 pixels" \
+  --scale 3.4 --panel "$panel_cfg" --all-windows x.png
+render "a scale beyond any size" "--scale 1e+308: at that scale window 0 would be beyond any size" \
+  --scale 1e308 --panel "$panel_cfg" --all-windows x.png
+render "an unknown light" "--light: 'noon' is not day, dusk, night or clock" --light noon --panel "$panel_cfg" x.png
+render "--scale with --sheet" "--scale and --light go with --panel only" --sheet mainpanel --scale 2 x.png
 render "two pictures" "one picture at a time" --sheet mainpanel x.png y.png
 render "no kind" "render takes one of --gauge, --sheet and --panel" x.png
 [ -e x.png ] && fail "a refused render wrote x.png"
+
+expect_error 1 "a picture into a missing folder" "$work/no/such/cockpit.png: cannot write: No such file or directory" \
+  render --modules "$module_dir" --panel "$panel_cfg" "$work/no/such/cockpit.png"
 
 # Modules, panels and scenarios.
 expect_error 1 "missing module file" "$work/none.gau: there is no such module file" list "$work/none.gau"
@@ -93,6 +106,9 @@ s=$(scenario reversed_range $'expect token 390 5..1'); run "reversed range" "$s:
 s=$(scenario no_such_state $'expect aircraft flaps 1'); run "unknown aircraft state" "$s:1: the aircraft has no 'flaps'" "$s"
 s=$(scenario missing_module $'load nothing_here'); run "module not found" "$s:1: $module_dir: there is no module nothing_here" "$s"
 s=$(scenario long_name "load $(printf 'M%.0s' {1..300})"); run "a module name too long for a file" "$s:1: $module_dir: there is no module MMM" "$s"
+s=$(scenario light_noon $'light noon'); run "unknown daylight" "$s:1: 'light' takes day, dusk, night or clock, not 'noon'" "$s"
+s=$(scenario film_without_panel $'load mainpanel\nupdate')
+expect_error 1 "film without a panel" "$s: a film shows the panel" run --modules "$module_dir" --film "$work/f.webp" "$s"
 s=$(scenario snapshot_first $'snapshot early'); run "snapshot before panel" "$s:1: 'snapshot' draws the panel: give one with 'panel FILE' first" "$s"
 s=$(scenario closed_window "panel $panel_cfg"$'\nclick Spinac_baterie 0')
 run "a click in a closed window" "$s:2: 'Spinac_baterie' is in the closed window SWITCH_PANEL; open it first" "$s"

@@ -43,6 +43,8 @@ const Option<host::ScenarioOptions> run_options[] = {
      [](host::ScenarioOptions& s, const std::string& v) { s.module_dir = v; }},
     {"--pictures", "DIR", "where 'snapshot' writes its pictures (default: none written)",
      [](host::ScenarioOptions& s, const std::string& v) { s.picture_dir = v; }},
+    {"--film", "FILE.webp", "the panel's screen as a film, 3 frames a second of flight (default: none)",
+     [](host::ScenarioOptions& s, const std::string& v) { s.film = v; }},
 };
 
 void describe_run_options(std::ostream& out) {
@@ -61,7 +63,7 @@ void run(const std::vector<std::string>& args, std::ostream& out) {
 const host::SubCommand sub_commands[] = {
     {"list", "[--modules DIR] MODULE", "the module's gauges, element trees and mouse areas (numbered as 'click' counts)",
      describe_list_options, list},
-    {"run", "[--modules DIR] [--pictures DIR] SCENARIO", "run a scenario", describe_run_options, run},
+    {"run", "[--modules DIR] [--pictures DIR] [--film FILE.webp] SCENARIO", "run a scenario", describe_run_options, run},
     {"render", "[OPTIONS] (--gauge MODULE!GAUGE | --sheet MODULE | --panel PANEL.cfg) OUT.png",
      "draw one gauge, every gauge of a module, or a panel, after the updates", host::describe_render_options,
      host::run_render_command},

@@ -1,12 +1,16 @@
 #include "host/cli/render_command.h"
 
+#include <chrono>
+#include <cmath>
 #include <iostream>
+#include <sstream>
 
 #include "host/aircraft/aircraft.h"
 #include "host/cli/command_line.h"
 #include "host/formats/host_error.h"
 #include "host/formats/numbers.h"
 #include "host/drawing/panel_render.h"
+#include "host/drawing/picture_files.h"
 
 namespace host {
 
@@ -26,6 +30,8 @@ struct RenderOptions {
     std::optional<PixelSize> size;
     std::optional<int> window;
     bool all_windows = false;
+    std::optional<double> scale;
+    std::optional<std::string> light;
 };
 
 // No window has a number past what [WindowNN] can be written with.
@@ -35,7 +41,7 @@ constexpr std::uint32_t largest_side = 16384;
 const Option<RenderOptions> render_options[] = {
     {"--gauge", "MODULE!GAUGE", "draw one gauge (quote it: '!' means something to bash)",
      [](RenderOptions& o, const std::string& v) {
-         if (v.find('!') == std::string::npos) throw HostError("takes MODULE!GAUGE, not '" + v + "'");
+         if (v.find('!') == std::string::npos) throw HostError("'" + v + "' is not MODULE!GAUGE");
          o.gauge = v;
      }},
     {"--sheet", "MODULE", "draw every gauge of a module side by side", [](RenderOptions& o, const std::string& v) { o.sheet = v; }},
@@ -47,7 +53,7 @@ const Option<RenderOptions> render_options[] = {
     {"--size", "WxH", "with --gauge: the picture's size (default the gauge's own)",
      [](RenderOptions& o, const std::string& v) {
          const std::size_t x = v.find('x');
-         if (x == std::string::npos) throw HostError("takes WIDTHxHEIGHT, not '" + v + "'");
+         if (x == std::string::npos) throw HostError("'" + v + "' is not WIDTHxHEIGHT");
          o.size = PixelSize{static_cast<int>(parse_whole(v.substr(0, x), 1, largest_side)),
                             static_cast<int>(parse_whole(v.substr(x + 1), 1, largest_side))};
      }},
@@ -56,19 +62,30 @@ const Option<RenderOptions> render_options[] = {
     {"--set", "TOKEN=VALUE", "a host token's value before the gauges start, held there (repeatable)",
      [](RenderOptions& o, const std::string& v) {
          const std::size_t equals = v.find('=');
-         if (equals == std::string::npos) throw HostError("takes TOKEN=VALUE, not '" + v + "'");
+         if (equals == std::string::npos) throw HostError("'" + v + "' is not TOKEN=VALUE");
          o.tokens.emplace_back(parse_token(v.substr(0, equals)), parse_number(v.substr(equals + 1)));
      },
      true},
     {"--click", "GAUGE:AREA", "a left click on the gauge's child area AREA after the start (repeatable)",
      [](RenderOptions& o, const std::string& v) {
          const std::size_t colon = v.rfind(':');
-         if (colon == std::string::npos || colon == 0) throw HostError("takes GAUGE:AREA, not '" + v + "'");
+         if (colon == std::string::npos || colon == 0) throw HostError("'" + v + "' is not GAUGE:AREA");
          o.clicks.push_back({v.substr(0, colon), parse_whole(v.substr(colon + 1), 0, 0xFFFF)});
      },
      true},
     {"--updates", "N", "update cycles before drawing (default 1)",
      [](RenderOptions& o, const std::string& v) { o.updates = static_cast<int>(parse_whole(v, 0, 100000)); }},
+    {"--scale", "S", "with --panel: drawn at S times its size (from 0.01; at most 8192 pixels a side, 16 megapixels)",
+     [](RenderOptions& o, const std::string& v) {
+         o.scale = parse_number(v);
+         if (!(*o.scale >= smallest_scale) || !std::isfinite(*o.scale))
+             throw HostError("'" + v + "' is not a scale from 0.01 up");
+     }},
+    {"--light", "day|dusk|night|clock", "with --panel: in that daylight, or the clock's (default day: no lighting)",
+     [](RenderOptions& o, const std::string& v) {
+         if (v != "clock" && !daylight_named(v)) throw HostError("'" + v + "' is not day, dusk, night or clock");
+         o.light = v;
+     }},
 };
 
 // What only makes sense together, and what cannot be.
@@ -78,8 +95,29 @@ void check(const RenderOptions& o, const std::vector<std::string>& pictures) {
     if (o.size && o.gauge.empty()) throw UsageError("--size goes with --gauge only");
     if ((o.window || o.all_windows) && o.panel.empty()) throw UsageError("--window and --all-windows go with --panel only");
     if (o.window && o.all_windows) throw UsageError("--window N and --all-windows contradict each other");
+    if ((o.scale || o.light) && o.panel.empty()) throw UsageError("--scale and --light go with --panel only");
     if (pictures.empty()) throw UsageError("render needs the PNG file to write");
     if (pictures.size() > 1) throw UsageError("one picture at a time: '" + pictures[0] + "' and '" + pictures[1] + "'");
+}
+
+// A render that takes more than two seconds says what it is doing, at most once a second.
+class Progress {
+public:
+    void report(const std::string& what) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start_ < std::chrono::seconds(2) || now - last_ < std::chrono::seconds(1)) return;
+        last_ = now;
+        std::cerr << "panelhost: " << what << "\n";
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now(), last_{};
+};
+
+std::string args_text(double number) {
+    std::ostringstream text;
+    text << number;
+    return text.str();
 }
 
 // A click names a gauge that is drawn and one of its child areas.
@@ -91,7 +129,7 @@ Gauge& clicked_gauge(Gauge* gauge, const Click& click) {
     return *gauge;
 }
 
-Picture draw_panel(const RenderOptions& options, HostServices& services) {
+Picture draw_panel(const RenderOptions& options, HostServices& services, const Aircraft& aircraft, Progress& progress) {
     Panel panel(read_panel_config(options.panel), options.source, services);
     for (const std::string& warning : panel.warnings()) std::cerr << "panelhost: warning: " << warning << "\n";
     if (options.all_windows)
@@ -112,6 +150,17 @@ Picture draw_panel(const RenderOptions& options, HostServices& services) {
         }
     }
     for (int i = 0; i < options.updates; ++i) panel.update();
+    DrawSettings drawing{.scale = options.scale.value_or(1)};
+    if (options.light)
+        drawing.lighting = {.daylight = *options.light == "clock" ? daylight_at(aircraft.time_of_day())
+                                                                   : *daylight_named(*options.light),
+                            .panel_lights = aircraft.panel_lights_on()};
+    try {
+        panel.set_drawing(drawing);
+    } catch (const HostError& e) {
+        throw UsageError("--scale " + args_text(drawing.scale) + ": " + e.what());
+    }
+    panel.on_progress([&](const std::string& what) { progress.report("drawing " + what); });
     return options.window ? panel.draw_window(*options.window) : panel.draw_screen(options.all_windows);
 }
 
@@ -165,8 +214,12 @@ void run_render_command(const std::vector<std::string>& args, std::ostream& out)
         services.tokens.set(token, value);
         aircraft.hold(token);
     }
-    const Picture picture = options.panel.empty() ? draw_gauges(options, services) : draw_panel(options, services);
-    picture.write_png(pictures[0]);
+    Progress progress;
+    const Picture picture =
+        options.panel.empty() ? draw_gauges(options, services) : draw_panel(options, services, aircraft, progress);
+    write_png(picture, pictures[0], PngCompression::shipped, [&](int written, int rows) {
+        progress.report("writing " + pictures[0] + ": " + std::to_string(written) + " of " + std::to_string(rows) + " rows");
+    });
     out << "wrote " << pictures[0] << " (" << picture.width() << " x " << picture.height() << ")\n";
 }
 

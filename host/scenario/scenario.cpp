@@ -16,6 +16,7 @@
 #include "host/formats/host_error.h"
 #include "host/formats/numbers.h"
 #include "host/drawing/panel_render.h"
+#include "host/drawing/picture_files.h"
 #include "host/runtime/report.h"
 
 namespace host {
@@ -60,6 +61,9 @@ constexpr double litres_per_gallon = 3.785412;
 
 // The host updates its panel this many times a second.
 constexpr double updates_per_second = 18;
+// A film takes three frames for each second of flight and plays them four times as fast.
+constexpr int updates_per_film_frame = 6;
+constexpr int film_playback_rate = 12;
 
 std::string count_of_words(std::size_t n) {
     return n == 0 ? "none" : n == 1 ? "1 word" : std::to_string(n) + " words";
@@ -129,7 +133,8 @@ private:
         for (const std::string& warning : panel_->warnings()) out_ << "warning: " << warning << "\n";
     }
 
-    // snapshot NAME: the panel's open windows, as NN-NAME.png in the picture folder.
+    // snapshot NAME: the panel's open windows, as NN-NAME.png in the picture folder. The
+    // screen keeps room for every window, so that snapshots are all of one size.
     void snapshot(Words words) {
         if (!panel_) throw HostError("'snapshot' draws the panel: give one with 'panel FILE' first");
         ++snapshots_;
@@ -137,9 +142,52 @@ private:
         const std::string number = (snapshots_ < 10 ? "0" : "") + std::to_string(snapshots_);
         const std::string file = options_.picture_dir + "/" + number + "-" + words[0] + ".png";
         std::filesystem::create_directories(options_.picture_dir);
-        panel_->draw_screen(false).write_png(file);
+        write_png(screen(), file, PngCompression::quick);
         out_ << "wrote " << file << "\n";
     }
+
+    // light day|dusk|night|clock: the daylight the panel is drawn in from now on, or that of
+    // the clock's time of day. The panel lights shine as the aircraft has them.
+    void light(Words words) {
+        if (words[0] == "clock") {
+            daylight_.reset();
+            return;
+        }
+        const auto daylight = daylight_named(words[0]);
+        if (!daylight) throw HostError("'light' takes day, dusk, night or clock, not '" + words[0] + "'");
+        daylight_ = *daylight;
+    }
+
+    Picture screen() {
+        panel_->set_drawing({.lighting = {daylight_.value_or(daylight_at(aircraft_.time_of_day())), aircraft_.panel_lights_on()}});
+        return panel_->draw_screen(false, ScreenLayout::every_window);
+    }
+
+    // The film: the screen at half size, a few frames for each second of flight.
+    void film_frame() {
+        const Picture full = screen();
+        Picture frame(std::max(1, full.width() / 2), std::max(1, full.height() / 2));
+        {
+            const ContextHandle cr = frame.context();
+            cairo_scale(cr.get(), double(frame.width()) / full.width(), double(frame.height()) / full.height());
+            cairo_set_source_surface(cr.get(), full.surface(), 0, 0);
+            cairo_paint(cr.get());
+        }
+        if (!film_) film_ = std::make_unique<Film>(options_.film, PixelSize{frame.width(), frame.height()}, film_playback_rate);
+        film_->add(frame);
+    }
+
+public:
+    // After the last line: the film, when one is asked for and the panel was shown.
+    void finish() {
+        if (options_.film.empty()) return;
+        if (!film_) throw HostError("a film shows the panel: give one with 'panel FILE' and let time pass");
+        film_->finish();
+        out_ << "wrote " << options_.film << " (" << film_->frames() << " frames, " << film_->size().width << " x "
+             << film_->size().height << ")\n";
+    }
+
+private:
 
     Gauge& gauge(const std::string& name) {
         for (auto& gauge : gauges_)
@@ -199,6 +247,7 @@ private:
         aircraft_.advance(1 / updates_per_second);
         for (auto& gauge : gauges_) gauge->update();
         if (panel_) panel_->update();
+        if (panel_ && !options_.film.empty() && cycles_++ % updates_per_film_frame == 0) film_frame();
         services_.token_lookups.clear();
         services_.service_calls.clear();
     }
@@ -379,6 +428,9 @@ private:
     std::vector<std::unique_ptr<Gauge>> gauges_;
     std::unique_ptr<Panel> panel_;
     int snapshots_ = 0;
+    std::optional<Daylight> daylight_ = Daylight::day;  // nothing: from the clock
+    std::unique_ptr<Film> film_;
+    std::uint64_t cycles_ = 0;
     std::size_t events_seen_ = 0;
     int expectations_held_ = 0;
 };
@@ -390,6 +442,8 @@ const std::vector<ScenarioCommand>& ScenarioRun::commands() {
          &ScenarioRun::panel},
         {"snapshot", "NAME", 1, 1, "draw the panel's open windows to NN-NAME.png (needs 'panel' first)",
          &ScenarioRun::snapshot},
+        {"light", "day|dusk|night|clock", 1, 1, "the daylight the panel is drawn in from now on (clock: the time of day's)",
+         &ScenarioRun::light},
         {"set", "TOKEN VALUE", 2, 2, "set a host token and hold it there", &ScenarioRun::set},
         {"free", "TOKEN", 1, 1, "let the aircraft write a held token again", &ScenarioRun::free_token},
         {"fuel", "LEFT RIGHT", 2, 2, "fill or drain the tanks to these many litres", &ScenarioRun::fuel},
@@ -461,6 +515,11 @@ void run_scenario(const std::string& name, std::istream& script, const ScenarioO
         } catch (const HostError& e) {
             throw HostError(name + ":" + std::to_string(number) + ": " + e.what());
         }
+    }
+    try {
+        run.finish();
+    } catch (const HostError& e) {
+        throw HostError(name + ": " + e.what());
     }
     out << name << ": passed, " << run.expectations_held() << (run.expectations_held() == 1 ? " expectation" : " expectations")
         << " held\n";
