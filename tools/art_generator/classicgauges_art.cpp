@@ -255,15 +255,16 @@ void fuel_face(cairo_t* cr) {
     text(cr, Font::sans_bold, 12, {100.5, 100}, "LITRY", paint::marking);
 }
 void fuel_needle(cairo_t* cr) { needle(cr, px(0, 3), face_right, 35, 4, 0, 2.5); }
-// A red arrow pointing out at a scale value, drawn at (33, 34) on the gauge: the reserve
-// (15 litres) on the lower dials and the start (60 litres) of the upper dials.
+// A red arrow outside the scale pointing in at a value, drawn at (33, 34) on the gauge:
+// the reserve (15 litres) on the lower dials and the start (60 litres) of the upper
+// dials. Outside the scale it hides no numeral and no needle tip.
 void fuel_arrows(cairo_t* cr) {
     cairo_translate(cr, -33, -34);
     const std::pair<const Dial*, double> marks[] = {
         {&fuel_lower_right, 15}, {&fuel_upper_right, 0}, {&fuel_lower_left, -15}, {&fuel_upper_left, 0}};
     for (const auto& [d, v] : marks) {
         const double a = rad(d->angle(v));
-        const Point tip = d->at(v, 28), base = d->at(v, 19);
+        const Point tip = d->at(v, 39), base = d->at(v, 47);
         const double nx = -std::sin(a) * 4, ny = std::cos(a) * 4;
         cairo_move_to(cr, tip.x, tip.y);
         cairo_line_to(cr, base.x + nx, base.y + ny);
@@ -336,8 +337,10 @@ void altimeter_dial(cairo_t* cr) {
     instrument(cr, altimeter_centre, 122, 117);
     ticks(cr, altimeter_hundreds, 0, 980, 20, 112, 117, 1.5, paint::marking);
     ticks(cr, altimeter_hundreds, 0, 900, 100, 110, 117, 3.5, paint::marking);
+    // The 5 stands below the pressure window, which takes its place at the top.
     for (int k = 0; k < 10; ++k)
-        numeral(cr, altimeter_hundreds, k * 100, 101, std::to_string(k), Font::sans_bold, 17, paint::marking);
+        numeral(cr, altimeter_hundreds, k * 100, k == 5 ? 46 : 101, std::to_string(k), Font::sans_bold, 17,
+                paint::marking);
     // The pressure dial's window.
     rounded_rectangle(cr, window_x - 2, window_y - 2, window_w + 4, window_h + 4, 4);
     fill(cr, rgb(120, 122, 126));
@@ -348,7 +351,7 @@ void altimeter_dial(cairo_t* cr) {
     cairo_line_to(cr, window_x + window_w / 2 + 4, window_y + window_h + 8);
     cairo_close_path(cr);
     fill(cr, paint::orange);
-    text(cr, Font::sans_bold, 15, {128.5, 76}, "km", paint::marking);
+    text(cr, Font::sans_bold, 15, {128.5, 170}, "km", paint::marking);
 }
 // The disc turns 2.02 degrees per millibar from 113 degrees at 0 mb; the window sits
 // straight above its centre, so p mb is marked at -(2.02 p + 113) degrees from the top.
@@ -427,7 +430,9 @@ void att_instrument(cairo_t* cr) {
 }
 void att_card(cairo_t* cr) {
     // 1.7 pixels per degree on the gauge, squeezed to 0.7 in height: 1.7 / 0.7 here.
-    constexpr double horizon = 128, centre = 128.5, per_degree = 1.7 / 0.7;
+    // The host sets the card's middle on the miniature aircraft's ring: the horizon and
+    // the centre line run through it.
+    constexpr double horizon = 128, centre = 128, per_degree = 1.7 / 0.7;
     cairo_rectangle(cr, 0, 0, 256, horizon);
     fill(cr, rgb(214, 150, 40));
     cairo_rectangle(cr, 0, horizon, 256, 128);
@@ -502,10 +507,10 @@ void att_bezel(cairo_t* cr) {
     clear_path(cr);
     rounded_rectangle(cr, 46, 213, 164, 27, 12);
     clear_path(cr);
-    // The rate scale: 45 degrees each way.
+    // The rate scale: 45 degrees each way, reaching in under the pointer's tip.
     for (double a : {-45.0, 0.0, 45.0}) {
         const double s = rad(a - 90);
-        cairo_move_to(cr, turn_pointer_pivot.x + 72 * std::cos(s), turn_pointer_pivot.y + 72 * std::sin(s));
+        cairo_move_to(cr, turn_pointer_pivot.x + 64 * std::cos(s), turn_pointer_pivot.y + 64 * std::sin(s));
         cairo_line_to(cr, turn_pointer_pivot.x + 82 * std::cos(s), turn_pointer_pivot.y + 82 * std::sin(s));
         stroke(cr, paint::marking, 3);
     }

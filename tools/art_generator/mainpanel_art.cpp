@@ -618,13 +618,15 @@ void volt_ammeter_face(cairo_t* cr) {
     volt_ammeter_scales(cr);
 }
 void volt_ammeter_needle(cairo_t* cr) { needle(cr, px(0, 3), face_right, 53, 4, 0, 3); }
+// The cover hides the pivots but starts below the top numerals (40 V and 60 A stand
+// 33 pixels above the pivots).
 void volt_ammeter_cover(cairo_t* cr) {
-    rounded_rectangle(cr, 52, 40, 44, 54, 10);
+    rounded_rectangle(cr, 52, 53, 44, 41, 10);
     fill(cr, rgb(16, 16, 17));
-    rounded_rectangle(cr, 52, 40, 44, 54, 10);
+    rounded_rectangle(cr, 52, 53, 44, 41, 10);
     stroke(cr, rgb(60, 62, 64), 1);
-    text(cr, Font::sans_bold, 13, {63, 54}, "V", paint::marking);
-    text(cr, Font::sans_bold, 13, {85, 54}, "A", paint::marking);
+    text(cr, Font::sans_bold, 13, {63, 64}, "V", paint::marking);
+    text(cr, Font::sans_bold, 13, {85, 64}, "A", paint::marking);
 }
 
 // -------------------------------------------------------------------------------------
@@ -727,12 +729,13 @@ void altimeter_dial(cairo_t* cr) {
     ticks(cr, altimeter_hundreds, 0, 900, 100, 112, 135, 4.5, paint::marking);
     for (int k = 0; k < 10; ++k)
         numeral(cr, altimeter_hundreds, k * 100, 92, std::to_string(k), Font::sans_bold, 34, paint::marking);
-    // The pressure window, a fixed reading for the picture.
+    // The pressure window. No element turns a scale in it, so it shows no number that
+    // could contradict the setting (the tooltip gives it): only its unit.
     rounded_rectangle(cr, 129, 94, 85, 26, 4);
     fill(cr, rgb(110, 112, 116));
     rounded_rectangle(cr, 132, 97, 79, 20, 3);
     fill(cr, rgb(12, 12, 13));
-    text(cr, Font::condensed_bold, 13, {171.5, 107}, "1013 mb", paint::marking);
+    text(cr, Font::condensed_bold, 11, {198, 107}, "mb", paint::dim_marking);
     text(cr, Font::sans_bold, 17, {171.5, 205}, "km", paint::marking);
 }
 void altimeter_long_hand(cairo_t* cr) {
@@ -809,8 +812,9 @@ void horizon_instrument(cairo_t* cr) {
 }
 
 void horizon_card(cairo_t* cr) {
-    // Horizon at y 188, centre line at x 147; 1.8666666 pixels per degree of pitch.
-    constexpr double horizon = 188, centre = 147.5, per_degree = 1.8666666;
+    // The host sets the card's middle on the miniature aircraft's ring, so the horizon and
+    // the centre line run through the middle; 1.8666666 pixels per degree of pitch.
+    constexpr double horizon = 200, centre = 150, per_degree = 1.8666666;
     cairo_rectangle(cr, 0, 0, 300, horizon);
     fill(cr, rgb(46, 40, 36));
     cairo_rectangle(cr, 0, horizon, 300, 400 - horizon);
@@ -1002,12 +1006,10 @@ void g_face(cairo_t* cr) {
         numeral(cr, g_dial, v, 24, std::to_string(v), Font::condensed_bold, 9, paint::marking);
     text(cr, Font::sans_bold, 9, {46.5, 60}, "g", paint::dim_marking);
 }
+// The pivot is the top-left pixel, so the needle runs along the top row: its axis
+// through the pivot's centre. The rows below stay see-through.
 void g_peak_needle(cairo_t* cr) {
-    cairo_rectangle(cr, 0, 0, 38, 3);
-    fill(cr, paint::orange);
-    cairo_move_to(cr, 38, 0);
-    cairo_line_to(cr, 39, 1.5);
-    cairo_line_to(cr, 38, 3);
+    cairo_rectangle(cr, 0, 0, 39, 1);
     fill(cr, paint::orange);
 }
 void g_main_needle(cairo_t* cr) {
