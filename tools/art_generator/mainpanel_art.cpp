@@ -1017,10 +1017,11 @@ void g_main_needle(cairo_t* cr) {
     disc(cr, px(10, 14), 10, rgb(40, 40, 42));
     disc(cr, px(10, 14), 4, paint::needle);
 }
+// Drawn over the needles, so the red limit marks stay on the arc, beyond the tips.
 void g_arcs(cairo_t* cr) {
     band(cr, g_dial, -4, 6, 40, 43, paint::green);
-    tick(cr, g_dial, -4, 31, 43, 2.5, paint::red);
-    tick(cr, g_dial, 6, 31, 43, 2.5, paint::red);
+    tick(cr, g_dial, -4, 40, 44, 2.5, paint::red);
+    tick(cr, g_dial, 6, 40, 44, 2.5, paint::red);
 }
 
 // -------------------------------------------------------------------------------------
