@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "host/renderer.h"
+#include "host/drawing/renderer.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ struct Instruments {
         std::vector<std::uint32_t> kept;
         for (const host::ElementDecl& e : decl.elements) kept.push_back(e.header->image_flags);
         for (std::size_t i : hidden) decl.elements[i].header->image_flags |= image_flag::hidden;
-        host::Gauge gauge(*loaded.module, decl, loaded.simulation);
+        host::Gauge gauge(*loaded.module, decl, loaded.services);
         gauge.update();
         const auto size = host::gauge_size(gauge, bitmaps);
         REQUIRE(size);
@@ -131,9 +131,9 @@ std::optional<Tip> needle_tip(const host::Picture& with, const host::Picture& wi
     return Tip{far->bearing + sum / weights, farthest};
 }
 
-// The painted mark nearest to a bearing: across the ring from a little inside the tip to
-// just beyond it, the angles at which white paint lies, each run of them a mark, its
-// middle the ink's centroid. The offset is in pixels along the arc at the tip.
+// The painted mark nearest to the needle's bearing: across a ring from a little inside
+// `marks_at` to just beyond it, the angles at which mark paint lies, each run of them a
+// mark, its middle the paint's centroid. The offset is in degrees, clockwise positive.
 std::optional<double> offset_to_nearest_mark(const host::Picture& face, double px, double py, const Tip& tip,
                                              double marks_at) {
     constexpr double step = 0.05, search = 20;
@@ -145,7 +145,7 @@ std::optional<double> offset_to_nearest_mark(const host::Picture& face, double p
     for (double a = -search; a <= search; a += step) {
         const double bearing = (tip.bearing + a) / degrees;
         int ink = 0;
-        for (double r = marks_at - 7; r <= marks_at + 1; r += 0.5) {
+        for (double r = marks_at - 5; r <= marks_at + 1; r += 0.5) {
             const int x = static_cast<int>(std::floor(px + r * std::cos(bearing)));
             const int y = static_cast<int>(std::floor(py + r * std::sin(bearing)));
             ink = std::max(ink, mark_paint(face, x, y));
@@ -165,7 +165,7 @@ std::optional<double> offset_to_nearest_mark(const host::Picture& face, double p
         if (!nearest || std::abs(middle) < std::abs(*nearest)) nearest = middle;
     }
     if (!nearest) return std::nullopt;
-    return *nearest / degrees * marks_at;
+    return *nearest;
 }
 
 // The needles read, and the values each is read at: for a needle with a table the
@@ -215,9 +215,8 @@ void read_needles(const char* module, const std::vector<NeedleReading>& readings
             CAPTURE(tip->bearing);
             CAPTURE(tip->radius);
             CHECK_MESSAGE(offset, "no mark at the needle's tip");
-            if (offset) MESSAGE(std::string(reading.gauge) << " " << reading.element << " " << value << " offset " << *offset << " r " << tip->radius);
-            if (!offset) MESSAGE(std::string(reading.gauge) << " " << reading.element << " " << value << " NO MARK r " << tip->radius);
-            if (offset) CHECK(std::abs(*offset) <= 0.75);
+            // Within a pixel at the tip: a tip a pixel off its mark reads visibly wrong.
+            if (offset) CHECK(std::abs(*offset) / degrees * tip->radius <= 1.0);
         }
     }
 }
@@ -227,7 +226,9 @@ void read_needles(const char* module, const std::vector<NeedleReading>& readings
 TEST_CASE("every needle of the main panel points at the mark of the value it shows") {
     const std::vector<double> hours = every(-90, 240, 30), from_top = every(0, 330, 30);
     read_needles("mainpanel", {
-                                  {"Rychlomer", 1, {}},
+                                  {"Rychlomer", 1, every(50, 80, 10)},
+                                  {"Rychlomer", 1, every(100, 200, 20)},
+                                  {"Rychlomer", 1, every(250, 400, 50), 86},
                                   {"Vario", 1, {}},
                                   {"Gmetr", 2, {}},
                                   {"Gmetr", 3, {}},
@@ -239,19 +240,19 @@ TEST_CASE("every needle of the main panel points at the mark of the value it sho
                                   {"Hodiny", 7, hours},
                                   {"Hodiny", 8, hours},
                                   {"Gyrokompas", 2, from_top},
-                                  {"Gyrokompas", 3, from_top},
+                                  {"Gyrokompas", 3, from_top, 130},
                                   {"Rpm", 1, every(-180, 135, 45)},
                                   {"Vyskomer", 2, every(0, 324, 36), 134},
                                   {"Vyskomer", 3, every(0, 324, 36)},
-                                  {"Boost", 1, {}},
+                                  {"Boost", 1, every(40, 140, 20)},
                                   {"Teplota_hlav", 1, {}},
                                   {"Teplota_Tlak", 1, {}},
                                   {"Teplota_Tlak", 2, {}},
                                   {"Teplota_Tlak", 3, {}},
-                                  {"Palivomer", 1, {}},
-                                  {"Palivomer", 2, {}},
-                                  {"Palivomer", 3, {}},
-                                  {"Palivomer", 4, {}},
+                                  {"Palivomer", 1, {0, 10, 30, 50}},
+                                  {"Palivomer", 2, {0, 10, 30, 50}},
+                                  {"Palivomer", 3, {0, 10, 30, 50}},
+                                  {"Palivomer", 4, {0, 10, 30, 50}},
                                   {"Zatackomer", 2, {0}},
                                   {"VAmetr", 1, {}},
                                   {"VAmetr", 2, {}},
@@ -262,8 +263,10 @@ TEST_CASE("every needle of the classic gauges points at the mark of the value it
     const std::vector<double> from_top = every(0, 330, 30);
     read_needles("classicgauges", {
                                       {"rpm", 1, {}},
-                                      {"asilark", 1, {}},
-                                      {"asikite", 1, {}},
+                                      {"asilark", 1, every(50, 200, 10)},
+                                      {"asilark", 1, every(210, 400, 10), 63},
+                                      {"asikite", 1, every(50, 200, 10)},
+                                      {"asikite", 1, every(210, 400, 10), 63},
                                       {"alt", 2, every(0, 324, 36), 116},
                                       {"alt", 3, every(0, 324, 36)},
                                       {"vsi", 1, {}},
@@ -281,9 +284,9 @@ TEST_CASE("every needle of the classic gauges points at the mark of the value it
                                       {"fuel", 4, {}},
                                       {"vai", 1, {}},
                                       {"vai", 2, {}},
-                                      {"clock", 3, from_top},
-                                      {"clock", 4, from_top},
-                                      {"clock", 5, every(0, 348, 12)},
+                                      {"clock", 3, from_top, 30},
+                                      {"clock", 4, from_top, 30},
+                                      {"clock", 5, every(0, 348, 12), 30},
                                       {"clock", 6, from_top, 92},
                                       {"clock", 7, from_top},
                                       {"clock", 8, from_top},

@@ -335,11 +335,12 @@ constexpr double window_x = 89, window_y = 28, window_w = 79, window_h = 28;
 void altimeter_dial(cairo_t* cr) {
     knob(cr, px(20, 223), 19, rgb(40, 40, 42), 24);
     instrument(cr, altimeter_centre, 122, 117);
-    ticks(cr, altimeter_hundreds, 0, 980, 20, 112, 117, 1.5, paint::marking);
-    ticks(cr, altimeter_hundreds, 0, 900, 100, 110, 117, 3.5, paint::marking);
-    // The 5 stands below the pressure window, which takes its place at the top.
+    // The marks reach in under the long hand's tip, 108 from the pivot. The 5 stands
+    // below the pressure window, which takes its place at the top.
+    ticks(cr, altimeter_hundreds, 0, 980, 20, 105, 117, 1.5, paint::marking);
+    ticks(cr, altimeter_hundreds, 0, 900, 100, 102, 117, 3.5, paint::marking);
     for (int k = 0; k < 10; ++k)
-        numeral(cr, altimeter_hundreds, k * 100, k == 5 ? 46 : 101, std::to_string(k), Font::sans_bold, 17,
+        numeral(cr, altimeter_hundreds, k * 100, k == 5 ? 46 : 90, std::to_string(k), Font::sans_bold, 17,
                 paint::marking);
     // The pressure dial's window.
     rounded_rectangle(cr, window_x - 2, window_y - 2, window_w + 4, window_h + 4, 4);

@@ -436,7 +436,7 @@ void boost_face(cairo_t* cr) {
     band(cr, boost_dial, 50, 100, 72, 79, paint::green);
     band(cr, boost_dial, 100, 116, 72, 79, paint::yellow);
     tick(cr, boost_dial, 118, 62, 82, 4, paint::red);
-    ticks(cr, boost_dial, 20, 150, 5, 70, 78, 1.2, paint::marking);
+    ticks(cr, boost_dial, 20, 150, 5, 66, 78, 1.2, paint::marking);
     ticks(cr, boost_dial, 40, 140, 20, 64, 80, 2.5, paint::marking);
     for (int v = 40; v <= 140; v += 20)
         numeral(cr, boost_dial, v, 50, czech_number(v / 100.0, 1), Font::condensed_bold, 14, paint::marking);
@@ -651,12 +651,13 @@ const Dial airspeed_dial = table_dial(px(150, 150), {{151, 287, 0},
 
 void airspeed_face(cairo_t* cr) {
     instrument(cr, px(150, 150), 150, 146);
-    // First turn, outer ring.
-    ticks(cr, airspeed_dial, 50, 100, 5, 130, 140, 1.5, paint::marking);
-    ticks(cr, airspeed_dial, 100, 200, 10, 130, 140, 1.5, paint::marking);
+    // First turn, outer ring: the marks reach in under the needle's tip (118 from the
+    // pivot), the numbers stand outside them.
+    ticks(cr, airspeed_dial, 50, 100, 5, 108, 120, 1.5, paint::marking);
+    ticks(cr, airspeed_dial, 100, 200, 10, 108, 120, 1.5, paint::marking);
     for (int v : {50, 60, 70, 80, 100, 120, 140, 160, 180, 200}) {
-        tick(cr, airspeed_dial, v, 124, 141, 3, paint::marking);
-        numeral(cr, airspeed_dial, v, 107, std::to_string(v), Font::sans_bold, 17, paint::marking);
+        tick(cr, airspeed_dial, v, 104, 122, 3, paint::marking);
+        numeral(cr, airspeed_dial, v, 135, std::to_string(v), Font::sans_bold, 16, paint::marking);
     }
     // Second turn, inner ring.
     ring(cr, px(150, 150), 86, 85, paint::dim_marking);
@@ -669,7 +670,7 @@ void airspeed_face(cairo_t* cr) {
 }
 void airspeed_needle(cairo_t* cr) { needle(cr, px(3, 3), face_right, 118, 6, 3, 3.5); }
 void airspeed_arcs(cairo_t* cr) {
-    band(cr, airspeed_dial, 100, 200, 141, 146, paint::green);
+    band(cr, airspeed_dial, 100, 200, 122, 126, paint::green);
     band(cr, airspeed_dial, 200, 250, 87, 92, paint::green);
     band(cr, airspeed_dial, 250, 300, 87, 92, paint::yellow);
     tick(cr, airspeed_dial, 300, 70, 94, 4, paint::red);
@@ -908,13 +909,14 @@ constexpr double turn_ball_y = 164.5;  // the ball's centre: its picture at y 14
 void turn_face(cairo_t* cr) {
     instrument(cr, px(127, 127), 127, 120);
     // The fixed index at the top and the rate marks either side.
-    cairo_move_to(cr, turn_pivot.x, turn_pivot.y - 136);
-    cairo_line_to(cr, turn_pivot.x - 7, turn_pivot.y - 152);
-    cairo_line_to(cr, turn_pivot.x + 7, turn_pivot.y - 152);
+    // They reach in under the needle's tip, 133 from the pivot.
+    cairo_move_to(cr, turn_pivot.x, turn_pivot.y - 126);
+    cairo_line_to(cr, turn_pivot.x - 7, turn_pivot.y - 142);
+    cairo_line_to(cr, turn_pivot.x + 7, turn_pivot.y - 142);
     cairo_close_path(cr);
     fill(cr, paint::marking);
     for (double a : {-20.0, 20.0}) {
-        const Point p = turn_dial.at(a, 136), q = turn_dial.at(a, 150);
+        const Point p = turn_dial.at(a, 126), q = turn_dial.at(a, 142);
         cairo_move_to(cr, p.x, p.y);
         cairo_line_to(cr, q.x, q.y);
         stroke(cr, paint::marking, 5);
@@ -1049,11 +1051,12 @@ void sub_dial_ring(cairo_t* cr, Point c, double r) {
 void clock_face(cairo_t* cr) {
     disc(cr, clock_centre, 119, paint::face);
     const Dial hours = formula_dial(clock_centre, 0, 30, -90);
-    ticks(cr, hours, 0, 11.8, 0.2, 110, 116, 1.2, paint::marking);
-    ticks(cr, hours, 0, 11, 1, 104, 117, 3, paint::marking);
-    for (int h = 1; h <= 12; ++h)
-        if (h != 12 && h != 6)
-            numeral(cr, hours, h, 90, std::to_string(h), Font::sans_bold, 22, paint::marking);
+    // The marks reach in under the minute hand's tip (101 from the pivot); the sub-dials
+    // take the place of 12 and 6, and crowd out 11, 1, 5 and 7.
+    ticks(cr, hours, 0, 11.8, 0.2, 100, 114, 1.2, paint::marking);
+    ticks(cr, hours, 0, 11, 1, 96, 116, 3, paint::marking);
+    for (int h : {2, 3, 4, 8, 9, 10})
+        numeral(cr, hours, h, 82, std::to_string(h), Font::sans_bold, 22, paint::marking);
     // Upper sub-dial: the 12-hour timer.
     const Dial timer = formula_dial(timer_centre, 0, 30, -90);
     sub_dial_ring(cr, timer_centre, 40);
