@@ -59,7 +59,7 @@ void airspeed_face(cairo_t* cr) {
     ticks(cr, airspeed_dial, 160, 200, 10, 100, 108, 1.2, paint::marking);
     for (int v : {50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 180, 200}) {
         tick(cr, airspeed_dial, v, 95, 109, 2.5, paint::marking);
-        numeral(cr, airspeed_dial, v, 83, std::to_string(v), Font::condensed_bold, 13, paint::marking);
+        numeral(cr, airspeed_dial, v, 79, std::to_string(v), Font::condensed_bold, 12, paint::marking);
     }
     // Second turn, inner ring.
     ring(cr, px(126, 127), 63, 62, paint::dim_marking);
@@ -78,10 +78,10 @@ void airspeed_needle(cairo_t* cr) {
 }
 // Flap range inside the outer marks, normal range outside them, caution on the inner ring.
 void airspeed_arcs(cairo_t* cr, double flap_low, double flap_high, double normal_low, double caution_high) {
-    band(cr, airspeed_dial, flap_low, flap_high, 90, 94, rgb(236, 236, 230));
-    band(cr, airspeed_dial, normal_low, 200, 109, 114, paint::green);
+    band(cr, airspeed_dial, flap_low, flap_high, 90.5, 94, rgb(236, 236, 230));
+    band(cr, airspeed_dial, normal_low, 200, 110, 115, paint::green);
     band(cr, airspeed_dial, 200, caution_high, 64, 68, paint::yellow);
-    tick(cr, airspeed_dial, caution_high, 48, 70, 4, paint::red);
+    tick(cr, airspeed_dial, caution_high, 63.5, 70, 4, paint::red);  // beyond the inner ring's marks
 }
 void airspeed_arcs_first(cairo_t* cr) { airspeed_arcs(cr, 75, 150, 95, 270); }
 void airspeed_arcs_second(cairo_t* cr) { airspeed_arcs(cr, 65, 130, 80, 240); }
@@ -480,12 +480,14 @@ void turn_pointer(cairo_t* cr) {
 }
 void att_aircraft(cairo_t* cr) {
     const Colour wing = paint::needle;
-    const Point c = {106.5, 16};
+    // Drawn at (22, 87): the ring on the card's centre (126, 103), the wings short of
+    // the instrument's side index marks.
+    const Point c = px(104, 16);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_move_to(cr, 6, c.y);
+    cairo_move_to(cr, c.x - 94, c.y);
     cairo_line_to(cr, c.x - 16, c.y);
     cairo_move_to(cr, c.x + 16, c.y);
-    cairo_line_to(cr, 207, c.y);
+    cairo_line_to(cr, c.x + 94, c.y);
     stroke(cr, wing, 5);
     cairo_new_sub_path(cr);
     cairo_arc(cr, c.x, c.y, 10, 0, 2 * pi);
@@ -501,7 +503,11 @@ void att_bezel(cairo_t* cr) {
     fill(cr, rgb(44, 45, 47));
     cairo_restore(cr);
     bezel(cr, att_centre, att_window + 10, att_window);
-    // Openings for the rate-of-turn pointer and the ball.
+    // Openings for the instrument's side index marks, the rate-of-turn pointer and the ball.
+    for (double side : {-1.0, 1.0}) {
+        cairo_rectangle(cr, att_centre.x + side * 110 - 9, att_centre.y - 3, 18, 6);
+        clear_path(cr);
+    }
     cairo_move_to(cr, turn_pointer_pivot.x, turn_pointer_pivot.y);
     cairo_arc(cr, turn_pointer_pivot.x, turn_pointer_pivot.y, 74, rad(-90 - 52), rad(-90 + 52));
     cairo_close_path(cr);
@@ -511,7 +517,7 @@ void att_bezel(cairo_t* cr) {
     // The rate scale: 45 degrees each way, reaching in under the pointer's tip.
     for (double a : {-45.0, 0.0, 45.0}) {
         const double s = rad(a - 90);
-        cairo_move_to(cr, turn_pointer_pivot.x + 64 * std::cos(s), turn_pointer_pivot.y + 64 * std::sin(s));
+        cairo_move_to(cr, turn_pointer_pivot.x + 58 * std::cos(s), turn_pointer_pivot.y + 58 * std::sin(s));
         cairo_line_to(cr, turn_pointer_pivot.x + 82 * std::cos(s), turn_pointer_pivot.y + 82 * std::sin(s));
         stroke(cr, paint::marking, 3);
     }

@@ -426,7 +426,7 @@ void rpm_needle(cairo_t* cr) {
 void rpm_arcs(cairo_t* cr) {
     band(cr, rpm_dial, 1300, 2500, 138, 144, paint::green);
     band(cr, rpm_dial, 2500, 2700, 138, 144, paint::yellow);
-    tick(cr, rpm_dial, 2700, 124, 145, 5, paint::red);
+    tick(cr, rpm_dial, 2700, 137, 145, 5, paint::red);  // beyond the white marks, hiding none
 }
 
 const Dial boost_dial = table_dial(px(90, 90), {{90, 180, 0}, {7, 72, 60}, {90, 0, 90}, {177, 72, 120}, {90, 180, 160}});
@@ -489,12 +489,13 @@ void three_needle_face(cairo_t* cr) {
 }
 void three_needle_overlay(cairo_t* cr) {
     band(cr, oil_temperature_dial, 40, 100, 74, 79, paint::green);
-    tick(cr, oil_temperature_dial, 110, 60, 80, 3, paint::red);
+    // The red limit lines stand beyond the white marks, hiding none.
+    tick(cr, oil_temperature_dial, 110, 73.5, 80, 3, paint::red);
     band(cr, fuel_pressure_dial, 15, 40, 52, 56, paint::green);
-    tick(cr, fuel_pressure_dial, 10, 40, 57, 3, paint::red);
+    tick(cr, fuel_pressure_dial, 10, 52.5, 57, 3, paint::red);
     band(cr, oil_pressure_dial, 2.5, 6, 52, 56, paint::green);
-    tick(cr, oil_pressure_dial, 1.5, 40, 57, 3, paint::red);
-    tick(cr, oil_pressure_dial, 7.5, 40, 57, 3, paint::red);
+    tick(cr, oil_pressure_dial, 1.5, 52.5, 57, 3, paint::red);
+    tick(cr, oil_pressure_dial, 7.5, 52.5, 57, 3, paint::red);
     text(cr, Font::sans_bold, 12, {100.5, 116}, "°C", paint::marking);
     text(cr, Font::sans_bold, 10, {100.5, 181}, "kg/cm²", paint::marking);
     hub(cr, px(100, 90), 7);
@@ -652,12 +653,12 @@ const Dial airspeed_dial = table_dial(px(150, 150), {{151, 287, 0},
 void airspeed_face(cairo_t* cr) {
     instrument(cr, px(150, 150), 150, 146);
     // First turn, outer ring: the marks reach in under the needle's tip (118 from the
-    // pivot), the numbers stand outside them.
-    ticks(cr, airspeed_dial, 50, 100, 5, 108, 120, 1.5, paint::marking);
-    ticks(cr, airspeed_dial, 100, 200, 10, 108, 120, 1.5, paint::marking);
+    // pivot); the green arc lies beyond them and the numbers beyond the arc.
+    ticks(cr, airspeed_dial, 50, 100, 5, 108, 119, 1.5, paint::marking);
+    ticks(cr, airspeed_dial, 100, 200, 10, 108, 119, 1.5, paint::marking);
     for (int v : {50, 60, 70, 80, 100, 120, 140, 160, 180, 200}) {
-        tick(cr, airspeed_dial, v, 104, 122, 3, paint::marking);
-        numeral(cr, airspeed_dial, v, 135, std::to_string(v), Font::sans_bold, 16, paint::marking);
+        tick(cr, airspeed_dial, v, 104, 121, 3, paint::marking);
+        numeral(cr, airspeed_dial, v, 139, std::to_string(v), Font::sans_bold, 14, paint::marking);
     }
     // Second turn, inner ring.
     ring(cr, px(150, 150), 86, 85, paint::dim_marking);
@@ -670,10 +671,10 @@ void airspeed_face(cairo_t* cr) {
 }
 void airspeed_needle(cairo_t* cr) { needle(cr, px(3, 3), face_right, 118, 6, 3, 3.5); }
 void airspeed_arcs(cairo_t* cr) {
-    band(cr, airspeed_dial, 100, 200, 122, 126, paint::green);
+    band(cr, airspeed_dial, 100, 200, 122, 124.5, paint::green);
     band(cr, airspeed_dial, 200, 250, 87, 92, paint::green);
     band(cr, airspeed_dial, 250, 300, 87, 92, paint::yellow);
-    tick(cr, airspeed_dial, 300, 70, 94, 4, paint::red);
+    tick(cr, airspeed_dial, 300, 86.5, 94, 4, paint::red);  // beyond the inner ring's marks
 }
 
 const Dial vario_dial = table_dial(
@@ -1002,8 +1003,9 @@ void g_instrument(cairo_t* cr) {
 }
 void g_face(cairo_t* cr) {
     disc(cr, px(46, 45), 43, paint::face);
-    ticks(cr, g_dial, -5, 10, 1, 34, 40, 1.2, paint::marking);
-    ticks(cr, g_dial, -4, 10, 2, 31, 41, 2, paint::marking);
+    // The marks end where the arcs drawn over the needles begin.
+    ticks(cr, g_dial, -5, 10, 1, 34, 39.5, 1.2, paint::marking);
+    ticks(cr, g_dial, -4, 10, 2, 31, 39.5, 2, paint::marking);
     for (int v = -4; v <= 10; v += 2)
         numeral(cr, g_dial, v, 24, std::to_string(v), Font::condensed_bold, 9, paint::marking);
     text(cr, Font::sans_bold, 9, {46.5, 60}, "g", paint::dim_marking);
