@@ -387,7 +387,8 @@ TEST_CASE("every needle of the classic gauges points at the mark of the value it
 
 TEST_CASE("the horizon cards read their pitch against the miniature aircraft") {
     for (const HorizonCard& c : horizon_cards) {
-        CAPTURE(c.gauge);
+        const std::string gauge_name = c.gauge;
+        CAPTURE(gauge_name);
         Instruments instruments(c.module);
         const host::GaugeDecl& decl = instruments.gauge(c.gauge);
         auto& card = element_as<SpriteElement>(decl.elements[c.card].header);
@@ -395,21 +396,27 @@ TEST_CASE("the horizon cards read their pitch against the miniature aircraft") {
         // Beside the card's centre line, inside its shortest pitch lines.
         const int column = decl.elements[c.card].header->offset.x + 8;
         const ShownValue level(card.rotation_callback, 0, 1);
-        // The card has a line every 5 degrees; level, its horizon lies on the wings.
+        // The card has a line every 5 degrees; level, the line on the wings is the horizon,
+        // with sky above it and ground below.
         for (double pitch = -c.pitch_limit; pitch <= c.pitch_limit; pitch += 5) {
             CAPTURE(pitch);
             const ShownValue pitched(card.y_callback, pitch);
-            const std::optional<double> offset =
-                offset_to_nearest_line(instruments.drawn_alone(decl, {c.card}), column, wings);
+            const Drawing drawn = instruments.drawn_alone(decl, {c.card});
+            const std::optional<double> offset = offset_to_nearest_line(drawn, column, wings);
             REQUIRE(offset);
             CHECK(std::abs(*offset) <= 1.0);
+            if (pitch == 0) {
+                const int row = static_cast<int>(wings);
+                CHECK(difference(drawn.colour(column, row - 6), drawn.colour(column, row + 6)) > 60);
+            }
         }
     }
 }
 
 TEST_CASE("the horizon cards fill their windows at every attitude") {
     for (const HorizonCard& c : horizon_cards) {
-        CAPTURE(c.gauge);
+        const std::string gauge_name = c.gauge;
+        CAPTURE(gauge_name);
         Instruments instruments(c.module);
         const host::GaugeDecl& decl = instruments.gauge(c.gauge);
         const ElementHeader* header = decl.elements[c.card].header;
@@ -454,10 +461,12 @@ TEST_CASE("no painted marking of a dial is hidden under the plates, windows and 
                 face.insert(i);
             const Drawing markings = instruments.drawn_alone(decl, face);
             const Drawing seen = instruments.drawn(decl, needles_of(decl));
+            // Markings are solid white paint (the inclinometer tubes are paler); one is
+            // hidden where something else is seen in its place.
             int hidden = 0;
             for (int y = 0; y < markings.height; ++y)
                 for (int x = 0; x < markings.width; ++x)
-                    if (markings.whiteness(x, y) >= 215 && difference(markings.colour(x, y), seen.colour(x, y)) > 60) { ++hidden; }
+                    hidden += markings.whiteness(x, y) >= 215 && difference(markings.colour(x, y), seen.colour(x, y)) > 60;
             CHECK(hidden == 0);
         }
     }
