@@ -138,20 +138,27 @@ struct Tip {
     double radius = 0;
 };
 
-// The needle is what differs between the gauge drawn with it and without it; its tip is
-// the part farthest from the pivot, its bearing that of the needle's last few pixels.
-std::optional<Tip> needle_tip(const Drawing& with, const Drawing& without, double px, double py) {
+// The needle alone: the gauge drawn with nothing but it, less what its gauge callback
+// shows by itself (a caging flag), which `bare` holds.
+Drawing needle_alone(Drawing with, const Drawing& bare) {
+    for (std::size_t i = 0; i < with.pixels.size(); ++i)
+        if (with.pixels[i] == bare.pixels[i]) with.pixels[i] = 0;
+    return with;
+}
+
+// The needle's tip is the part farthest from the pivot, its bearing that of the
+// needle's last few pixels.
+std::optional<Tip> needle_tip(const Drawing& alone, double px, double py) {
     struct Ink {
         double radius, bearing;
         int weight;
     };
     std::vector<Ink> ink;
-    for (int y = 0; y < with.height; ++y)
-        for (int x = 0; x < with.width; ++x) {
-            const int d = difference(with.colour(x, y), without.colour(x, y));
-            if (d < 40) continue;
+    for (int y = 0; y < alone.height; ++y)
+        for (int x = 0; x < alone.width; ++x) {
+            if (alone.alpha(x, y) < 128) continue;
             const double dx = x + 0.5 - px, dy = y + 0.5 - py;
-            ink.push_back({std::hypot(dx, dy), std::atan2(dy, dx) * degrees, d});
+            ink.push_back({std::hypot(dx, dy), std::atan2(dy, dx) * degrees, alone.alpha(x, y)});
         }
     if (ink.empty()) return std::nullopt;
     const Ink& far = *std::ranges::max_element(ink, {}, &Ink::radius);
@@ -162,6 +169,23 @@ std::optional<Tip> needle_tip(const Drawing& with, const Drawing& without, doubl
         weights += i.weight;
     }
     return Tip{far.bearing + sum / weights, far.radius};
+}
+
+// The tip is seen when, along its last pixels, the gauge shows the needle's own colour, or at
+// least something the needle changed; a plate or mark drawn over it shows neither.
+bool tip_seen(const Drawing& alone, const Drawing& with, const Drawing& without, double px, double py,
+              const Tip& tip) {
+    for (int y = 0; y < alone.height; ++y)
+        for (int x = 0; x < alone.width; ++x) {
+            const int alpha = alone.alpha(x, y);
+            if (alpha == 0 || std::hypot(x + 0.5 - px, y + 0.5 - py) < tip.radius - 6) continue;
+            const Rgb premultiplied = alone.colour(x, y);
+            const Rgb own = {premultiplied.r * 255 / alpha, premultiplied.g * 255 / alpha, premultiplied.b * 255 / alpha};
+            if ((alpha >= 200 && difference(with.colour(x, y), own) <= 40) ||
+                difference(with.colour(x, y), without.colour(x, y)) >= 40)
+                return true;
+        }
+    return false;
 }
 
 // The painted mark nearest to the needle's bearing: across a ring from a little inside
@@ -238,6 +262,7 @@ void read_needles(const char* module, const std::vector<NeedleReading>& readings
         auto face = faces.find(gauge_name);
         if (face == faces.end()) face = faces.emplace(gauge_name, instruments.drawn(decl, needles)).first;
 
+        const Drawing bare = instruments.drawn_alone(decl, {});
         const double px = element.header->position.x + 0.5, py = element.header->position.y + 0.5;
         std::vector<double> values = reading.values;
         if (values.empty())
@@ -245,10 +270,13 @@ void read_needles(const char* module, const std::vector<NeedleReading>& readings
         for (double value : values) {
             CAPTURE(value);
             const ShownValue shown(element_as<NeedleElement>(element.header).callback, value);
-            const std::optional<Tip> tip = needle_tip(instruments.drawn(decl, others), face->second, px, py);
+            const Drawing alone = needle_alone(instruments.drawn_alone(decl, {reading.element}), bare);
+            const std::optional<Tip> tip = needle_tip(alone, px, py);
             REQUIRE(tip);
             CAPTURE(tip->bearing);
             CAPTURE(tip->radius);
+            CHECK_MESSAGE(tip_seen(alone, instruments.drawn(decl, others), face->second, px, py, *tip),
+                          "the tip is hidden");
             const double marks_at = reading.marks_at > 0 ? reading.marks_at : tip->radius;
             const std::optional<double> offset = offset_to_nearest_mark(face->second, px, py, tip->bearing, marks_at);
             CHECK_MESSAGE(offset, "no mark where the needle points");

@@ -417,8 +417,9 @@ void rpm_face(cairo_t* cr) {
     text(cr, Font::sans, 15, {150.5, 102}, "x 100", paint::marking);
     text(cr, Font::sans, 15, {150.5, 200}, "ot/min", paint::marking);
 }
+// The tip ends on the marks, short of the arcs drawn over the needle.
 void rpm_needle(cairo_t* cr) {
-    needle(cr, px(13, 144), face_up, 142, 8, 40, 0);
+    needle(cr, px(13, 144), face_up, 135, 8, 40, 0);
     disc(cr, px(13, 144), 13, rgb(40, 40, 42));
     disc(cr, px(13, 144), 5, rgb(130, 132, 136));
     disc(cr, px(13, 185), 8, paint::counterweight);
@@ -1011,9 +1012,10 @@ void g_face(cairo_t* cr) {
     text(cr, Font::sans_bold, 9, {46.5, 60}, "g", paint::dim_marking);
 }
 // The pivot is the top-left pixel, so the needle runs along the top row: its axis
-// through the pivot's centre. The rows below stay see-through.
+// through the pivot's centre. The rows below stay see-through, and the tip stops short
+// of the arcs drawn over the needles.
 void g_peak_needle(cairo_t* cr) {
-    cairo_rectangle(cr, 0, 0, 39, 1);
+    cairo_rectangle(cr, 0, 0, 37, 1);
     fill(cr, paint::orange);
 }
 void g_main_needle(cairo_t* cr) {
