@@ -432,7 +432,9 @@ TEST_CASE("the horizon cards read their pitch against the miniature aircraft") {
             const Drawing drawn = instruments.drawn_alone(decl, {c.card});
             const std::optional<double> offset = offset_to_nearest_line(drawn, column, wings);
             REQUIRE(offset);
-            CHECK(std::abs(*offset) <= 1.0);
+            // The host moves cards in whole pixels, so a line may stand half a pixel from
+            // where its pitch puts it, and a thin line is found to half a pixel.
+            CHECK(std::abs(*offset) <= 1.5);
             if (pitch == 0) {
                 const int row = static_cast<int>(wings);
                 CHECK(difference(drawn.colour(column, row - 6), drawn.colour(column, row + 6)) > 60);
