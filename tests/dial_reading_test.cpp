@@ -171,8 +171,8 @@ std::optional<Tip> needle_tip(const Drawing& alone, double px, double py) {
     return Tip{far.bearing + sum / weights, far.radius};
 }
 
-// The tip is seen when, along its last pixels, the gauge shows the needle's own colour, or at
-// least something the needle changed; a plate or mark drawn over it shows neither.
+// The tip is seen when, along its last pixels, the gauge shows the needle's own colour,
+// or at least something the needle changed; a plate or mark drawn over it shows neither.
 bool tip_seen(const Drawing& alone, const Drawing& with, const Drawing& without, double px, double py,
               const Tip& tip) {
     for (int y = 0; y < alone.height; ++y)
@@ -180,7 +180,8 @@ bool tip_seen(const Drawing& alone, const Drawing& with, const Drawing& without,
             const int alpha = alone.alpha(x, y);
             if (alpha == 0 || std::hypot(x + 0.5 - px, y + 0.5 - py) < tip.radius - 6) continue;
             const Rgb premultiplied = alone.colour(x, y);
-            const Rgb own = {premultiplied.r * 255 / alpha, premultiplied.g * 255 / alpha, premultiplied.b * 255 / alpha};
+            const Rgb own = {premultiplied.r * 255 / alpha, premultiplied.g * 255 / alpha,
+                             premultiplied.b * 255 / alpha};
             if ((alpha >= 200 && difference(with.colour(x, y), own) <= 40) ||
                 difference(with.colour(x, y), without.colour(x, y)) >= 40)
                 return true;
@@ -496,7 +497,8 @@ TEST_CASE("no painted marking of a dial is hidden under the plates, windows and 
             int hidden = 0;
             for (int y = 0; y < markings.height; ++y)
                 for (int x = 0; x < markings.width; ++x)
-                    hidden += markings.whiteness(x, y) >= 215 && difference(markings.colour(x, y), seen.colour(x, y)) > 60;
+                    hidden += markings.whiteness(x, y) >= 215 &&
+                              difference(markings.colour(x, y), seen.colour(x, y)) > 60;
             CHECK(hidden == 0);
         }
     }

@@ -194,8 +194,8 @@ void tri_face(cairo_t* cr) {
     tick(cr, tri_oil_temperature_dial, 110, 58, 76, 3, paint::red);
     ticks(cr, tri_oil_temperature_dial, 0, 150, 5, 62, 69, 1.2, paint::marking);
     ticks(cr, tri_oil_temperature_dial, 0, 150, 25, 58, 70, 2.5, paint::marking);
-    for (int v = 0; v <= 150; v += 50)
-        numeral(cr, tri_oil_temperature_dial, v, 44, std::to_string(v), Font::condensed_bold, 12, paint::marking);  // clear of the marks
+    for (int v = 0; v <= 150; v += 50)  // the numbers clear of the marks
+        numeral(cr, tri_oil_temperature_dial, v, 44, std::to_string(v), Font::condensed_bold, 12, paint::marking);
     band(cr, tri_fuel_dial, -0.4, -0.15, 59, 63, paint::green);
     ticks(cr, tri_fuel_dial, -0.5, 0, 0.05, 52, 59, 1.2, paint::marking);
     ticks(cr, tri_fuel_dial, -0.5, 0, 0.25, 48, 60, 2.5, paint::marking);
