@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/element_kinds.h"
 #include "host/module.h"
 
 namespace host {
@@ -57,7 +58,13 @@ public:
 
 private:
     void update_element(std::size_t index);
-    double channel(TokenVar& var, ElementCallback callback, ElementHeader* header);
+    void update_needle(const ElementDecl& element, const Channels& channels, ElementState& state);
+    void update_icon(const ElementDecl& element, const Channels& channels, ElementState& state);
+    void update_text(std::size_t index, const Channels& channels, ElementState& state);
+    void update_slider(const ElementDecl& element, const Channels& channels, ElementState& state);
+    void update_moving_image(const ElementDecl& element, const Channels& channels, ElementState& state);
+    void update_sprite(const ElementDecl& element, const Channels& channels, ElementState& state);
+    double value_of(const Channel& channel, ElementHeader* header);
     void refresh(TokenVar& var);
     std::uint32_t dispatch(const MouseAreaDecl& area, std::uint32_t mouse_flags, int held_repeats);
     std::string format_tooltip(const MouseAreaDecl& area);
