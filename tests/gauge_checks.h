@@ -9,13 +9,6 @@
 
 namespace test {
 
-// A result stored as a double: the 32-bit test build otherwise keeps x87 extended
-// precision in registers, while the modules compute every step in double.
-inline double stored(double value) {
-    volatile double result = value;
-    return result;
-}
-
 struct ExpectedElement {
     ElementKind kind;
     std::int32_t bitmap;
