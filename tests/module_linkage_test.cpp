@@ -67,6 +67,12 @@ TEST_CASE("each module links as the host expects") {
             // cursor -1, every other word 0.
             REQUIRE_FALSE(gauge.mouse_areas.empty());
             CHECK(gauge.mouse_areas.front().kind == MouseRectKind::parent);
+            for (const host::MouseAreaDecl& area : gauge.mouse_areas) {
+                for (const TooltipArg* arg : area.tooltip_args) {
+                    CHECK(reinterpret_cast<std::uintptr_t>(arg) % 8 == 0);
+                    CHECK(arg->reserved_40 == nullptr);
+                }
+            }
             const MouseRect& end = gauge.header->mouse_rects[gauge.mouse_areas.size()];
             CHECK(end.kind == MouseRectKind::end_of_list);
             CHECK(end.box.x == 0);
