@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ inline double stored(double value) {
 // Calls the gauge callback of each named gauge with service ids of every kind: those the
 // host uses, others, and the extremes. A callback with nothing to do leaves the host
 // alone (the caller checks what reached it) and its gauge's image flags as they were.
-inline void call_with_every_service_id(LoadedModule& loaded, std::initializer_list<const char*> gauges) {
+inline void call_with_every_service_id(LoadedModule& loaded, std::span<const char* const> gauges) {
     for (const char* name : gauges) {
         CAPTURE(name);
         const host::GaugeDecl& gauge = loaded.module->gauge(name);
@@ -73,6 +74,10 @@ inline void call_with_every_service_id(LoadedModule& loaded, std::initializer_li
             gauge.callback(gauge.header, id, 0xFFFFFFFF);
         for (std::size_t i = 0; i < gauge.elements.size(); ++i) CHECK(gauge.elements[i].header->image_flags == flags[i]);
     }
+}
+
+inline void call_with_every_service_id(LoadedModule& loaded, std::initializer_list<const char*> gauges) {
+    call_with_every_service_id(loaded, std::span(gauges.begin(), gauges.end()));
 }
 
 // Nothing reached the host: no key event, no token looked up, no other service called.

@@ -62,6 +62,10 @@ TEST_CASE("each module links as the host expects") {
                 const auto& needle = element_as<NeedleElement>(element.header);
                 CHECK(reinterpret_cast<std::uintptr_t>(needle.nonlinearity) % 8 == 0);
                 CHECK((needle.nonlinearity == nullptr) == (needle.nonlinearity_count == 0));
+                for (const NonlinearityPoint& point : element.nonlinearity) {
+                    CHECK(point.reserved_10[0] == 0);
+                    CHECK(point.reserved_10[1] == 0);
+                }
             }
             // Every list starts with a whole-gauge parent, and ends with a kind-0 record:
             // cursor -1, every other word 0.
