@@ -145,10 +145,9 @@ TEST_CASE("att free card: pitch within 45 either way, bank as it comes") {
         double pitch, bank;
         double card_pitch, card_bank;
     };
-    const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
         {60, 10, 45, 10},    {-50, -10, -45, -10}, {45, 400, 45, 400}, {-45, -720, -45, -720},
-        {12.5, 0, 12.5, 0}, {inf, 1e308, 45, 1e308}, {-inf, 0, -45, 0}, {not_a_number, 0, -45, 0},
+        {12.5, 0, 12.5, 0}, {infinity, 1e308, 45, 1e308}, {-infinity, 0, -45, 0}, {not_a_number, 0, -45, 0},
     };
     test::LoadedModule loaded("classicgauges");
     host::Gauge att = loaded.started("att");

@@ -50,7 +50,6 @@ TEST_CASE("the G-meter shows the load factor within -5 ... 10 g") {
         double load;  // 1/625 g
         double g;
     };
-    const double infinity = std::numeric_limits<double>::infinity();
     const Case cases[] = {
         {625, 1},   {312.5, 0.5}, {-625, -1},         {10 * 625, 10},  {10 * 625 + 1, 10}, {1e308, 10},
         {infinity, 10}, {-5 * 625, -5}, {-5 * 625 - 1, -5}, {-1e308, -5}, {-infinity, -5},  {0, 0},
@@ -91,9 +90,9 @@ TEST_CASE("a load factor that is not a number moves no peak") {
     GMeter m;
     m.update(2 * 625);
     m.update(-625);
-    m.update(std::numeric_limits<double>::quiet_NaN());
+    m.update(not_a_number);
     CHECK(m.peaks() == std::pair{-1.0, 2.0});
     m.reset();
-    m.update(std::numeric_limits<double>::quiet_NaN());
+    m.update(not_a_number);
     CHECK(m.peaks() == std::pair{1.0, 1.0});
 }
