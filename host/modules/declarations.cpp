@@ -43,7 +43,7 @@ public:
     }
 
     template <typename Function>
-    Function code(Function address, const char* what) const {
+    Function code(Function address, std::string_view what) const {
         if (address != nullptr && !inside_(reinterpret_cast<const void*>(address), 1))
             fail(std::string(what) + " at " + hex(reinterpret_cast<const void*>(address)) +
                  " lies outside the module");
@@ -99,7 +99,7 @@ private:
         if (!reader_.fits(address, kind.record_size))
             reader_.fail("element at " + hex(address) + " runs past the end of the module");
         for (const Channel& channel : kind.channels(address))
-            reader_.code(channel.callback, (std::string(kind.name) + " callback").c_str());
+            reader_.code(channel.callback, std::string(kind.name) + " callback");
 
         ElementDecl element{.header = address, .kind = address->kind, .depth = depth};
         if (address->kind == ElementKind::needle) element.nonlinearity = needle_table(element_as<NeedleElement>(address));
@@ -150,6 +150,19 @@ private:
     std::set<const ElementHeader*> seen_;
 };
 
+// A tooltip record counts its arguments in its event id word.
+std::vector<TooltipArg*> tooltip_arguments(const Reader& reader, const MouseRect& rect) {
+    if (rect.event_id > max_tooltip_args) reader.fail("tooltip with more than 16 arguments");
+    std::vector<TooltipArg*> arguments;
+    for (std::uint32_t i = 0; i < rect.event_id; ++i) {
+        auto* arg = reader.record(const_cast<TooltipArg*>(rect.tooltip_args) + i, "tooltip argument");
+        reader.code(arg->numeric_callback, "tooltip callback");
+        reader.code(arg->string_callback, "tooltip callback");
+        arguments.push_back(arg);
+    }
+    return arguments;
+}
+
 // The end of the list closes any parent still open: several gauges declare a lone
 // parent area and nothing else.
 void read_mouse_areas(const Reader& reader, const MouseRect* list, GaugeDecl& gauge) {
@@ -185,13 +198,7 @@ void read_mouse_areas(const Reader& reader, const MouseRect* list, GaugeDecl& ga
             break;
         case MouseRectKind::tooltip:
             area.tooltip_text = reader.text(rect->action.tooltip_text, max_tooltip_text, "tooltip text");
-            if (rect->event_id > max_tooltip_args) reader.fail("tooltip with more than 16 arguments");
-            for (std::uint32_t i = 0; i < rect->event_id; ++i) {
-                auto* arg = reader.record(const_cast<TooltipArg*>(rect->tooltip_args) + i, "tooltip argument");
-                reader.code(arg->numeric_callback, "tooltip callback");
-                reader.code(arg->string_callback, "tooltip callback");
-                area.tooltip_args.push_back(arg);
-            }
+            area.tooltip_args = tooltip_arguments(reader, *rect);
             break;
         case MouseRectKind::end_of_list: break;
         }
