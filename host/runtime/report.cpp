@@ -130,9 +130,10 @@ void print_element(const ElementDecl& element, std::size_t index, std::ostream& 
     }
 }
 
-// Every field that differs from an empty record of its kind.
-void print_mouse_area(const MouseAreaDecl& area, std::size_t index, std::ostream& out) {
-    out << "    " << std::string(2 * area.depth, ' ') << index << " " << area_name(area.kind);
+// Every field that differs from an empty record of its kind, after the area's number (a
+// dash for the records that take no clicks).
+void print_mouse_area(const MouseAreaDecl& area, const std::string& number, std::ostream& out) {
+    out << "    " << std::string(2 * area.depth, ' ') << number << " " << area_name(area.kind);
     const bool placed = area.kind == MouseRectKind::parent || area.kind == MouseRectKind::child;
     if (placed || area.box.x != 0 || area.box.y != 0 || area.box.width != 0 || area.box.height != 0)
         out << " " << area.box;
@@ -172,8 +173,11 @@ void print_declarations(const Module& module, std::ostream& out) {
             << " x " << gauge.nominal_height << " mm, gauge callback " << (gauge.callback ? "yes" : "none") << "\n";
         out << "  elements:\n";
         for (std::size_t i = 0; i < gauge.elements.size(); ++i) print_element(gauge.elements[i], i, out);
-        out << "  mouse areas:\n";
-        for (std::size_t i = 0; i < gauge.mouse_areas.size(); ++i) print_mouse_area(gauge.mouse_areas[i], i, out);
+        // Child areas are numbered as 'click GAUGE N' counts them.
+        out << "  mouse areas (child areas numbered for click):\n";
+        std::size_t child = 0;
+        for (const MouseAreaDecl& area : gauge.mouse_areas)
+            print_mouse_area(area, area.kind == MouseRectKind::child ? std::to_string(child++) : "-", out);
     }
 }
 
