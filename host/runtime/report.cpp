@@ -33,14 +33,10 @@ std::ostream& operator<<(std::ostream& out, Hex h) {
 // The shortest text that reads back as the same number, so that the listing shows every
 // bit of a scale or a table value and stays the same in every build.
 template <typename Number>
-struct Exact {
-    Number value;
-};
-template <typename Number>
-std::ostream& operator<<(std::ostream& out, Exact<Number> n) {
+std::string exact(Number value) {
     std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), n.value);
-    return out.write(text.data(), result.ptr - text.data());
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+    return std::string(text.data(), result.ptr);
 }
 
 std::ostream& operator<<(std::ostream& out, PixelPoint p) { return out << "(" << p.x << ", " << p.y << ")"; }
@@ -89,20 +85,20 @@ void print_kind_fields(const ElementDecl& element, std::ostream& out) {
     }
     case ElementKind::slider: {
         const auto& slider = element_as<SliderElement>(h);
-        out << ", scale " << Exact{slider.x_scale} << " x " << Exact{slider.y_scale};
+        out << ", scale " << exact(slider.x_scale) << " x " << exact(slider.y_scale);
         break;
     }
     case ElementKind::moving_image: {
         const auto& image = element_as<MovingImageElement>(h);
-        out << ", x from " << Exact{image.x_min} << " to " << Exact{image.x_max} << ", y from " << Exact{image.y_min}
-            << " to " << Exact{image.y_max};
+        out << ", x from " << exact(image.x_min) << " to " << exact(image.x_max) << ", y from " << exact(image.y_min)
+            << " to " << exact(image.y_max);
         break;
     }
     case ElementKind::sprite: {
         const auto& sprite = element_as<SpriteElement>(h);
-        out << ", scale " << Exact{sprite.x_scale} << " x " << Exact{sprite.y_scale} << ", turning "
-            << Exact{sprite.rotation_scale} << ", texture scale " << Exact{sprite.texture_scale_x} << " x "
-            << Exact{sprite.texture_scale_y};
+        out << ", scale " << exact(sprite.x_scale) << " x " << exact(sprite.y_scale) << ", turning "
+            << exact(sprite.rotation_scale) << ", texture scale " << exact(sprite.texture_scale_x) << " x "
+            << exact(sprite.texture_scale_y);
         break;
     }
     }
@@ -123,7 +119,7 @@ void print_element(const ElementDecl& element, std::size_t index, std::ostream& 
         out << indent << "  table";
         const char* separator = " ";
         for (const NonlinearityPoint& p : element.nonlinearity) {
-            out << separator << Exact{p.value} << " at (" << p.x << ", " << p.y << ")";
+            out << separator << exact(p.value) << " at (" << p.x << ", " << p.y << ")";
             separator = ", ";
         }
         out << "\n";
