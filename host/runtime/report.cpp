@@ -183,18 +183,16 @@ void print_gauge_state(const Gauge& gauge, std::ostream& out) {
     for (std::size_t i = 0; i < gauge.element_count(); ++i) {
         const ElementState& s = gauge.element(i);
         const ElementDecl& e = decl.elements[i];
+        if (e.kind == ElementKind::static_image) continue;
+        out << " [" << i << "] " << element_kind(e.kind).name << " ";
         switch (e.kind) {
-        case ElementKind::static_image: continue;
-        case ElementKind::needle: out << " [" << i << "] needle " << s.value << " -> " << s.angle << " deg"; break;
-        case ElementKind::icon: out << " [" << i << "] icon " << s.value << " -> bitmap " << s.shown_bitmap; break;
-        case ElementKind::string: out << " [" << i << "] text " << std::quoted(s.text); break;
-        case ElementKind::slider: out << " [" << i << "] slider " << s.x_shift << ", " << s.y_shift << " px"; break;
-        case ElementKind::moving_image:
-            out << " [" << i << "] moving image " << s.value << ", " << s.y_value;
-            break;
-        case ElementKind::sprite:
-            out << " [" << i << "] sprite " << s.value << ", " << s.y_value << " turned " << s.angle << " deg";
-            break;
+        case ElementKind::static_image: break;
+        case ElementKind::needle: out << s.value << " -> " << s.angle << " deg"; break;
+        case ElementKind::icon: out << s.value << " -> bitmap " << s.shown_bitmap; break;
+        case ElementKind::string: out << std::quoted(s.text); break;
+        case ElementKind::slider: out << s.x_shift << ", " << s.y_shift << " px"; break;
+        case ElementKind::moving_image: out << s.value << ", " << s.y_value; break;
+        case ElementKind::sprite: out << s.value << ", " << s.y_value << " turned " << s.angle << " deg"; break;
         }
     }
     out << "\n";
