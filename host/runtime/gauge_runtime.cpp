@@ -78,17 +78,13 @@ std::string format_message_inserts(const std::string& format, const std::vector<
 }
 
 Gauge::Gauge(Module& module, const GaugeDecl& declaration, HostServices& services)
-    : module_(&module), decl_(&declaration), services_(&services), states_(declaration.elements.size()) {
-    // The elements keep the buffers' addresses, so the buffers must never move.
-    text_buffers_.reserve(static_cast<std::size_t>(std::count_if(
-        declaration.elements.begin(), declaration.elements.end(),
-        [](const ElementDecl& element) { return element.kind == ElementKind::string; })));
-    for (const ElementDecl& element : declaration.elements) {
-        if (element.kind != ElementKind::string) continue;
-        text_buffers_.emplace_back();
-        text_buffers_.back().fill('\0');
-        element_as<StringElement>(element.header).text = text_buffers_.back().data();
-    }
+    : module_(&module),
+      decl_(&declaration),
+      services_(&services),
+      states_(declaration.elements.size()),
+      text_buffers_(declaration.elements.size()) {
+    for (std::size_t i = 0; i < declaration.elements.size(); ++i)
+        if (declaration.elements[i].kind == ElementKind::string) hand_text_buffer(i);
 }
 
 Gauge::Gauge(Module& module, std::string_view name, HostServices& services)
@@ -160,17 +156,29 @@ void Gauge::update_icon(const ElementDecl& element, const Channels& channels, El
         std::int64_t{element.header->bitmap_id} + to_int32(state.value), INT32_MIN, INT32_MAX));
 }
 
-// The callback fills the buffer the host handed in; a text without its NUL is the
-// module's fault, not something to read past.
+// The host hands a text element its buffer before the first callback. It hands it again
+// before every update, so that two objects of one gauge each have the text they asked for
+// and neither writes into a buffer the other has freed.
+char* Gauge::hand_text_buffer(std::size_t index) {
+    std::unique_ptr<TextBuffer>& buffer = text_buffers_[index];
+    if (!buffer) buffer = std::make_unique<TextBuffer>();
+    element_as<StringElement>(decl_->elements[index].header).text = buffer->data();
+    return buffer->data();
+}
+
+// The callback fills the buffer the host handed in; a text without its NUL, or a text
+// pointer turned elsewhere, is the module's fault, not something to read.
 void Gauge::update_text(std::size_t index, const Channels& channels, ElementState& state) {
     ElementHeader* header = decl_->elements[index].header;
+    const char* buffer = hand_text_buffer(index);
     state.value = value_of(channels[0], header);
-    const char* buffer = element_as<StringElement>(header).text;
-    const std::size_t capacity = text_buffers_.front().size();
-    const std::size_t length = strnlen(buffer, capacity);
-    if (length == capacity)
-        throw HostError(module_->path() + ": gauge '" + decl_->name + "': text element " + std::to_string(index) +
-                        " wrote no NUL within its buffer");
+    auto fault = [&](const char* what) {
+        return HostError(module_->path() + ": gauge '" + decl_->name + "': text element " + std::to_string(index) + " " +
+                         what);
+    };
+    if (element_as<StringElement>(header).text != buffer) throw fault("turned its text pointer away from the host's buffer");
+    const std::size_t length = strnlen(buffer, TextBuffer{}.size());
+    if (length == TextBuffer{}.size()) throw fault("wrote no NUL within its buffer");
     state.text.assign(buffer, length);
 }
 
