@@ -14,11 +14,14 @@ module=$(basename "$module_file"); module=${module%.*}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-if ! "${panelhost[@]}" list "$module_file" > "$work/listing"; then
+if ! "${panelhost[@]}" list "$module_file" > "$work/list"; then
   echo "panelhost list $module_file failed"; exit 1
 fi
-# The path may hold any character; only the part before the first ": module id" goes.
-sed -i "1s/^.*: module id /$module: module id /" "$work/listing"
+{
+  IFS= read -r first
+  printf '%s: module id %s\n' "$module" "${first##*: module id }"
+  cat
+} < "$work/list" > "$work/listing"
 
 if [ $update = yes ]; then
   # Whole or not at all: the new listing is renamed into place.
