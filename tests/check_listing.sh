@@ -17,6 +17,10 @@ trap 'rm -rf "$work"' EXIT
 if ! "${panelhost[@]}" list "$module_file" > "$work/list"; then
   echo "panelhost list $module_file failed"; exit 1
 fi
+first=$(head -n 1 "$work/list")
+if [[ "$first" != *": module id "* ]]; then
+  echo "panelhost list $module_file begins with no module line: $first"; exit 1
+fi
 {
   IFS= read -r first
   printf '%s: module id %s\n' "$module" "${first##*: module id }"
