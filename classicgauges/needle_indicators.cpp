@@ -6,8 +6,7 @@
 //
 // Every tree is written from its topmost element down to the dial face, so each list of
 // children names elements already declared.
-#include <iterator>
-
+#include "classicgauges/dial_tables.h"
 #include "classicgauges/gauges.h"
 #include "classicgauges/needle_conversion.h"
 #include "framework/module_linkage.h"
@@ -49,15 +48,12 @@ constexpr IconElement legend(std::int32_t bitmap, PixelPoint at, GaugeHeader* ga
 namespace {
 double GAUGE_CALL rpm_reading(ElementHeader*);
 
-alignas(8) constexpr NonlinearityPoint rpm_scale[] = {
-    {116, 230, 0},    {36, 198, 500},   {3, 116, 1000},   {36, 36, 1500},   {116, 3, 2000},
-    {195, 36, 2500},  {228, 116, 3000}, {195, 195, 3500}, {167, 217, 3700},
-};
+alignas(8) constexpr NonlinearityTable rpm_scale = classic_dials::rpm;
 alignas(8) constinit NeedleElement rpm_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4112, .position = {116, 116}, .offset = {48, 9},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4112, .position = classic_dials::rpm_pivot, .offset = {48, 9},
                .gauge = &rpm, .failures = instrument_failure, .image_flags = 0x83},
-    .nonlinearity = rpm_scale,
-    .nonlinearity_count = std::size(rpm_scale),
+    .nonlinearity = rpm_scale.points,
+    .nonlinearity_count = rpm_scale.count,
     .callback = rpm_reading,
 };
 constinit ElementHeader* const rpm_dial_children[] = {&rpm_needle.header, nullptr};
@@ -83,22 +79,17 @@ namespace {
 double GAUGE_CALL asilark_reading(ElementHeader*);
 double GAUGE_CALL asikite_reading(ElementHeader*);
 
-alignas(8) constexpr NonlinearityPoint airspeed_scale[] = {
-    {125, 234, 0},   {48, 202, 50},   {24, 168, 60},   {17, 126, 70},   {24, 84, 80},    {49, 50, 90},
-    {84, 27, 100},   {125, 20, 110},  {166, 27, 120},  {201, 51, 130},  {223, 87, 140},  {231, 127, 150},
-    {223, 167, 160}, {192, 210, 180}, {125, 234, 200}, {106, 186, 210}, {88, 179, 220},  {74, 164, 230},
-    {64, 146, 240},  {60, 127, 250},  {64, 107, 260},  {74, 88, 270},   {86, 73, 280},   {105, 63, 290},
-    {126, 60, 300},  {193, 126, 350}, {125, 234, 400},
-};
+alignas(8) constexpr NonlinearityTable airspeed_scale = classic_dials::airspeed;
 
 alignas(8) constinit StaticImageElement asilark_arcs = face(4384, &asilark, nullptr);
 constinit ElementHeader* const asilark_needle_children[] = {&asilark_arcs.header, nullptr};
 alignas(8) constinit NeedleElement asilark_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4368, .position = {126, 127}, .offset = {53, 9},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4368,
+               .position = classic_dials::airspeed_pivot, .offset = {53, 9},
                .gauge = &asilark, .next = asilark_needle_children, .failures = airspeed_failure,
                .image_flags = 0x83},
-    .nonlinearity = airspeed_scale,
-    .nonlinearity_count = std::size(airspeed_scale),
+    .nonlinearity = airspeed_scale.points,
+    .nonlinearity_count = airspeed_scale.count,
     .callback = asilark_reading,
 };
 constinit ElementHeader* const asilark_dial_children[] = {&asilark_needle.header, nullptr};
@@ -109,11 +100,12 @@ constexpr MouseRect asilark_mouse[] = {parent_area({}, 0xAB02), end_of_parent(),
 alignas(8) constinit StaticImageElement asikite_arcs = face(4400, &asikite, nullptr);
 constinit ElementHeader* const asikite_needle_children[] = {&asikite_arcs.header, nullptr};
 alignas(8) constinit NeedleElement asikite_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4368, .position = {126, 127}, .offset = {53, 9},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4368,
+               .position = classic_dials::airspeed_pivot, .offset = {53, 9},
                .gauge = &asikite, .next = asikite_needle_children, .failures = airspeed_failure,
                .image_flags = 0x83},
-    .nonlinearity = airspeed_scale,
-    .nonlinearity_count = std::size(airspeed_scale),
+    .nonlinearity = airspeed_scale.points,
+    .nonlinearity_count = airspeed_scale.count,
     .callback = asikite_reading,
 };
 constinit ElementHeader* const asikite_dial_children[] = {&asikite_needle.header, nullptr};
@@ -144,15 +136,12 @@ double GAUGE_CALL asikite_reading(ElementHeader*) {
 namespace {
 double GAUGE_CALL vsi_reading(ElementHeader*);
 
-alignas(8) constexpr NonlinearityPoint vsi_scale[] = {
-    {245, 125, -30}, {235, 155, -20}, {225, 182, -10}, {114, 244, -5}, {5, 126, 0},
-    {117, 5, 5},     {211, 43, 10},   {239, 93, 20},   {245, 125, 30},
-};
+alignas(8) constexpr NonlinearityTable vsi_scale = classic_dials::vsi;
 alignas(8) constinit NeedleElement vsi_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4880, .position = {116, 125}, .offset = {52, 10},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4880, .position = classic_dials::vsi_pivot, .offset = {52, 10},
                .gauge = &vsi, .failures = vertical_speed_failure, .image_flags = 0x83},
-    .nonlinearity = vsi_scale,
-    .nonlinearity_count = std::size(vsi_scale),
+    .nonlinearity = vsi_scale.points,
+    .nonlinearity_count = vsi_scale.count,
     .callback = vsi_reading,
 };
 constinit ElementHeader* const vsi_dial_children[] = {&vsi_needle.header, nullptr};
@@ -177,15 +166,13 @@ double GAUGE_CALL vsi_reading(ElementHeader*) {
 namespace {
 double GAUGE_CALL boost_reading(ElementHeader*);
 
-alignas(8) constexpr NonlinearityPoint boost_scale[] = {
-    {52, 169, 0.3}, {24, 142, 0.4}, {8, 108, 0.5},   {7, 72, 0.6},    {24, 39, 0.7},   {52, 17, 0.8},  {88, 6, 0.9},
-    {125, 17, 1},   {155, 39, 1.1}, {174, 73, 1.2},  {174, 109, 1.3}, {158, 144, 1.4}, {129, 168, 1.5},
-};
+alignas(8) constexpr NonlinearityTable boost_scale = classic_dials::boost;
 alignas(8) constinit NeedleElement boost_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 5136, .position = {89, 89}, .offset = {28, 7},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 5136,
+               .position = classic_dials::boost_pivot, .offset = {28, 7},
                .gauge = &boost, .failures = instrument_failure, .image_flags = 0x83},
-    .nonlinearity = boost_scale,
-    .nonlinearity_count = std::size(boost_scale),
+    .nonlinearity = boost_scale.points,
+    .nonlinearity_count = boost_scale.count,
     .max_degrees_per_update = 6,
     .callback = boost_reading,
 };
@@ -210,16 +197,14 @@ double GAUGE_CALL boost_reading(ElementHeader*) {
 namespace {
 double GAUGE_CALL cht_reading(ElementHeader*);
 
-alignas(8) constexpr NonlinearityPoint cht_scale[] = {
-    {7, 77, -30}, {19, 57, 0}, {70, 29, 100}, {135, 39, 200}, {169, 70, 300},
-};
+alignas(8) constexpr NonlinearityTable cht_scale = classic_dials::cht;
 alignas(8) constinit IconElement cht_cover = legend(5408, {0, 0}, &cht);
 constinit ElementHeader* const cht_needle_children[] = {&cht_cover.header, nullptr};
 alignas(8) constinit NeedleElement cht_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 5392, .position = {89, 145}, .offset = {15, 2},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 5392, .position = classic_dials::cht_pivot, .offset = {15, 2},
                .gauge = &cht, .next = cht_needle_children, .failures = instrument_failure, .image_flags = 0x83},
-    .nonlinearity = cht_scale,
-    .nonlinearity_count = std::size(cht_scale),
+    .nonlinearity = cht_scale.points,
+    .nonlinearity_count = cht_scale.count,
     .callback = cht_reading,
 };
 constinit ElementHeader* const cht_dial_children[] = {&cht_needle.header, nullptr};
@@ -247,42 +232,39 @@ double GAUGE_CALL tri_fuel_pressure_reading(ElementHeader*);
 double GAUGE_CALL tri_oil_pressure_reading(ElementHeader*);
 double GAUGE_CALL tri_oil_temperature_reading(ElementHeader*);
 
-alignas(8) constexpr NonlinearityPoint tri_fuel_pressure_scale[] = {
-    {71, 85, -0.5}, {87, 103, -0.4}, {95, 125, -0.3}, {96, 148, -0.2}, {87, 170, -0.1}, {72, 187, 0},
-};
-alignas(8) constexpr NonlinearityPoint tri_oil_pressure_scale[] = {
-    {127, 187, 0}, {102, 137, 5}, {127, 86, 10},
-};
-alignas(8) constexpr NonlinearityPoint tri_oil_temperature_scale[] = {
-    {39, 38, 0}, {76, 11, 50}, {122, 11, 100}, {160, 37, 150},
-};
+alignas(8) constexpr NonlinearityTable tri_fuel_pressure_scale = classic_dials::tri_fuel_pressure;
+alignas(8) constexpr NonlinearityTable tri_oil_pressure_scale = classic_dials::tri_oil_pressure;
+alignas(8) constexpr NonlinearityTable tri_oil_temperature_scale = classic_dials::tri_oil_temperature;
 
 alignas(8) constinit IconElement tri_legends = legend(5664, {14, 60}, &tri);
 constinit ElementHeader* const tri_oil_temperature_children[] = {&tri_legends.header, nullptr};
 alignas(8) constinit NeedleElement tri_oil_temperature_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 5648, .position = {100, 79}, .offset = {0, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 5648,
+               .position = classic_dials::tri_oil_temperature_pivot, .offset = {0, 3},
                .gauge = &tri, .next = tri_oil_temperature_children, .failures = instrument_failure,
                .image_flags = 0x83},
-    .nonlinearity = tri_oil_temperature_scale,
-    .nonlinearity_count = std::size(tri_oil_temperature_scale),
+    .nonlinearity = tri_oil_temperature_scale.points,
+    .nonlinearity_count = tri_oil_temperature_scale.count,
     .callback = tri_oil_temperature_reading,
 };
 constinit ElementHeader* const tri_oil_pressure_children[] = {&tri_oil_temperature_needle.header, nullptr};
 alignas(8) constinit NeedleElement tri_oil_pressure_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 5648, .position = {165, 137}, .offset = {7, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 5648,
+               .position = classic_dials::tri_oil_pressure_pivot, .offset = {7, 3},
                .gauge = &tri, .next = tri_oil_pressure_children, .failures = instrument_failure,
                .image_flags = 0x83},
-    .nonlinearity = tri_oil_pressure_scale,
-    .nonlinearity_count = std::size(tri_oil_pressure_scale),
+    .nonlinearity = tri_oil_pressure_scale.points,
+    .nonlinearity_count = tri_oil_pressure_scale.count,
     .callback = tri_oil_pressure_reading,
 };
 constinit ElementHeader* const tri_fuel_pressure_children[] = {&tri_oil_pressure_needle.header, nullptr};
 alignas(8) constinit NeedleElement tri_fuel_pressure_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 5648, .position = {34, 137}, .offset = {7, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 5648,
+               .position = classic_dials::tri_fuel_pressure_pivot, .offset = {7, 3},
                .gauge = &tri, .next = tri_fuel_pressure_children, .failures = instrument_failure,
                .image_flags = 0x83},
-    .nonlinearity = tri_fuel_pressure_scale,
-    .nonlinearity_count = std::size(tri_fuel_pressure_scale),
+    .nonlinearity = tri_fuel_pressure_scale.points,
+    .nonlinearity_count = tri_fuel_pressure_scale.count,
     .callback = tri_fuel_pressure_reading,
 };
 constinit ElementHeader* const tri_dial_children[] = {&tri_fuel_pressure_needle.header, nullptr};
@@ -321,54 +303,50 @@ double GAUGE_CALL fuel_upper_right_reading(ElementHeader*);
 double GAUGE_CALL fuel_lower_left_reading(ElementHeader*);
 double GAUGE_CALL fuel_upper_left_reading(ElementHeader*);
 
-alignas(8) constexpr NonlinearityPoint fuel_lower_right_scale[] = {
-    {137, 185, 0}, {115, 168, 10}, {109, 148, 20}, {113, 132, 30}, {122, 119, 40}, {137, 111, 50},
-};
-alignas(8) constexpr NonlinearityPoint fuel_upper_right_scale[] = {
-    {136, 86, 0}, {114, 69, 10}, {109, 49, 20}, {112, 32, 30}, {122, 20, 40}, {131, 13, 50},
-};
-alignas(8) constexpr NonlinearityPoint fuel_lower_left_scale[] = {
-    {62, 111, -50}, {76, 120, -40}, {85, 132, -30}, {89, 148, -20}, {84, 168, -10}, {62, 185, 0},
-};
-alignas(8) constexpr NonlinearityPoint fuel_upper_left_scale[] = {
-    {66, 14, -50}, {76, 20, -40}, {86, 33, -30}, {89, 49, -20}, {84, 68, -10}, {62, 86, 0},
-};
+alignas(8) constexpr NonlinearityTable fuel_lower_right_scale = classic_dials::fuel_lower_right;
+alignas(8) constexpr NonlinearityTable fuel_upper_right_scale = classic_dials::fuel_upper_right;
+alignas(8) constexpr NonlinearityTable fuel_lower_left_scale = classic_dials::fuel_lower_left;
+alignas(8) constexpr NonlinearityTable fuel_upper_left_scale = classic_dials::fuel_upper_left;
 
 alignas(8) constinit IconElement fuel_arrows = legend(6432, {33, 34}, &fuel);
 constinit ElementHeader* const fuel_upper_left_children[] = {&fuel_arrows.header, nullptr};
 alignas(8) constinit NeedleElement fuel_upper_left_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 6416, .position = {50, 49}, .offset = {0, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 6416,
+               .position = classic_dials::fuel_upper_left_pivot, .offset = {0, 3},
                .gauge = &fuel, .next = fuel_upper_left_children, .failures = instrument_failure,
                .image_flags = 0x83},
-    .nonlinearity = fuel_upper_left_scale,
-    .nonlinearity_count = std::size(fuel_upper_left_scale),
+    .nonlinearity = fuel_upper_left_scale.points,
+    .nonlinearity_count = fuel_upper_left_scale.count,
     .callback = fuel_upper_left_reading,
 };
 constinit ElementHeader* const fuel_lower_left_children[] = {&fuel_upper_left_needle.header, nullptr};
 alignas(8) constinit NeedleElement fuel_lower_left_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 6416, .position = {50, 148}, .offset = {0, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 6416,
+               .position = classic_dials::fuel_lower_left_pivot, .offset = {0, 3},
                .gauge = &fuel, .next = fuel_lower_left_children, .failures = instrument_failure,
                .image_flags = 0x83},
-    .nonlinearity = fuel_lower_left_scale,
-    .nonlinearity_count = std::size(fuel_lower_left_scale),
+    .nonlinearity = fuel_lower_left_scale.points,
+    .nonlinearity_count = fuel_lower_left_scale.count,
     .callback = fuel_lower_left_reading,
 };
 constinit ElementHeader* const fuel_upper_right_children[] = {&fuel_lower_left_needle.header, nullptr};
 alignas(8) constinit NeedleElement fuel_upper_right_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 6416, .position = {148, 49}, .offset = {0, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 6416,
+               .position = classic_dials::fuel_upper_right_pivot, .offset = {0, 3},
                .gauge = &fuel, .next = fuel_upper_right_children, .failures = instrument_failure,
                .image_flags = 0x83},
-    .nonlinearity = fuel_upper_right_scale,
-    .nonlinearity_count = std::size(fuel_upper_right_scale),
+    .nonlinearity = fuel_upper_right_scale.points,
+    .nonlinearity_count = fuel_upper_right_scale.count,
     .callback = fuel_upper_right_reading,
 };
 constinit ElementHeader* const fuel_lower_right_children[] = {&fuel_upper_right_needle.header, nullptr};
 alignas(8) constinit NeedleElement fuel_lower_right_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 6416, .position = {148, 148}, .offset = {0, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 6416,
+               .position = classic_dials::fuel_lower_right_pivot, .offset = {0, 3},
                .gauge = &fuel, .next = fuel_lower_right_children, .failures = instrument_failure,
                .image_flags = 0x83},
-    .nonlinearity = fuel_lower_right_scale,
-    .nonlinearity_count = std::size(fuel_lower_right_scale),
+    .nonlinearity = fuel_lower_right_scale.points,
+    .nonlinearity_count = fuel_lower_right_scale.count,
     .callback = fuel_lower_right_reading,
 };
 constinit ElementHeader* const fuel_dial_children[] = {&fuel_lower_right_needle.header, nullptr};
@@ -416,31 +394,28 @@ namespace {
 double GAUGE_CALL vai_current_reading(ElementHeader*);
 double GAUGE_CALL vai_voltage_reading(ElementHeader*);
 
-alignas(8) constexpr NonlinearityPoint vai_current_scale[] = {
-    {86, 18, -60},  {108, 22, -50}, {127, 35, -40},  {139, 53, -30}, {141, 75, -20},
-    {140, 96, -10}, {127, 115, 0},  {108, 126, 10},  {86, 132, 20},
-};
-alignas(8) constexpr NonlinearityPoint vai_voltage_scale[] = {
-    {62, 132, 0}, {22, 115, 10}, {3, 75, 20}, {22, 33, 30}, {62, 17, 40},
-};
+alignas(8) constexpr NonlinearityTable vai_current_scale = classic_dials::vai_current;
+alignas(8) constexpr NonlinearityTable vai_voltage_scale = classic_dials::vai_voltage;
 
 alignas(8) constinit IconElement vai_letters = legend(8480, {0, 0}, &vai);
 constinit ElementHeader* const vai_voltage_children[] = {&vai_letters.header, nullptr};
 alignas(8) constinit NeedleElement vai_voltage_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 8464, .position = {62, 75}, .offset = {0, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 8464,
+               .position = classic_dials::vai_voltage_pivot, .offset = {0, 3},
                .gauge = &vai, .next = vai_voltage_children, .failures = instrument_failure,
                .image_flags = 0x83},
-    .nonlinearity = vai_voltage_scale,
-    .nonlinearity_count = std::size(vai_voltage_scale),
+    .nonlinearity = vai_voltage_scale.points,
+    .nonlinearity_count = vai_voltage_scale.count,
     .callback = vai_voltage_reading,
 };
 constinit ElementHeader* const vai_current_children[] = {&vai_voltage_needle.header, nullptr};
 alignas(8) constinit NeedleElement vai_current_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 8464, .position = {86, 75}, .offset = {0, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 8464,
+               .position = classic_dials::vai_current_pivot, .offset = {0, 3},
                .gauge = &vai, .next = vai_current_children, .failures = instrument_failure,
                .image_flags = 0x83},
-    .nonlinearity = vai_current_scale,
-    .nonlinearity_count = std::size(vai_current_scale),
+    .nonlinearity = vai_current_scale.points,
+    .nonlinearity_count = vai_current_scale.count,
     .callback = vai_current_reading,
 };
 constinit ElementHeader* const vai_dial_children[] = {&vai_current_needle.header, nullptr};

@@ -5,15 +5,11 @@
 #include "framework/host_services.h"
 #include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
+#include "mainpanel/dial_tables.h"
 #include "mainpanel/gauges.h"
 #include "mainpanel/module_state.h"
 
 namespace {
-
-template <std::size_t PointCount>
-constexpr std::uint32_t count_of(const NonlinearityPoint (&)[PointCount]) {
-    return PointCount;
-}
 
 // Standalone records of the host quantities the callbacks fetch themselves, each
 // refreshed right before it is read.
@@ -87,19 +83,18 @@ double GAUGE_CALL manifold_pressure_needle(ElementHeader*) {
 
 // The scale closes on itself: 0 and 160 kPa share the pixel at the bottom.
 extern NeedleElement boost_needle;
-alignas(8) constexpr NonlinearityPoint boost_scale[] = {
-    {90, 180, 0}, {7, 72, 60}, {90, 0, 90}, {177, 72, 120}, {90, 180, 160},
-};
+alignas(8) constexpr NonlinearityTable boost_scale = mainpanel_dials::boost;
 constinit ElementHeader* const boost_dial_next[] = {&boost_needle.header, nullptr};
 alignas(8) constinit StaticImageElement boost_dial = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4115, .gauge = &boost, .next = boost_dial_next,
                .image_flags = 0x4001},
 };
 alignas(8) constinit NeedleElement boost_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4116, .position = {90, 90}, .offset = {27, 7},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4116,
+               .position = mainpanel_dials::boost_pivot, .offset = {27, 7},
                .gauge = &boost, .image_flags = 0x4003},
-    .nonlinearity = boost_scale,
-    .nonlinearity_count = count_of(boost_scale),
+    .nonlinearity = boost_scale.points,
+    .nonlinearity_count = boost_scale.count,
     .max_degrees_per_update = 6,
     .callback = manifold_pressure_needle,
 };
@@ -116,9 +111,7 @@ double GAUGE_CALL cylinder_head_needle(ElementHeader* needle) {
 
 extern NeedleElement teplota_hlav_needle;
 extern StaticImageElement teplota_hlav_hub;
-alignas(8) constexpr NonlinearityPoint teplota_hlav_scale[] = {
-    {8, 77, -30}, {18, 56, 0}, {70, 30, 100}, {135, 40, 200}, {170, 70, 300},
-};
+alignas(8) constexpr NonlinearityTable teplota_hlav_scale = mainpanel_dials::teplota_hlav;
 constinit ElementHeader* const teplota_hlav_dial_next[] = {&teplota_hlav_needle.header, nullptr};
 constinit ElementHeader* const teplota_hlav_needle_next[] = {&teplota_hlav_hub.header, nullptr};
 alignas(8) constinit StaticImageElement teplota_hlav_dial = {
@@ -126,11 +119,12 @@ alignas(8) constinit StaticImageElement teplota_hlav_dial = {
                .next = teplota_hlav_dial_next, .image_flags = 0x4001},
 };
 alignas(8) constinit NeedleElement teplota_hlav_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4118, .position = {90, 132}, .offset = {1, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4118,
+               .position = mainpanel_dials::teplota_hlav_pivot, .offset = {1, 3},
                .gauge = &teplota_hlav, .next = teplota_hlav_needle_next, .image_flags = 0x4003},
     .token_var = {.token = 146},
-    .nonlinearity = teplota_hlav_scale,
-    .nonlinearity_count = count_of(teplota_hlav_scale),
+    .nonlinearity = teplota_hlav_scale.points,
+    .nonlinearity_count = teplota_hlav_scale.count,
     .max_degrees_per_update = 6,
     .callback = cylinder_head_needle,
 };
@@ -173,15 +167,10 @@ extern NeedleElement teplota_tlak_oil_pressure;
 extern NeedleElement teplota_tlak_fuel_pressure;
 extern NeedleElement teplota_tlak_oil_temperature;
 extern StaticImageElement teplota_tlak_arcs;
-alignas(8) constexpr NonlinearityPoint teplota_tlak_oil_pressure_scale[] = {
-    {128, 185, 0}, {108, 139, 5}, {132, 93, 10},
-};
-alignas(8) constexpr NonlinearityPoint teplota_tlak_fuel_pressure_scale[] = {
-    {72, 93, 50}, {97, 138, 25}, {69, 185, 0},
-};
-alignas(8) constexpr NonlinearityPoint teplota_tlak_oil_temperature_scale[] = {
-    {34, 53, 0}, {69, 24, 50}, {130, 22, 100}, {165, 50, 150},
-};
+alignas(8) constexpr NonlinearityTable teplota_tlak_oil_pressure_scale = mainpanel_dials::teplota_tlak_oil_pressure;
+alignas(8) constexpr NonlinearityTable teplota_tlak_fuel_pressure_scale = mainpanel_dials::teplota_tlak_fuel_pressure;
+alignas(8) constexpr NonlinearityTable teplota_tlak_oil_temperature_scale =
+    mainpanel_dials::teplota_tlak_oil_temperature;
 constinit ElementHeader* const teplota_tlak_dial_next[] = {&teplota_tlak_oil_pressure.header, nullptr};
 constinit ElementHeader* const teplota_tlak_oil_pressure_next[] = {&teplota_tlak_fuel_pressure.header, nullptr};
 constinit ElementHeader* const teplota_tlak_fuel_pressure_next[] = {&teplota_tlak_oil_temperature.header, nullptr};
@@ -191,29 +180,32 @@ alignas(8) constinit StaticImageElement teplota_tlak_dial = {
                .next = teplota_tlak_dial_next, .image_flags = 0x4001},
 };
 alignas(8) constinit NeedleElement teplota_tlak_oil_pressure = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4123, .position = {155, 142}, .offset = {0, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4123,
+               .position = mainpanel_dials::teplota_tlak_oil_pressure_pivot, .offset = {0, 3},
                .gauge = &teplota_tlak, .next = teplota_tlak_oil_pressure_next, .image_flags = 0x4003},
     .token_var = {.token = 148},
-    .nonlinearity = teplota_tlak_oil_pressure_scale,
-    .nonlinearity_count = count_of(teplota_tlak_oil_pressure_scale),
+    .nonlinearity = teplota_tlak_oil_pressure_scale.points,
+    .nonlinearity_count = teplota_tlak_oil_pressure_scale.count,
     .max_degrees_per_update = 6,
     .callback = oil_pressure_needle,
 };
 alignas(8) constinit NeedleElement teplota_tlak_fuel_pressure = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4123, .position = {45, 142}, .offset = {0, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4123,
+               .position = mainpanel_dials::teplota_tlak_fuel_pressure_pivot, .offset = {0, 3},
                .gauge = &teplota_tlak, .next = teplota_tlak_fuel_pressure_next, .image_flags = 0x4003},
     .token_var = {.token = 425},
-    .nonlinearity = teplota_tlak_fuel_pressure_scale,
-    .nonlinearity_count = count_of(teplota_tlak_fuel_pressure_scale),
+    .nonlinearity = teplota_tlak_fuel_pressure_scale.points,
+    .nonlinearity_count = teplota_tlak_fuel_pressure_scale.count,
     .max_degrees_per_update = 6,
     .callback = fuel_pressure_needle,
 };
 alignas(8) constinit NeedleElement teplota_tlak_oil_temperature = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4122, .position = {100, 90}, .offset = {0, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4122,
+               .position = mainpanel_dials::teplota_tlak_oil_temperature_pivot, .offset = {0, 3},
                .gauge = &teplota_tlak, .next = teplota_tlak_oil_temperature_next, .image_flags = 0x4003},
     .token_var = {.token = 147},
-    .nonlinearity = teplota_tlak_oil_temperature_scale,
-    .nonlinearity_count = count_of(teplota_tlak_oil_temperature_scale),
+    .nonlinearity = teplota_tlak_oil_temperature_scale.points,
+    .nonlinearity_count = teplota_tlak_oil_temperature_scale.count,
     .max_degrees_per_update = 6,
     .callback = oil_temperature_needle,
 };
@@ -257,18 +249,10 @@ extern NeedleElement palivomer_left_lower;
 extern NeedleElement palivomer_right_upper;
 extern NeedleElement palivomer_left_upper;
 extern StaticImageElement palivomer_hubs;
-alignas(8) constexpr NonlinearityPoint palivomer_right_lower_scale[] = {
-    {121, 189, 0}, {103, 167, 10}, {103, 138, 30}, {122, 113, 50},
-};
-alignas(8) constexpr NonlinearityPoint palivomer_left_lower_scale[] = {
-    {71, 112, 50}, {91, 138, 30}, {89, 166, 10}, {71, 188, 0},
-};
-alignas(8) constexpr NonlinearityPoint palivomer_right_upper_scale[] = {
-    {124, 90, 0}, {110, 76, 10}, {102, 49, 30}, {117, 18, 50}, {125, 13, 60},
-};
-alignas(8) constexpr NonlinearityPoint palivomer_left_upper_scale[] = {
-    {72, 13, 60}, {78, 17, 50}, {94, 49, 30}, {86, 77, 10}, {72, 90, 0},
-};
+alignas(8) constexpr NonlinearityTable palivomer_right_lower_scale = mainpanel_dials::palivomer_right_lower;
+alignas(8) constexpr NonlinearityTable palivomer_left_lower_scale = mainpanel_dials::palivomer_left_lower;
+alignas(8) constexpr NonlinearityTable palivomer_right_upper_scale = mainpanel_dials::palivomer_right_upper;
+alignas(8) constexpr NonlinearityTable palivomer_left_upper_scale = mainpanel_dials::palivomer_left_upper;
 constinit ElementHeader* const palivomer_dial_next[] = {&palivomer_right_lower.header, nullptr};
 constinit ElementHeader* const palivomer_right_lower_next[] = {&palivomer_left_lower.header, nullptr};
 constinit ElementHeader* const palivomer_left_lower_next[] = {&palivomer_right_upper.header, nullptr};
@@ -279,38 +263,42 @@ alignas(8) constinit StaticImageElement palivomer_dial = {
                .next = palivomer_dial_next, .image_flags = 0x4001},
 };
 alignas(8) constinit NeedleElement palivomer_right_lower = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4132, .position = {150, 150}, .offset = {0, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4132,
+               .position = mainpanel_dials::palivomer_right_lower_pivot, .offset = {0, 3},
                .gauge = &palivomer, .next = palivomer_right_lower_next, .image_flags = 0x4003},
     .token_var = {.token = 297},
-    .nonlinearity = palivomer_right_lower_scale,
-    .nonlinearity_count = count_of(palivomer_right_lower_scale),
+    .nonlinearity = palivomer_right_lower_scale.points,
+    .nonlinearity_count = palivomer_right_lower_scale.count,
     .max_degrees_per_update = 3,
     .callback = right_tank_lower_needle,
 };
 alignas(8) constinit NeedleElement palivomer_left_lower = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4132, .position = {52, 151}, .offset = {0, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4132,
+               .position = mainpanel_dials::palivomer_left_lower_pivot, .offset = {0, 3},
                .gauge = &palivomer, .next = palivomer_left_lower_next, .image_flags = 0x4003},
     .token_var = {.token = 291},
-    .nonlinearity = palivomer_left_lower_scale,
-    .nonlinearity_count = count_of(palivomer_left_lower_scale),
+    .nonlinearity = palivomer_left_lower_scale.points,
+    .nonlinearity_count = palivomer_left_lower_scale.count,
     .max_degrees_per_update = 3,
     .callback = left_tank_lower_needle,
 };
 alignas(8) constinit NeedleElement palivomer_right_upper = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4132, .position = {150, 55}, .offset = {0, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4132,
+               .position = mainpanel_dials::palivomer_right_upper_pivot, .offset = {0, 3},
                .gauge = &palivomer, .next = palivomer_right_upper_next, .image_flags = 0x4003},
     .token_var = {.token = 297},
-    .nonlinearity = palivomer_right_upper_scale,
-    .nonlinearity_count = count_of(palivomer_right_upper_scale),
+    .nonlinearity = palivomer_right_upper_scale.points,
+    .nonlinearity_count = palivomer_right_upper_scale.count,
     .max_degrees_per_update = 3,
     .callback = right_tank_upper_needle,
 };
 alignas(8) constinit NeedleElement palivomer_left_upper = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4132, .position = {52, 56}, .offset = {0, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4132,
+               .position = mainpanel_dials::palivomer_left_upper_pivot, .offset = {0, 3},
                .gauge = &palivomer, .next = palivomer_left_upper_next, .image_flags = 0x4003},
     .token_var = {.token = 291},
-    .nonlinearity = palivomer_left_upper_scale,
-    .nonlinearity_count = count_of(palivomer_left_upper_scale),
+    .nonlinearity = palivomer_left_upper_scale.points,
+    .nonlinearity_count = palivomer_left_upper_scale.count,
     .max_degrees_per_update = 3,
     .callback = left_tank_upper_needle,
 };
@@ -537,13 +525,8 @@ constexpr FailureRecord electrics_failure[] = {{.key = 20, .action = 2}, {}};
 extern NeedleElement vametr_ammeter;
 extern NeedleElement vametr_voltmeter;
 extern IconElement vametr_cover;
-alignas(8) constexpr NonlinearityPoint vametr_ammeter_scale[] = {
-    {86, 18, -60}, {108, 22, -50}, {127, 35, -40}, {139, 53, -30}, {141, 75, -20},
-    {140, 96, -10}, {127, 115, 0}, {108, 126, 10}, {86, 132, 20},
-};
-alignas(8) constexpr NonlinearityPoint vametr_voltmeter_scale[] = {
-    {62, 132, 0}, {22, 115, 10}, {3, 75, 20}, {22, 33, 30}, {62, 17, 40},
-};
+alignas(8) constexpr NonlinearityTable vametr_ammeter_scale = mainpanel_dials::vametr_ammeter;
+alignas(8) constexpr NonlinearityTable vametr_voltmeter_scale = mainpanel_dials::vametr_voltmeter;
 constinit ElementHeader* const vametr_dial_next[] = {&vametr_ammeter.header, nullptr};
 constinit ElementHeader* const vametr_ammeter_next[] = {&vametr_voltmeter.header, nullptr};
 constinit ElementHeader* const vametr_voltmeter_next[] = {&vametr_cover.header, nullptr};
@@ -552,17 +535,19 @@ alignas(8) constinit StaticImageElement vametr_dial = {
                .image_flags = 0x3},
 };
 alignas(8) constinit NeedleElement vametr_ammeter = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 12291, .position = {86, 75}, .offset = {0, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 12291,
+               .position = mainpanel_dials::vametr_ammeter_pivot, .offset = {0, 3},
                .gauge = &vametr, .next = vametr_ammeter_next, .failures = electrics_failure, .image_flags = 0x3},
-    .nonlinearity = vametr_ammeter_scale,
-    .nonlinearity_count = count_of(vametr_ammeter_scale),
+    .nonlinearity = vametr_ammeter_scale.points,
+    .nonlinearity_count = vametr_ammeter_scale.count,
     .callback = ammeter,
 };
 alignas(8) constinit NeedleElement vametr_voltmeter = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 12291, .position = {62, 75}, .offset = {0, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 12291,
+               .position = mainpanel_dials::vametr_voltmeter_pivot, .offset = {0, 3},
                .gauge = &vametr, .next = vametr_voltmeter_next, .failures = electrics_failure, .image_flags = 0x3},
-    .nonlinearity = vametr_voltmeter_scale,
-    .nonlinearity_count = count_of(vametr_voltmeter_scale),
+    .nonlinearity = vametr_voltmeter_scale.points,
+    .nonlinearity_count = vametr_voltmeter_scale.count,
     .callback = voltmeter,
 };
 alignas(8) constinit IconElement vametr_cover = {

@@ -6,15 +6,11 @@
 #include "framework/host_services.h"
 #include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
+#include "mainpanel/dial_tables.h"
 #include "mainpanel/gauges.h"
 #include "mainpanel/key_event_handler.h"
 
 namespace {
-
-template <std::size_t PointCount>
-constexpr std::uint32_t count_of(const NonlinearityPoint (&)[PointCount]) {
-    return PointCount;
-}
 
 // Rychlomer: the needle makes two turns, 0 to 200 km/h on the outer scale, then 250 to
 // 400 on the inner one.
@@ -27,11 +23,7 @@ double GAUGE_CALL airspeed_needle(ElementHeader* needle) {
 
 extern NeedleElement rychlomer_needle;
 extern StaticImageElement rychlomer_arcs;
-alignas(8) constexpr NonlinearityPoint rychlomer_scale[] = {
-    {151, 287, 0},   {50, 250, 50},   {19, 204, 60},   {8, 150, 70},    {21, 96, 80},   {97, 20, 100},
-    {207, 90, 120},  {284, 96, 140},  {282, 205, 160}, {240, 260, 180}, {150, 290, 200}, {60, 150, 250},
-    {150, 60, 300},  {240, 150, 350}, {150, 240, 400}, {124, 240, 450},
-};
+alignas(8) constexpr NonlinearityTable rychlomer_scale = mainpanel_dials::rychlomer;
 constinit ElementHeader* const rychlomer_dial_next[] = {&rychlomer_needle.header, nullptr};
 constinit ElementHeader* const rychlomer_needle_next[] = {&rychlomer_arcs.header, nullptr};
 alignas(8) constinit StaticImageElement rychlomer_dial = {
@@ -39,11 +31,12 @@ alignas(8) constinit StaticImageElement rychlomer_dial = {
                .next = rychlomer_dial_next, .image_flags = 0x4001},
 };
 alignas(8) constinit NeedleElement rychlomer_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4185, .position = {150, 150}, .offset = {3, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4185,
+               .position = mainpanel_dials::rychlomer_pivot, .offset = {3, 3},
                .gauge = &rychlomer, .next = rychlomer_needle_next, .image_flags = 0x4003},
     .token_var = {.token = 61},
-    .nonlinearity = rychlomer_scale,
-    .nonlinearity_count = count_of(rychlomer_scale),
+    .nonlinearity = rychlomer_scale.points,
+    .nonlinearity_count = rychlomer_scale.count,
     .max_degrees_per_update = 6,
     .callback = airspeed_needle,
 };
@@ -65,20 +58,19 @@ double GAUGE_CALL vertical_speed_needle(ElementHeader* needle) {
 }
 
 extern NeedleElement vario_needle;
-alignas(8) constexpr NonlinearityPoint vario_scale[] = {
-    {250, 127, -30}, {233, 188, -10}, {116, 249, -5}, {3, 127, 0}, {119, 7, 5}, {232, 66, 10}, {250, 127, 30},
-};
+alignas(8) constexpr NonlinearityTable vario_scale = mainpanel_dials::vario;
 constinit ElementHeader* const vario_dial_next[] = {&vario_needle.header, nullptr};
 alignas(8) constinit StaticImageElement vario_dial = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4171, .gauge = &vario, .next = vario_dial_next,
                .image_flags = 0x4001},
 };
 alignas(8) constinit NeedleElement vario_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4172, .position = {127, 127}, .offset = {2, 3},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4172,
+               .position = mainpanel_dials::vario_pivot, .offset = {2, 3},
                .gauge = &vario, .image_flags = 0x4003},
     .token_var = {.token = 65},
-    .nonlinearity = vario_scale,
-    .nonlinearity_count = count_of(vario_scale),
+    .nonlinearity = vario_scale.points,
+    .nonlinearity_count = vario_scale.count,
     .max_degrees_per_update = 6,
     .callback = vertical_speed_needle,
 };
