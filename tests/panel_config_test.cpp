@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "harness.h"
-#include "host/host_error.h"
-#include "host/panel_config.h"
-#include "host/panel_render.h"
+#include "host/formats/host_error.h"
+#include "host/formats/panel_config.h"
+#include "host/drawing/panel_render.h"
 
 namespace {
 
@@ -212,8 +212,8 @@ TEST_CASE("a panel loads each module once, leaves out gauges a module lacks, and
         "gauge01=mainpanel!Nothing_like_it, 50, 10\n"
         "[Window01]\nsize_mm=120,50\nposition=0\nvisible=0\nbackground_color=200,0,0\n"
         "gauge00=mainpanel!Spinac_baterie, 10, 10, 66, 98\n";
-    host::Simulation simulation;
-    host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), simulation);
+    host::HostServices services;
+    host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), services);
     REQUIRE(panel.warnings().size() == 1);
     CHECK(panel.warnings()[0].starts_with("test.cfg:6: "));
     CHECK(panel.warnings()[0].find("no gauge 'Nothing_like_it'") != std::string::npos);
@@ -244,9 +244,9 @@ TEST_CASE("a panel loads each module once, leaves out gauges a module lacks, and
 
 TEST_CASE("a panel whose module will not load is an error naming the configuration's line") {
     const std::string text = "[Window00]\nsize_mm=300,100\n\ngauge00=nomodule!Rpm, 10, 10\n";
-    host::Simulation simulation;
+    host::HostServices services;
     try {
-        host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), simulation);
+        host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), services);
         FAIL("loaded");
     } catch (const host::HostError& e) {
         CHECK(std::string(e.what()).starts_with("test.cfg:4: "));
