@@ -9,9 +9,11 @@
 #include "classicgauges/dial_tables.h"
 #include "classicgauges/gauges.h"
 #include "classicgauges/needle_conversion.h"
+#include "framework/help_ids.h"
 #include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
 #include "framework/service_forwarders.h"
+#include "framework/tokens.h"
 
 namespace {
 
@@ -31,13 +33,13 @@ constexpr FailureRecord instrument_failure[] = {{.key = 20, .action = 2}, {}};
 // A dial face, cover or overlay drawn over the whole gauge from its top-left corner.
 constexpr StaticImageElement face(std::int32_t bitmap, GaugeHeader* gauge, ElementHeader* const* children) {
     return {.header = {.kind = ElementKind::static_image, .bitmap_id = bitmap, .gauge = gauge, .next = children,
-                       .image_flags = 0x3}};
+                       .image_flags = image_flag::part_on_black}};
 }
 
 // A legend or cover drawn over the needles: one image, always shown.
 constexpr IconElement legend(std::int32_t bitmap, PixelPoint at, GaugeHeader* gauge) {
     return {.header = {.kind = ElementKind::icon, .bitmap_id = bitmap, .position = at, .gauge = gauge,
-                       .image_flags = 0x3},
+                       .image_flags = image_flag::part_on_black},
             .switch_type = 0,
             .icon_count = 1};
 }
@@ -51,7 +53,7 @@ double GAUGE_CALL rpm_reading(ElementHeader*);
 alignas(8) constexpr NonlinearityTable rpm_scale = classic_dials::rpm;
 alignas(8) constinit NeedleElement rpm_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4112, .position = classic_dials::rpm_pivot, .offset = {48, 9},
-               .gauge = &rpm, .failures = instrument_failure, .image_flags = 0x83},
+               .gauge = &rpm, .failures = instrument_failure, .image_flags = image_flag::classic_needle},
     .nonlinearity = rpm_scale.points,
     .nonlinearity_count = rpm_scale.count,
     .callback = rpm_reading,
@@ -59,13 +61,13 @@ alignas(8) constinit NeedleElement rpm_needle = {
 constinit ElementHeader* const rpm_dial_children[] = {&rpm_needle.header, nullptr};
 alignas(8) constinit StaticImageElement rpm_dial = face(4096, &rpm, rpm_dial_children);
 constinit ElementHeader* rpm_root = &rpm_dial.header;
-constexpr MouseRect rpm_mouse[] = {parent_area({}, 0xAB58), end_of_parent(), end_of_list()};
+constexpr MouseRect rpm_mouse[] = {parent_area({}, help_id::engine_rpm), end_of_parent(), end_of_list()};
 }  // namespace
 
 constinit GaugeHeader rpm = gauge_header("rpm", 40, &rpm_root, rpm_mouse);
 
 namespace {
-alignas(8) constinit TokenVar rpm_engine_speed = {.token = 390};
+alignas(8) constinit TokenVar rpm_engine_speed = {.token = token::engine_rpm};
 
 double GAUGE_CALL rpm_reading(ElementHeader*) {
     return clamp_to_dial(refreshed(rpm_engine_speed), 0, 3700);
@@ -87,7 +89,7 @@ alignas(8) constinit NeedleElement asilark_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4368,
                .position = classic_dials::airspeed_pivot, .offset = {53, 9},
                .gauge = &asilark, .next = asilark_needle_children, .failures = airspeed_failure,
-               .image_flags = 0x83},
+               .image_flags = image_flag::classic_needle},
     .nonlinearity = airspeed_scale.points,
     .nonlinearity_count = airspeed_scale.count,
     .callback = asilark_reading,
@@ -95,7 +97,7 @@ alignas(8) constinit NeedleElement asilark_needle = {
 constinit ElementHeader* const asilark_dial_children[] = {&asilark_needle.header, nullptr};
 alignas(8) constinit StaticImageElement asilark_dial = face(4352, &asilark, asilark_dial_children);
 constinit ElementHeader* asilark_root = &asilark_dial.header;
-constexpr MouseRect asilark_mouse[] = {parent_area({}, 0xAB02), end_of_parent(), end_of_list()};
+constexpr MouseRect asilark_mouse[] = {parent_area({}, help_id::airspeed), end_of_parent(), end_of_list()};
 
 alignas(8) constinit StaticImageElement asikite_arcs = face(4400, &asikite, nullptr);
 constinit ElementHeader* const asikite_needle_children[] = {&asikite_arcs.header, nullptr};
@@ -103,7 +105,7 @@ alignas(8) constinit NeedleElement asikite_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4368,
                .position = classic_dials::airspeed_pivot, .offset = {53, 9},
                .gauge = &asikite, .next = asikite_needle_children, .failures = airspeed_failure,
-               .image_flags = 0x83},
+               .image_flags = image_flag::classic_needle},
     .nonlinearity = airspeed_scale.points,
     .nonlinearity_count = airspeed_scale.count,
     .callback = asikite_reading,
@@ -111,7 +113,7 @@ alignas(8) constinit NeedleElement asikite_needle = {
 constinit ElementHeader* const asikite_dial_children[] = {&asikite_needle.header, nullptr};
 alignas(8) constinit StaticImageElement asikite_dial = face(4352, &asikite, asikite_dial_children);
 constinit ElementHeader* asikite_root = &asikite_dial.header;
-constexpr MouseRect asikite_mouse[] = {parent_area({}, 0xAB02), end_of_parent(), end_of_list()};
+constexpr MouseRect asikite_mouse[] = {parent_area({}, help_id::airspeed), end_of_parent(), end_of_list()};
 }  // namespace
 
 constinit GaugeHeader asilark = gauge_header("asilark", 40, &asilark_root, asilark_mouse);
@@ -119,8 +121,8 @@ constinit GaugeHeader asikite = gauge_header("asikite", 40, &asikite_root, asiki
 
 namespace {
 // Knots to km/h; each airframe's gauge keeps its own record of the airspeed.
-alignas(8) constinit TokenVar asilark_airspeed = {.token = 61};
-alignas(8) constinit TokenVar asikite_airspeed = {.token = 61};
+alignas(8) constinit TokenVar asilark_airspeed = {.token = token::indicated_airspeed};
+alignas(8) constinit TokenVar asikite_airspeed = {.token = token::indicated_airspeed};
 
 double GAUGE_CALL asilark_reading(ElementHeader*) {
     return clamp_to_dial(refreshed(asilark_airspeed) * 1.853, 0, 400);
@@ -139,7 +141,7 @@ double GAUGE_CALL vsi_reading(ElementHeader*);
 alignas(8) constexpr NonlinearityTable vsi_scale = classic_dials::vsi;
 alignas(8) constinit NeedleElement vsi_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4880, .position = classic_dials::vsi_pivot, .offset = {52, 10},
-               .gauge = &vsi, .failures = vertical_speed_failure, .image_flags = 0x83},
+               .gauge = &vsi, .failures = vertical_speed_failure, .image_flags = image_flag::classic_needle},
     .nonlinearity = vsi_scale.points,
     .nonlinearity_count = vsi_scale.count,
     .callback = vsi_reading,
@@ -147,14 +149,14 @@ alignas(8) constinit NeedleElement vsi_needle = {
 constinit ElementHeader* const vsi_dial_children[] = {&vsi_needle.header, nullptr};
 alignas(8) constinit StaticImageElement vsi_dial = face(4864, &vsi, vsi_dial_children);
 constinit ElementHeader* vsi_root = &vsi_dial.header;
-constexpr MouseRect vsi_mouse[] = {parent_area({}, 0xAB76), end_of_parent(), end_of_list()};
+constexpr MouseRect vsi_mouse[] = {parent_area({}, help_id::vertical_speed), end_of_parent(), end_of_list()};
 }  // namespace
 
 constinit GaugeHeader vsi = gauge_header("vsi", 40, &vsi_root, vsi_mouse);
 
 namespace {
 // Feet per minute to metres per second.
-alignas(8) constinit TokenVar vsi_vertical_speed = {.token = 65};
+alignas(8) constinit TokenVar vsi_vertical_speed = {.token = token::vertical_speed};
 
 double GAUGE_CALL vsi_reading(ElementHeader*) {
     return clamp_to_dial(refreshed(vsi_vertical_speed) * 0.00508, -30, 30);
@@ -170,7 +172,7 @@ alignas(8) constexpr NonlinearityTable boost_scale = classic_dials::boost;
 alignas(8) constinit NeedleElement boost_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 5136,
                .position = classic_dials::boost_pivot, .offset = {28, 7},
-               .gauge = &boost, .failures = instrument_failure, .image_flags = 0x83},
+               .gauge = &boost, .failures = instrument_failure, .image_flags = image_flag::classic_needle},
     .nonlinearity = boost_scale.points,
     .nonlinearity_count = boost_scale.count,
     .max_degrees_per_update = 6,
@@ -179,13 +181,13 @@ alignas(8) constinit NeedleElement boost_needle = {
 constinit ElementHeader* const boost_dial_children[] = {&boost_needle.header, nullptr};
 alignas(8) constinit StaticImageElement boost_dial = face(5120, &boost, boost_dial_children);
 constinit ElementHeader* boost_root = &boost_dial.header;
-constexpr MouseRect boost_mouse[] = {parent_area({}, 0xAB46), end_of_parent(), end_of_list()};
+constexpr MouseRect boost_mouse[] = {parent_area({}, help_id::manifold_pressure), end_of_parent(), end_of_list()};
 }  // namespace
 
 constinit GaugeHeader boost = gauge_header("boost", 40, &boost_root, boost_mouse);
 
 namespace {
-alignas(8) constinit TokenVar boost_manifold_pressure = {.token = 152};
+alignas(8) constinit TokenVar boost_manifold_pressure = {.token = token::manifold_pressure};
 
 double GAUGE_CALL boost_reading(ElementHeader*) {
     return clamp_to_dial(refreshed(boost_manifold_pressure) * 0.0000328, 0.3, 1.5);
@@ -202,7 +204,8 @@ alignas(8) constinit IconElement cht_cover = legend(5408, {0, 0}, &cht);
 constinit ElementHeader* const cht_needle_children[] = {&cht_cover.header, nullptr};
 alignas(8) constinit NeedleElement cht_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 5392, .position = classic_dials::cht_pivot, .offset = {15, 2},
-               .gauge = &cht, .next = cht_needle_children, .failures = instrument_failure, .image_flags = 0x83},
+               .gauge = &cht, .next = cht_needle_children, .failures = instrument_failure,
+               .image_flags = image_flag::classic_needle},
     .nonlinearity = cht_scale.points,
     .nonlinearity_count = cht_scale.count,
     .callback = cht_reading,
@@ -210,13 +213,13 @@ alignas(8) constinit NeedleElement cht_needle = {
 constinit ElementHeader* const cht_dial_children[] = {&cht_needle.header, nullptr};
 alignas(8) constinit StaticImageElement cht_dial = face(5376, &cht, cht_dial_children);
 constinit ElementHeader* cht_root = &cht_dial.header;
-constexpr MouseRect cht_mouse[] = {parent_area({}, 0xAB15), end_of_parent(), end_of_list()};
+constexpr MouseRect cht_mouse[] = {parent_area({}, help_id::cylinder_head_temperature), end_of_parent(), end_of_list()};
 }  // namespace
 
 constinit GaugeHeader cht = gauge_header("cht", 40, &cht_root, cht_mouse);
 
 namespace {
-alignas(8) constinit TokenVar cht_head_temperature = {.token = 415};
+alignas(8) constinit TokenVar cht_head_temperature = {.token = token::cylinder_head_rankine};
 
 // Degrees Rankine to Celsius.
 double GAUGE_CALL cht_reading(ElementHeader*) {
@@ -242,7 +245,7 @@ alignas(8) constinit NeedleElement tri_oil_temperature_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 5648,
                .position = classic_dials::tri_oil_temperature_pivot, .offset = {0, 3},
                .gauge = &tri, .next = tri_oil_temperature_children, .failures = instrument_failure,
-               .image_flags = 0x83},
+               .image_flags = image_flag::classic_needle},
     .nonlinearity = tri_oil_temperature_scale.points,
     .nonlinearity_count = tri_oil_temperature_scale.count,
     .callback = tri_oil_temperature_reading,
@@ -252,7 +255,7 @@ alignas(8) constinit NeedleElement tri_oil_pressure_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 5648,
                .position = classic_dials::tri_oil_pressure_pivot, .offset = {7, 3},
                .gauge = &tri, .next = tri_oil_pressure_children, .failures = instrument_failure,
-               .image_flags = 0x83},
+               .image_flags = image_flag::classic_needle},
     .nonlinearity = tri_oil_pressure_scale.points,
     .nonlinearity_count = tri_oil_pressure_scale.count,
     .callback = tri_oil_pressure_reading,
@@ -262,7 +265,7 @@ alignas(8) constinit NeedleElement tri_fuel_pressure_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 5648,
                .position = classic_dials::tri_fuel_pressure_pivot, .offset = {7, 3},
                .gauge = &tri, .next = tri_fuel_pressure_children, .failures = instrument_failure,
-               .image_flags = 0x83},
+               .image_flags = image_flag::classic_needle},
     .nonlinearity = tri_fuel_pressure_scale.points,
     .nonlinearity_count = tri_fuel_pressure_scale.count,
     .callback = tri_fuel_pressure_reading,
@@ -270,15 +273,15 @@ alignas(8) constinit NeedleElement tri_fuel_pressure_needle = {
 constinit ElementHeader* const tri_dial_children[] = {&tri_fuel_pressure_needle.header, nullptr};
 alignas(8) constinit StaticImageElement tri_dial = face(5632, &tri, tri_dial_children);
 constinit ElementHeader* tri_root = &tri_dial.header;
-constexpr MouseRect tri_mouse[] = {parent_area({}, 0xAB4F), end_of_parent(), end_of_list()};
+constexpr MouseRect tri_mouse[] = {parent_area({}, help_id::engine_gauge), end_of_parent(), end_of_list()};
 }  // namespace
 
 constinit GaugeHeader tri = gauge_header("tri", 40, &tri_root, tri_mouse);
 
 namespace {
-alignas(8) constinit TokenVar tri_fuel_pressure = {.token = 425};
-alignas(8) constinit TokenVar tri_oil_pressure = {.token = 418};
-alignas(8) constinit TokenVar tri_oil_temperature = {.token = 416};
+alignas(8) constinit TokenVar tri_fuel_pressure = {.token = token::fuel_pressure};
+alignas(8) constinit TokenVar tri_oil_pressure = {.token = token::oil_pressure_psf};
+alignas(8) constinit TokenVar tri_oil_temperature = {.token = token::oil_temperature_rankine};
 
 double GAUGE_CALL tri_fuel_pressure_reading(ElementHeader*) {
     return clamp_to_dial(refreshed(tri_fuel_pressure) * -0.00013, -0.5, 0);
@@ -314,7 +317,7 @@ alignas(8) constinit NeedleElement fuel_upper_left_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 6416,
                .position = classic_dials::fuel_upper_left_pivot, .offset = {0, 3},
                .gauge = &fuel, .next = fuel_upper_left_children, .failures = instrument_failure,
-               .image_flags = 0x83},
+               .image_flags = image_flag::classic_needle},
     .nonlinearity = fuel_upper_left_scale.points,
     .nonlinearity_count = fuel_upper_left_scale.count,
     .callback = fuel_upper_left_reading,
@@ -324,7 +327,7 @@ alignas(8) constinit NeedleElement fuel_lower_left_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 6416,
                .position = classic_dials::fuel_lower_left_pivot, .offset = {0, 3},
                .gauge = &fuel, .next = fuel_lower_left_children, .failures = instrument_failure,
-               .image_flags = 0x83},
+               .image_flags = image_flag::classic_needle},
     .nonlinearity = fuel_lower_left_scale.points,
     .nonlinearity_count = fuel_lower_left_scale.count,
     .callback = fuel_lower_left_reading,
@@ -334,7 +337,7 @@ alignas(8) constinit NeedleElement fuel_upper_right_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 6416,
                .position = classic_dials::fuel_upper_right_pivot, .offset = {0, 3},
                .gauge = &fuel, .next = fuel_upper_right_children, .failures = instrument_failure,
-               .image_flags = 0x83},
+               .image_flags = image_flag::classic_needle},
     .nonlinearity = fuel_upper_right_scale.points,
     .nonlinearity_count = fuel_upper_right_scale.count,
     .callback = fuel_upper_right_reading,
@@ -344,7 +347,7 @@ alignas(8) constinit NeedleElement fuel_lower_right_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 6416,
                .position = classic_dials::fuel_lower_right_pivot, .offset = {0, 3},
                .gauge = &fuel, .next = fuel_lower_right_children, .failures = instrument_failure,
-               .image_flags = 0x83},
+               .image_flags = image_flag::classic_needle},
     .nonlinearity = fuel_lower_right_scale.points,
     .nonlinearity_count = fuel_lower_right_scale.count,
     .callback = fuel_lower_right_reading,
@@ -352,15 +355,15 @@ alignas(8) constinit NeedleElement fuel_lower_right_needle = {
 constinit ElementHeader* const fuel_dial_children[] = {&fuel_lower_right_needle.header, nullptr};
 alignas(8) constinit StaticImageElement fuel_dial = face(6400, &fuel, fuel_dial_children);
 constinit ElementHeader* fuel_root = &fuel_dial.header;
-constexpr MouseRect fuel_mouse[] = {parent_area({}, 0xAB26), end_of_parent(), end_of_list()};
+constexpr MouseRect fuel_mouse[] = {parent_area({}, help_id::fuel_quantity), end_of_parent(), end_of_list()};
 }  // namespace
 
 constinit GaugeHeader fuel = gauge_header("fuel", 40, &fuel_root, fuel_mouse);
 
 namespace {
 // US gallons per side; both dials of a side share its record.
-alignas(8) constinit TokenVar fuel_right_quantity = {.token = 303};
-alignas(8) constinit TokenVar fuel_left_quantity = {.token = 304};
+alignas(8) constinit TokenVar fuel_right_quantity = {.token = token::right_gallons};
+alignas(8) constinit TokenVar fuel_left_quantity = {.token = token::left_gallons};
 
 double GAUGE_CALL fuel_lower_right_reading(ElementHeader*) {
     return clamp_to_dial(refreshed(fuel_right_quantity) * 3.7854, 0, 50);
@@ -403,7 +406,7 @@ alignas(8) constinit NeedleElement vai_voltage_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 8464,
                .position = classic_dials::vai_voltage_pivot, .offset = {0, 3},
                .gauge = &vai, .next = vai_voltage_children, .failures = instrument_failure,
-               .image_flags = 0x83},
+               .image_flags = image_flag::classic_needle},
     .nonlinearity = vai_voltage_scale.points,
     .nonlinearity_count = vai_voltage_scale.count,
     .callback = vai_voltage_reading,
@@ -413,7 +416,7 @@ alignas(8) constinit NeedleElement vai_current_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 8464,
                .position = classic_dials::vai_current_pivot, .offset = {0, 3},
                .gauge = &vai, .next = vai_current_children, .failures = instrument_failure,
-               .image_flags = 0x83},
+               .image_flags = image_flag::classic_needle},
     .nonlinearity = vai_current_scale.points,
     .nonlinearity_count = vai_current_scale.count,
     .callback = vai_current_reading,
@@ -427,8 +430,8 @@ constexpr MouseRect vai_mouse[] = {parent_area(), end_of_parent(), end_of_list()
 constinit GaugeHeader vai = gauge_header("vai", 40, &vai_root, vai_mouse);
 
 namespace {
-alignas(8) constinit TokenVar vai_current = {.token = 754};
-alignas(8) constinit TokenVar vai_voltage = {.token = 753};
+alignas(8) constinit TokenVar vai_current = {.token = token::generator_current};
+alignas(8) constinit TokenVar vai_voltage = {.token = token::bus_voltage};
 
 double GAUGE_CALL vai_current_reading(ElementHeader*) {
     return -clamp_to_dial(refreshed(vai_current), -20, 60);

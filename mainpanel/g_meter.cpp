@@ -1,7 +1,9 @@
 // The G-meter: a needle for the present load factor and two peak needles that remember
 // the highest and lowest load shown since the knob last reset them. It needs no power.
+#include "framework/help_ids.h"
 #include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
+#include "framework/tokens.h"
 #include "mainpanel/dial_tables.h"
 #include "mainpanel/gauges.h"
 
@@ -29,19 +31,19 @@ extern StaticImageElement gmetr_range_arcs;
 constinit ElementHeader* const gmetr_case_children[] = {&gmetr_dial.header, nullptr};
 alignas(8) constinit StaticImageElement gmetr_case = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4136, .gauge = &gmetr,
-               .next = gmetr_case_children, .image_flags = 0x1},
+               .next = gmetr_case_children, .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* const gmetr_dial_children[] = {&gmetr_low_peak_needle.header, nullptr};
 alignas(8) constinit StaticImageElement gmetr_dial = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4140, .gauge = &gmetr,
-               .next = gmetr_dial_children, .image_flags = 0x4001},
+               .next = gmetr_dial_children, .image_flags = image_flag::dial_face},
 };
 // The thin peak needles turn about their top-left corner.
 constinit ElementHeader* const gmetr_low_peak_needle_children[] = {&gmetr_high_peak_needle.header, nullptr};
 alignas(8) constinit NeedleElement gmetr_low_peak_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4139,
                .position = mainpanel_dials::gmetr_pivot, .offset = {0, 0},
-               .gauge = &gmetr, .next = gmetr_low_peak_needle_children, .image_flags = 0x4003},
+               .gauge = &gmetr, .next = gmetr_low_peak_needle_children, .image_flags = image_flag::dial_needle},
     .nonlinearity = gmetr_scale.points,
     .nonlinearity_count = gmetr_scale.count,
     .max_degrees_per_update = 6,
@@ -51,7 +53,7 @@ constinit ElementHeader* const gmetr_high_peak_needle_children[] = {&gmetr_needl
 alignas(8) constinit NeedleElement gmetr_high_peak_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4139,
                .position = mainpanel_dials::gmetr_pivot, .offset = {0, 0},
-               .gauge = &gmetr, .next = gmetr_high_peak_needle_children, .image_flags = 0x4003},
+               .gauge = &gmetr, .next = gmetr_high_peak_needle_children, .image_flags = image_flag::dial_needle},
     .nonlinearity = gmetr_scale.points,
     .nonlinearity_count = gmetr_scale.count,
     .max_degrees_per_update = 6,
@@ -62,20 +64,21 @@ constinit ElementHeader* const gmetr_needle_children[] = {&gmetr_range_arcs.head
 alignas(8) constinit NeedleElement gmetr_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4138,
                .position = mainpanel_dials::gmetr_pivot, .offset = {10, 14},
-               .gauge = &gmetr, .next = gmetr_needle_children, .image_flags = 0x4003},
-    .token_var = {.token = 351},
+               .gauge = &gmetr, .next = gmetr_needle_children, .image_flags = image_flag::dial_needle},
+    .token_var = {.token = token::load_factor},
     .nonlinearity = gmetr_scale.points,
     .nonlinearity_count = gmetr_scale.count,
     .max_degrees_per_update = 6,
     .callback = load_factor,
 };
 alignas(8) constinit StaticImageElement gmetr_range_arcs = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4137, .gauge = &gmetr, .image_flags = 0x1},
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4137, .gauge = &gmetr,
+               .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* gmetr_root = &gmetr_case.header;
 
 constinit MouseRect gmetr_mouse[] = {
-    parent_area({}, 0xA51C),
+    parent_area({}, help_id::g_meter),
     child_area({73, 83, 32, 32}, cursor::hand, mouse_flag::left_click, reset_peaks),  // the knob
     end_of_parent(),
     end_of_list(),

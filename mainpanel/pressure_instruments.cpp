@@ -3,9 +3,12 @@
 // token; none of them needs electrical power.
 #include <bit>
 
+#include "framework/help_ids.h"
 #include "framework/host_services.h"
+#include "framework/key_events.h"
 #include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
+#include "framework/tokens.h"
 #include "mainpanel/dial_tables.h"
 #include "mainpanel/gauges.h"
 #include "mainpanel/key_event_handler.h"
@@ -28,24 +31,25 @@ constinit ElementHeader* const rychlomer_dial_next[] = {&rychlomer_needle.header
 constinit ElementHeader* const rychlomer_needle_next[] = {&rychlomer_arcs.header, nullptr};
 alignas(8) constinit StaticImageElement rychlomer_dial = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4184, .gauge = &rychlomer,
-               .next = rychlomer_dial_next, .image_flags = 0x4001},
+               .next = rychlomer_dial_next, .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement rychlomer_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4185,
                .position = mainpanel_dials::rychlomer_pivot, .offset = {3, 3},
-               .gauge = &rychlomer, .next = rychlomer_needle_next, .image_flags = 0x4003},
-    .token_var = {.token = 61},
+               .gauge = &rychlomer, .next = rychlomer_needle_next, .image_flags = image_flag::dial_needle},
+    .token_var = {.token = token::indicated_airspeed},
     .nonlinearity = rychlomer_scale.points,
     .nonlinearity_count = rychlomer_scale.count,
     .max_degrees_per_update = 6,
     .callback = airspeed_needle,
 };
 alignas(8) constinit StaticImageElement rychlomer_arcs = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4186, .gauge = &rychlomer, .image_flags = 0x1},
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4186, .gauge = &rychlomer,
+               .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* rychlomer_root = &rychlomer_dial.header;
 constinit MouseRect rychlomer_mouse[] = {
-    parent_area({}, 0xAB02),
+    parent_area({}, help_id::airspeed),
     end_of_list(),
 };
 
@@ -62,13 +66,13 @@ alignas(8) constexpr NonlinearityTable vario_scale = mainpanel_dials::vario;
 constinit ElementHeader* const vario_dial_next[] = {&vario_needle.header, nullptr};
 alignas(8) constinit StaticImageElement vario_dial = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4171, .gauge = &vario, .next = vario_dial_next,
-               .image_flags = 0x4001},
+               .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement vario_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4172,
                .position = mainpanel_dials::vario_pivot, .offset = {2, 3},
-               .gauge = &vario, .image_flags = 0x4003},
-    .token_var = {.token = 65},
+               .gauge = &vario, .image_flags = image_flag::dial_needle},
+    .token_var = {.token = token::vertical_speed},
     .nonlinearity = vario_scale.points,
     .nonlinearity_count = vario_scale.count,
     .max_degrees_per_update = 6,
@@ -76,14 +80,14 @@ alignas(8) constinit NeedleElement vario_needle = {
 };
 constinit ElementHeader* vario_root = &vario_dial.header;
 constinit MouseRect vario_mouse[] = {
-    parent_area({}, 0xAB76),
+    parent_area({}, help_id::vertical_speed),
     end_of_list(),
 };
 
 // Vyskomer: the host gives the altitude in feet unless its measurement setting (token
 // 335) reads exactly 2.0, when it is already in metres. The setting is fetched afresh at
 // every call, never kept.
-alignas(8) constinit TokenVar measurement_system_var = {.token = 335};
+alignas(8) constinit TokenVar measurement_system_var = {.token = token::measurement_system};
 
 bool altitude_in_metres() {
     lookup_token_var(measurement_system_var);
@@ -128,38 +132,38 @@ constinit ElementHeader* const vyskomer_dial_next[] = {&vyskomer_kilometre_hand.
 constinit ElementHeader* const vyskomer_kilometre_hand_next[] = {&vyskomer_hundred_metre_hand.header, nullptr};
 alignas(8) constinit StaticImageElement vyskomer_case = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4110, .gauge = &vyskomer, .next = vyskomer_case_next,
-               .image_flags = 0x1},
+               .image_flags = image_flag::on_black},
 };
 alignas(8) constinit StaticImageElement vyskomer_dial = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4112, .gauge = &vyskomer, .next = vyskomer_dial_next,
-               .image_flags = 0x4001},
+               .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement vyskomer_kilometre_hand = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4114, .position = {171, 153}, .offset = {10, 130},
-               .gauge = &vyskomer, .next = vyskomer_kilometre_hand_next, .image_flags = 0x4003},
-    .token_var = {.token = 74},
+               .gauge = &vyskomer, .next = vyskomer_kilometre_hand_next, .image_flags = image_flag::dial_needle},
+    .token_var = {.token = token::indicated_altitude},
     .max_degrees_per_update = 6,
     .callback = kilometre_hand,
 };
 alignas(8) constinit NeedleElement vyskomer_hundred_metre_hand = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4113, .position = {171, 153}, .offset = {10, 130},
-               .gauge = &vyskomer, .image_flags = 0x4003},
-    .token_var = {.token = 74},
+               .gauge = &vyskomer, .image_flags = image_flag::dial_needle},
+    .token_var = {.token = token::indicated_altitude},
     .max_degrees_per_update = 6,
     .callback = hundred_metre_hand,
 };
 constinit ElementHeader* vyskomer_root = &vyskomer_case.header;
 alignas(8) constinit TooltipArg vyskomer_tooltip_args[] = {
-    {.token_var = {.token = 74}, .numeric_callback = tooltip_metres},
-    {.token_var = {.token = 75}, .numeric_callback = tooltip_pressure_setting},
-    {.token_var = {.token = 74}, .numeric_callback = tooltip_feet},
+    {.token_var = {.token = token::indicated_altitude}, .numeric_callback = tooltip_metres},
+    {.token_var = {.token = token::altimeter_setting}, .numeric_callback = tooltip_pressure_setting},
+    {.token_var = {.token = token::indicated_altitude}, .numeric_callback = tooltip_feet},
 };
 constexpr std::uint32_t knob_flags = mouse_flag::left_click | mouse_flag::repeat;
 constinit MouseRect vyskomer_mouse[] = {
-    parent_area({}, 0xAB07),
+    parent_area({}, help_id::altimeter),
     tooltip("Alt (%2!d! mb): %1!d! m / %3!d! ft", vyskomer_tooltip_args),
-    child_area({33, 299, 32, 67}, cursor::up_arrow, knob_flags, send_on_click<0x1015B> /* setting up */),
-    child_area({0, 299, 32, 67}, cursor::down_arrow, knob_flags, send_on_click<0x1015C> /* setting down */),
+    child_area({33, 299, 32, 67}, cursor::up_arrow, knob_flags, send_on_click<key_event::altimeter_setting_up>),
+    child_area({0, 299, 32, 67}, cursor::down_arrow, knob_flags, send_on_click<key_event::altimeter_setting_down>),
     end_of_parent(),
     end_of_list(),
 };
