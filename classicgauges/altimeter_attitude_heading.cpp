@@ -95,13 +95,7 @@ constinit MouseRect alt_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader alt = {
-    .name = "alt",
-    .root_element_slot = &alt_root,
-    .nominal_width = 40,
-    .mouse_rects = alt_mouse,
-    .callback = ignore_gauge_service,
-};
+constinit GaugeHeader alt = gauge_header("alt", 40, &alt_root, alt_mouse);
 
 // att: the horizon card under a bezel with the rate-of-turn pointer and the ball, the
 // miniature aircraft and its adjusting knob, and the caging knob with its flag. The gyro
@@ -239,13 +233,7 @@ void GAUGE_CALL show_caging_flag(GaugeHeader* gauge, std::int32_t service, std::
 
 }  // namespace
 
-constinit GaugeHeader att = {
-    .name = "att",
-    .root_element_slot = &att_root,
-    .nominal_width = 40,
-    .mouse_rects = att_mouse,
-    .callback = show_caging_flag,
-};
+constinit GaugeHeader att = gauge_header("att", 40, &att_root, att_mouse, show_caging_flag);
 
 // gyro: two pointers over a fixed compass rose, the index and the gyro's heading, both
 // drawn pointing up at north; the knob's four bands send the host's setting commands.
@@ -299,10 +287,4 @@ constinit MouseRect gyro_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader gyro = {
-    .name = "gyro",
-    .root_element_slot = &gyro_root,
-    .nominal_width = 40,
-    .mouse_rects = gyro_mouse,
-    .callback = ignore_gauge_service,
-};
+constinit GaugeHeader gyro = gauge_header("gyro", 40, &gyro_root, gyro_mouse);

@@ -178,13 +178,7 @@ void GAUGE_CALL show_stopwatch_status(GaugeHeader* gauge, std::int32_t service, 
 
 }  // namespace
 
-constinit GaugeHeader clock_gauge = {
-    .name = "clock",
-    .root_element_slot = &clock_root,
-    .nominal_width = 40,
-    .mouse_rects = clock_mouse,
-    .callback = show_stopwatch_status,
-};
+constinit GaugeHeader clock_gauge = gauge_header("clock", 40, &clock_root, clock_mouse, show_stopwatch_status);
 
 // radio: the frequency on three drums behind the window (megahertz 118 to 137, tenths,
 // and the 25 kHz channel) and two tuning knobs that turn with its digits.
@@ -293,10 +287,4 @@ constinit MouseRect radio_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader radio = {
-    .name = "radio",
-    .root_element_slot = &radio_root,
-    .nominal_width = 40,
-    .mouse_rects = radio_mouse,
-    .callback = ignore_gauge_service,
-};
+constinit GaugeHeader radio = gauge_header("radio", 40, &radio_root, radio_mouse);

@@ -6,6 +6,7 @@
 // or stop and restart the clock (right knob).
 #include "framework/help_ids.h"
 #include "framework/host_services.h"
+#include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
 #include "framework/tokens.h"
 #include "framework/whole_numbers.h"
@@ -218,10 +219,4 @@ constinit MouseRect hodiny_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader hodiny = {
-    .name = "Hodiny",
-    .root_element_slot = &hodiny_root,
-    .nominal_width = 100,
-    .mouse_rects = hodiny_mouse,
-    .callback = set_clock_from_host,
-};
+constinit GaugeHeader hodiny = gauge_header("Hodiny", 100, &hodiny_root, hodiny_mouse, set_clock_from_host);

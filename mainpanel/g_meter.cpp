@@ -86,13 +86,7 @@ constinit MouseRect gmetr_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader gmetr = {
-    .name = "Gmetr",
-    .root_element_slot = &gmetr_root,
-    .nominal_width = 100,
-    .mouse_rects = gmetr_mouse,
-    .callback = ignore_gauge_service,
-};
+constinit GaugeHeader gmetr = gauge_header("Gmetr", 100, &gmetr_root, gmetr_mouse);
 
 namespace {
 

@@ -115,13 +115,7 @@ constinit MouseRect horizont_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader horizont = {
-    .name = "Horizont",
-    .root_element_slot = &horizont_root,
-    .nominal_width = 100,
-    .mouse_rects = horizont_mouse,
-    .callback = ignore_gauge_service,
-};
+constinit GaugeHeader horizont = gauge_header("Horizont", 100, &horizont_root, horizont_mouse);
 
 namespace {
 
@@ -281,13 +275,8 @@ constinit MouseRect gyrokompas_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader gyrokompas = {
-    .name = "Gyrokompas",
-    .root_element_slot = &gyrokompas_root,
-    .nominal_width = 100,
-    .mouse_rects = gyrokompas_mouse,
-    .callback = align_with_host_heading,
-};
+constinit GaugeHeader gyrokompas =
+    gauge_header("Gyrokompas", 100, &gyrokompas_root, gyrokompas_mouse, align_with_host_heading);
 
 namespace {
 
@@ -416,12 +405,8 @@ constinit MouseRect zatackomer_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader zatackomer = {
-    .name = "Zatackomer",
-    .root_element_slot = &zatackomer_root,
-    .nominal_width = 50,
-    .mouse_rects = zatackomer_mouse,
-};
+// The one gauge without a gauge callback.
+constinit GaugeHeader zatackomer = gauge_header("Zatackomer", 50, &zatackomer_root, zatackomer_mouse, nullptr);
 
 namespace {
 
@@ -489,13 +474,7 @@ constinit MouseRect kompas_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader kompas = {
-    .name = "Kompas",
-    .root_element_slot = &kompas_root,
-    .nominal_width = 100,
-    .mouse_rects = kompas_mouse,
-    .callback = ignore_gauge_service,
-};
+constinit GaugeHeader kompas = gauge_header("Kompas", 100, &kompas_root, kompas_mouse);
 
 namespace {
 

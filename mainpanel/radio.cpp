@@ -196,13 +196,7 @@ constinit MouseRect radio_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader radio = {
-    .name = "Radio",
-    .root_element_slot = &radio_root,
-    .nominal_width = 40,
-    .mouse_rects = radio_mouse,
-    .callback = ignore_gauge_service,
-};
+constinit GaugeHeader radio = gauge_header("Radio", 40, &radio_root, radio_mouse);
 
 // Odpovidac, the transponder: four code windows in a row, a knob below each. The mode
 // selector and the IDENT button are painted on the face only.
@@ -243,10 +237,4 @@ constinit MouseRect odpovidac_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader odpovidac = {
-    .name = "Odpovidac",
-    .root_element_slot = &odpovidac_root,
-    .nominal_width = 50,
-    .mouse_rects = odpovidac_mouse,
-    .callback = ignore_gauge_service,
-};
+constinit GaugeHeader odpovidac = gauge_header("Odpovidac", 50, &odpovidac_root, odpovidac_mouse);
