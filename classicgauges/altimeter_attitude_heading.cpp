@@ -3,6 +3,7 @@
 // the attitude indicator shows and hides before each update.
 #include <bit>
 
+#include "classicgauges/dial_tables.h"
 #include "classicgauges/element_chain.h"
 #include "classicgauges/gauges.h"
 #include "classicgauges/needle_conversion.h"
@@ -137,7 +138,7 @@ alignas(8) constinit SpriteElement att_card = {
                .next = child_list<att_turn_pointer>, .failures = failure_key_7,
                .image_flags = image_flag::classic_needle},
     .y_token_var = {.token = token::pitch},
-    .y_scale = -1.7,
+    .y_scale = -classic_dials::att_card_pixels_per_degree,
     .rotation_token_var = {.token = token::bank},
     .rotation_scale = -1,
     .texture_scale_y = 0.7f,

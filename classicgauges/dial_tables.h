@@ -1,7 +1,8 @@
 #pragma once
-// The needle dials of the classic module: for each, the needle's pivot on the gauge and
-// its nonlinearity table (a pixel on the gauge the needle points at, and the value it
-// shows there). The needles and the art generator's scales both read them.
+// The dials of the classic module as numbers that both the gauges and the art generator's
+// scales read: each needle's pivot on the gauge and its nonlinearity table (a pixel on the
+// gauge the needle points at, and the value it shows there), and the attitude card's pitch
+// scale.
 #include "framework/nonlinearity_table.h"
 
 namespace classic_dials {
@@ -83,5 +84,9 @@ inline constexpr PixelPoint vai_voltage_pivot = {62, 75};
 inline constexpr NonlinearityTable vai_voltage = {{
     {62, 132, 0}, {22, 115, 10}, {3, 75, 20}, {22, 33, 30}, {62, 17, 40},
 }};
+
+// att's card: its pitch lines lie this many pixels apart per degree on the gauge, and the card
+// moves up by as many for each degree the nose is down.
+inline constexpr double att_card_pixels_per_degree = 1.7;
 
 }  // namespace classic_dials

@@ -1,7 +1,7 @@
 #pragma once
-// The needle dials of the main panel: for each, the needle's pivot on the gauge and its
-// nonlinearity table (a pixel on the gauge the needle points at, and the value it shows
-// there). The needles and the art generator's scales both read them.
+// The dials of the main panel as numbers that both the gauges and the art generator's scales
+// read: each needle's pivot on the gauge and its nonlinearity table (a pixel on the gauge the
+// needle points at, and the value it shows there), and the attitude card's pitch scale.
 #include "framework/nonlinearity_table.h"
 
 namespace mainpanel_dials {
@@ -86,5 +86,9 @@ inline constexpr NonlinearityTable gmetr = {{
     {.x = 49, .y = 85, .value = 8},
     {.x = 20, .y = 76, .value = 10},
 }};
+
+// Horizont's card: its pitch lines lie this many pixels apart per degree, and the card moves
+// up by as many for each degree the nose is down.
+inline constexpr double horizont_card_pixels_per_degree = 1.8666666;
 
 }  // namespace mainpanel_dials

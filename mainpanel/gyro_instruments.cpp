@@ -8,6 +8,7 @@
 #include "framework/mouse_areas.h"
 #include "framework/tokens.h"
 #include "framework/whole_numbers.h"
+#include "mainpanel/dial_tables.h"
 #include "mainpanel/gauges.h"
 #include "mainpanel/module_state.h"
 
@@ -67,7 +68,7 @@ alignas(8) constinit SpriteElement horizont_card = {
                .next = horizont_card_children, .image_flags = image_flag::dial_face},
     .x_scale = 0,
     .y_token_var = {.token = token::pitch},
-    .y_scale = -1.8666666,
+    .y_scale = -mainpanel_dials::horizont_card_pixels_per_degree,
     .rotation_token_var = {.token = token::bank},
     .rotation_scale = -1,
     .texture_scale_x = 1.0f,

@@ -379,8 +379,8 @@ void att_instrument(cairo_t* cr) {
     }
 }
 void att_card(cairo_t* cr) {
-    // 1.7 pixels per degree on the gauge, squeezed to 0.7 in height: 1.7 / 0.7 here.
-    constexpr double horizon = 128, centre = 128.5, per_degree = 1.7 / 0.7;
+    // Squeezed to 0.7 in height on the gauge, so the lines lie further apart here.
+    constexpr double horizon = 128, centre = 128.5, per_degree = classic_dials::att_card_pixels_per_degree / 0.7;
     cairo_rectangle(cr, 0, 0, 256, horizon);
     fill(cr, rgb(214, 150, 40));
     cairo_rectangle(cr, 0, horizon, 256, 128);

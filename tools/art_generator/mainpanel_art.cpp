@@ -789,8 +789,8 @@ void horizon_instrument(cairo_t* cr) {
 }
 
 void horizon_card(cairo_t* cr) {
-    // Horizon at y 188, centre line at x 147; 1.8666666 pixels per degree of pitch.
-    constexpr double horizon = 188, centre = 147.5, per_degree = 1.8666666;
+    // Horizon at y 188, centre line at x 147.
+    constexpr double horizon = 188, centre = 147.5, per_degree = mainpanel_dials::horizont_card_pixels_per_degree;
     cairo_rectangle(cr, 0, 0, 300, horizon);
     fill(cr, rgb(46, 40, 36));
     cairo_rectangle(cr, 0, horizon, 300, 400 - horizon);
