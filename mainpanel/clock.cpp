@@ -91,7 +91,8 @@ double GAUGE_CALL minute_hand(ElementHeader*) { return minute_hand_angle(clock_t
 double GAUGE_CALL timer_hours_hand(ElementHeader*) { return hour_hand_angle(hour_timer_seconds); }
 double GAUGE_CALL timer_minutes_hand(ElementHeader*) { return minute_hand_angle(hour_timer_seconds); }
 double GAUGE_CALL chrono_seconds_hand(ElementHeader*) { return chrono_seconds % 60 * 6 - 90; }
-// The lower sub-dial turns once in 30 minutes.
+// The lower sub-dial turns once in 30 minutes; its hand jumps by whole minutes (a whole-number
+// division).
 double GAUGE_CALL chrono_minutes_hand(ElementHeader*) { return chrono_seconds / 60 * 12 - 90; }
 
 // 0 dark window, 1 white (running), 2 half white (stopped).

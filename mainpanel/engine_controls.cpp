@@ -103,6 +103,8 @@ constexpr std::int32_t mixture_full = 16383;
 constexpr std::int32_t mixture_step = 300;
 constinit std::int32_t mixture_knob_position = 0;
 
+// A whole-number division on purpose: the pointer moves in whole degrees, one for every 266
+// of the position.
 double GAUGE_CALL mixture_knob(ElementHeader*) {
     return 30 - mixture_knob_position / 266;
 }

@@ -38,6 +38,7 @@ bool instrument_power() {
     return master_switch_on != 0 && electrical_power_var.value.number != 0;
 }
 
+// Multiplied left to right, then divided: in another order the last bits of the reading differ.
 double engine_speed_rpm(double speed_scaler, double raw_engine_speed) {
     return 0.25 * speed_scaler * raw_engine_speed / 16000;
 }

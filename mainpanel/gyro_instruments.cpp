@@ -242,7 +242,8 @@ alignas(8) constinit StaticImageElement gyrokompas_rose = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4181, .gauge = &gyrokompas,
                .next = gyrokompas_rose_children, .image_flags = image_flag::dial_face},
 };
-// Both hands are drawn pointing up, so their angle is the heading on the rose.
+// Both hands are drawn pointing up, so their angle is the heading on the rose. Their limit of
+// 1600 degrees an update is more than any turn they make: they never lag the heading.
 constinit ElementHeader* const gyrokompas_course_index_children[] = {&gyrokompas_heading_pointer.header, nullptr};
 alignas(8) constinit NeedleElement gyrokompas_course_index = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4183, .position = {148, 151}, .offset = {27, 132},
