@@ -12,3 +12,11 @@ struct NonlinearityTable {
     NonlinearityPoint points[PointCount];
     static constexpr std::uint32_t count = PointCount;
 };
+
+// A table from its points, counted by the compiler.
+template <std::size_t PointCount>
+constexpr NonlinearityTable<PointCount> nonlinearity_table(const NonlinearityPoint (&points)[PointCount]) {
+    NonlinearityTable<PointCount> table = {};
+    for (std::size_t i = 0; i < PointCount; ++i) table.points[i] = points[i];
+    return table;
+}
