@@ -65,11 +65,15 @@ double hand_angle(double metres_per_turn) {
     return 0.3048 * a * 360 / metres_per_turn;
 }
 
-double GAUGE_CALL kilometre_hand_angle(ElementHeader*) { return hand_angle(10000); }
-double GAUGE_CALL hundred_metre_hand_angle(ElementHeader*) { return hand_angle(1000); }
+double GAUGE_CALL kilometre_hand_angle(ElementHeader*) {
+    return hand_angle(classic_dials::alt_short_hand_metres_per_turn);
+}
+double GAUGE_CALL hundred_metre_hand_angle(ElementHeader*) {
+    return hand_angle(classic_dials::alt_long_hand_metres_per_turn);
+}
 
 alignas(8) constinit NeedleElement alt_kilometre_hand = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4656, .position = {128, 123}, .offset = {15, 32},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4656, .position = classic_dials::alt_pivot, .offset = {15, 32},
                .gauge = &alt, .next = child_list<alt_hundred_metre_hand>, .failures = failure_key_7,
                .image_flags = image_flag::classic_needle},
     .max_degrees_per_update = 6,
@@ -77,7 +81,7 @@ alignas(8) constinit NeedleElement alt_kilometre_hand = {
 };
 
 alignas(8) constinit NeedleElement alt_hundred_metre_hand = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4672, .position = {128, 123}, .offset = {9, 51},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4672, .position = classic_dials::alt_pivot, .offset = {9, 51},
                .gauge = &alt, .failures = failure_key_7, .image_flags = image_flag::classic_needle},
     .max_degrees_per_update = 6,
     .callback = hundred_metre_hand_angle,

@@ -85,6 +85,12 @@ inline constexpr auto vai_voltage = nonlinearity_table({
     {62, 132, 0}, {22, 115, 10}, {3, 75, 20}, {22, 33, 30}, {62, 17, 40},
 });
 
+// alt: needles without a table, turned by a formula in their callbacks: the long hand once
+// per 1000 m, the short one once per 10 000 m.
+inline constexpr PixelPoint alt_pivot = {128, 123};
+inline constexpr double alt_long_hand_metres_per_turn = 1000;
+inline constexpr double alt_short_hand_metres_per_turn = 10000;
+
 // att's card: its pitch lines lie this many pixels apart per degree on the gauge, and the card
 // moves up by as many for each degree the nose is down.
 inline constexpr double att_card_pixels_per_degree = 1.7;

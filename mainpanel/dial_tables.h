@@ -87,6 +87,15 @@ inline constexpr auto gmetr = nonlinearity_table({
     {.x = 20, .y = 76, .value = 10},
 });
 
+// Needles without a table, turned by a formula in their callbacks.
+// Rpm: 0.09 degrees per rev/min.
+inline constexpr PixelPoint rpm_pivot = {150, 150};
+inline constexpr double rpm_degrees_per_rpm = 0.09;
+// Vyskomer: the long hand turns half a turn per 500 m, the short one per 5000 m.
+inline constexpr PixelPoint vyskomer_pivot = {171, 153};
+inline constexpr double vyskomer_long_hand_metres_per_half_turn = 500;
+inline constexpr double vyskomer_short_hand_metres_per_half_turn = 5000;
+
 // Horizont's card: its pitch lines lie this many pixels apart per degree, and the card moves
 // up by as many for each degree the nose is down.
 inline constexpr double horizont_card_pixels_per_degree = 1.8666666;

@@ -45,11 +45,11 @@ double engine_speed_rpm(double speed_scaler, double raw_engine_speed) {
 
 double needle_value(ElementHeader* needle) { return element_as<NeedleElement>(needle).token_var.value.number; }
 
-// Rpm: 0.09 degrees per rev/min; the needle is drawn pointing up, so 0 rev/min is -180,
-// straight down at the dial's 0, and the dial has no stop.
+// Rpm: the needle is drawn pointing up, so 0 rev/min is -180, straight down at the dial's 0,
+// and the dial has no stop.
 double GAUGE_CALL engine_speed_needle(ElementHeader* needle) {
     const double speed_scaler = fetch(engine_speed_scaler_var);
-    return engine_speed_rpm(speed_scaler, needle_value(needle)) * 0.09 - 180;
+    return engine_speed_rpm(speed_scaler, needle_value(needle)) * mainpanel_dials::rpm_degrees_per_rpm - 180;
 }
 
 extern NeedleElement rpm_needle;
@@ -61,8 +61,8 @@ alignas(8) constinit StaticImageElement rpm_dial = {
                .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement rpm_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4174, .position = {150, 150}, .offset = {13, 144},
-               .gauge = &rpm, .next = rpm_needle_next, .image_flags = image_flag::dial_needle},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4174, .position = mainpanel_dials::rpm_pivot,
+               .offset = {13, 144}, .gauge = &rpm, .next = rpm_needle_next, .image_flags = image_flag::dial_needle},
     .token_var = {.token = token::engine_speed_raw},
     .max_degrees_per_update = 6,
     .callback = engine_speed_needle,

@@ -105,11 +105,13 @@ double altitude_metres(double altitude) {
 // The hands are drawn pointing up, so 180 points them down at the dial's 0. The long
 // hand turns once per 1000 m, the short one once per 10 000 m; below 0 m they turn back.
 double GAUGE_CALL kilometre_hand(ElementHeader* hand) {
-    return altitude_metres(element_as<NeedleElement>(hand).token_var.value.number) * 180 / 5000 + 180;
+    const double metres = altitude_metres(element_as<NeedleElement>(hand).token_var.value.number);
+    return metres * 180 / mainpanel_dials::vyskomer_short_hand_metres_per_half_turn + 180;
 }
 
 double GAUGE_CALL hundred_metre_hand(ElementHeader* hand) {
-    return altitude_metres(element_as<NeedleElement>(hand).token_var.value.number) * 180 / 500 + 180;
+    const double metres = altitude_metres(element_as<NeedleElement>(hand).token_var.value.number);
+    return metres * 180 / mainpanel_dials::vyskomer_long_hand_metres_per_half_turn + 180;
 }
 
 double GAUGE_CALL tooltip_metres(double, std::uint32_t, const char*, TokenVar* altitude, std::uintptr_t) {
@@ -139,14 +141,16 @@ alignas(8) constinit StaticImageElement vyskomer_dial = {
                .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement vyskomer_kilometre_hand = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4114, .position = {171, 153}, .offset = {10, 130},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4114, .position = mainpanel_dials::vyskomer_pivot,
+               .offset = {10, 130},
                .gauge = &vyskomer, .next = vyskomer_kilometre_hand_next, .image_flags = image_flag::dial_needle},
     .token_var = {.token = token::indicated_altitude},
     .max_degrees_per_update = 6,
     .callback = kilometre_hand,
 };
 alignas(8) constinit NeedleElement vyskomer_hundred_metre_hand = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4113, .position = {171, 153}, .offset = {10, 130},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4113, .position = mainpanel_dials::vyskomer_pivot,
+               .offset = {10, 130},
                .gauge = &vyskomer, .image_flags = image_flag::dial_needle},
     .token_var = {.token = token::indicated_altitude},
     .max_degrees_per_update = 6,

@@ -113,6 +113,7 @@ void face_down(cairo_t* cr);
 
 // A pixel's centre: pivots and shape centres sit on the middle of their pixel.
 constexpr Point px(double x, double y) { return {x + 0.5, y + 0.5}; }
+constexpr Point px(PixelPoint p) { return px(p.x, p.y); }
 void fill_all(cairo_t* cr, Colour c);
 // A round instrument: bezel ring and face.
 void instrument(cairo_t* cr, Point c, double r_bezel, double r_face);

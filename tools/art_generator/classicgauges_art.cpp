@@ -280,8 +280,9 @@ void cover_plate(cairo_t* cr) {
 // -------------------------------------------------------------------------------------
 // Altimeter: hands drawn down, angle = metres x 360 / 1000 (hundred-metre hand), so
 // digit k stands at 36k degrees clockwise from the bottom.
-const Point altimeter_centre = px(128, 123);
-const Dial altimeter_hundreds = formula_dial(altimeter_centre, 90, 360.0 / 1000, 0);
+const Point altimeter_centre = px(classic_dials::alt_pivot);
+const Dial altimeter_hundreds =
+    formula_dial(altimeter_centre, 90, 360.0 / classic_dials::alt_long_hand_metres_per_turn, 0);
 constexpr double window_x = 89, window_y = 28, window_w = 79, window_h = 28;
 
 void altimeter_dial(cairo_t* cr) {

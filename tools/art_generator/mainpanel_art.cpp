@@ -407,7 +407,7 @@ void rudder_mask(cairo_t* cr) {
 // Engine and fuel instruments
 
 // Engine speed: the needle is drawn up and turns r x 0.09 - 180 degrees.
-const Dial rpm_dial = formula_dial(px(150, 150), -90, 0.09, -180);
+const Dial rpm_dial = formula_dial(px(mainpanel_dials::rpm_pivot), -90, mainpanel_dials::rpm_degrees_per_rpm, -180);
 
 void rpm_face(cairo_t* cr) {
     instrument(cr, px(150, 150), 150, 145);
@@ -682,8 +682,9 @@ void vario_needle(cairo_t* cr) { needle(cr, px(2, 3), face_right, 120, 6, 2, 3.5
 
 // Altimeter: hands drawn up, angle = metres x 180 / 5000 + 180 (kilometre hand) and
 // x 180 / 500 + 180 (hundred-metre hand): digit k at 180 + 36k from up.
-const Point altimeter_centre = px(171, 153);
-const Dial altimeter_hundreds = formula_dial(altimeter_centre, -90, 180.0 / 500, 180);
+const Point altimeter_centre = px(mainpanel_dials::vyskomer_pivot);
+const Dial altimeter_hundreds =
+    formula_dial(altimeter_centre, -90, 180.0 / mainpanel_dials::vyskomer_long_hand_metres_per_half_turn, 180);
 const Point altimeter_knob = px(32, 332);
 
 void altimeter_case(cairo_t* cr) {
