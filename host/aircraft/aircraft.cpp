@@ -9,9 +9,8 @@
 // KEY EVENTS (the argument is ignored; other events change nothing). The switches and lights
 // flip their tokens (1 becomes 0, anything else 1); the levers, flaps, trims, the altimeter
 // setting and the miniature aircraft step theirs within limits; pitot heat and the fuel
-// selector set theirs. The tables below the constants say which token, by how much and how far
-// (a lever's travel is 0..16383 in 16 steps, the flaps have notches at 0, 5461, 10922 and 16383,
-// the trims 1/64 within -0.25..0.25). The others:
+// selector set theirs: the tables below the constants say which token, by how much and how
+// far. The others:
 //   magnetos (132) one position up / down within 0 (off), 1, 2, 3 (both); from the start
 //       position 4, which only a token set from outside gives, down gives 3.
 //   brakes (323) at 32767 for half a second, then released over a quarter second.
@@ -66,7 +65,7 @@
 //     in the air the engine's pull, 0.25 × power × 30 m/s over the airspeed, less 2.5 × rudder trim.
 //     351 load factor (1/625 g).
 //   Clock. 557 time of day in seconds from 09:30:00; 3, 4, 5 its whole hours, minutes and seconds.
-//   Brakes. 323 falls back to 0 once the brakes are let go (see 0x100D8).
+//   Brakes. 323 falls back to 0 once the brakes are let go (see the brakes key event above).
 // Tokens it only reads: the switches and lights, 128, 129, 132, 307, 328, 787, 323, 75 and 335.
 // 783, 855 and 612 are moved by their knobs only. At the start: everything off and closed, the
 // propeller lever (129) fully up, the altimeter at 1013 mb, 335 at 2.0 (as a metric cockpit sets
