@@ -51,5 +51,22 @@ s=$(scenario no_such_state $'expect aircraft flaps 1')
 expect_error "unknown aircraft state" "$s:1: the aircraft has no 'flaps'" run --modules "$module_dir" "$s"
 s=$(scenario missing_module $'load nothing_here')
 expect_error "module not found" "$s:1: $module_dir/nothing_here" run --modules "$module_dir" "$s"
+s=$(scenario light_noon $'light noon')
+expect_error "unknown daylight" "$s:1: 'light' takes day, dusk, night or clock, not 'noon'" run --modules "$module_dir" "$s"
+s=$(scenario film_without_panel $'load mainpanel\nupdate')
+expect_error "film without a panel" "$s: a film shows the panel" run --modules "$module_dir" --film "$work/f.webp" "$s"
+panel_cfg=$(dirname "$0")/../panel/panel.cfg
+expect_error "scale beyond the largest picture" "window 0 would be 9600 x 3720 pixels; the largest picture is 8192 pixels a side and 16 megapixels" \
+  render --modules "$module_dir" --scale 6 --panel "$panel_cfg" --all-windows "$work/big.png"
+expect_error "scale that is no size" "--scale takes a number from 0.01 up" \
+  render --modules "$module_dir" --scale 0 --panel "$panel_cfg" "$work/none.png"
+expect_error "scale beyond the largest screen" "the screen would be 5440 x 3740 pixels; the largest picture" \
+  render --modules "$module_dir" --scale 3.4 --panel "$panel_cfg" --all-windows "$work/big.png"
+expect_error "scale beyond any size" "window 0 would be beyond any size; the largest picture is 8192 pixels a side and 16 megapixels" \
+  render --modules "$module_dir" --scale 1e308 --panel "$panel_cfg" --all-windows "$work/big.png"
+expect_error "unknown light" "--light takes day, dusk, night or clock, not 'noon'" \
+  render --modules "$module_dir" --light noon --panel "$panel_cfg" "$work/none.png"
+expect_error "picture into a missing folder" "$work/no/such/cockpit.png: cannot write: No such file or directory" \
+  render --modules "$module_dir" --panel "$panel_cfg" "$work/no/such/cockpit.png"
 
 exit $((failures > 0))
