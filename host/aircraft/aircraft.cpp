@@ -584,7 +584,8 @@ void Aircraft::answer(std::uint32_t key_event) {
     for (const Toggle& toggle : toggles)
         if (toggle.key_event == key_event) tokens.set(toggle.token, tokens.get(toggle.token) == 1.0 ? 0.0 : 1.0);
     for (const TokenStep& row : token_steps)
-        if (row.key_event == key_event) tokens.set(row.token, within(tokens.get(row.token) + row.step, row.low, row.high));
+        if (row.key_event == key_event)
+            tokens.set(row.token, within(tokens.get(row.token) + row.step, row.low, row.high));
     for (const TokenSetting& row : token_settings)
         if (row.key_event == key_event) tokens.set(row.token, row.value);
     for (int digit = 0; digit < 4; ++digit) {

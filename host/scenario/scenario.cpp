@@ -353,7 +353,8 @@ private:
         }
         if (what == "tooltip" || what == "help") {
             need(words, 6);
-            const Tooltip shown = gauge(words[2]).tooltip_at({truncate_to_int32(parse_number(words[3])), truncate_to_int32(parse_number(words[4]))});
+            const Tooltip shown = gauge(words[2]).tooltip_at(
+                {truncate_to_int32(parse_number(words[3])), truncate_to_int32(parse_number(words[4]))});
             const std::string actual = shown.text ? "\"" + *shown.text + "\"" : "help " + hex(shown.help_id);
             const std::string expected = what == "tooltip" ? "\"" + words[5] + "\"" : "help " + hex(parse_word(words[5]));
             if (actual != expected)
