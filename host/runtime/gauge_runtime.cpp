@@ -9,13 +9,6 @@
 
 namespace host {
 
-std::int32_t to_int32(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
-
 double table_angle(const std::vector<NonlinearityPoint>& table, PixelPoint pivot, double value) {
     if (table.empty()) return 0;
     auto bearing = [&](const NonlinearityPoint& p) {
@@ -153,7 +146,7 @@ void Gauge::update_icon(const ElementDecl& element, const Channels& channels, El
     state.value = value_of(channels[0], element.header);
     // A sum beyond 32 bits names no bitmap; it holds at the end of the range.
     state.shown_bitmap = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        std::int64_t{element.header->bitmap_id} + to_int32(state.value), INT32_MIN, INT32_MAX));
+        std::int64_t{element.header->bitmap_id} + truncate_to_int32(state.value), INT32_MIN, INT32_MAX));
 }
 
 // The host hands a text element its buffer before the first callback. It hands it again
@@ -297,10 +290,10 @@ std::string Gauge::format_tooltip(const MouseAreaDecl& area) {
         const double value = token_value(arg->token_var);
         InsertArgument inserted;
         if (arg->numeric_callback != nullptr) {
-            inserted.number = to_int32(arg->numeric_callback(value, 0, area.record->action.tooltip_text,
-                                                             &arg->token_var, 0));
+            inserted.number = truncate_to_int32(
+                arg->numeric_callback(value, 0, area.record->action.tooltip_text, &arg->token_var, 0));
         } else {
-            inserted.number = to_int32(value);
+            inserted.number = truncate_to_int32(value);
         }
         if (arg->string_callback != nullptr) {
             const char* text = arg->string_callback(value, 0, area.record->action.tooltip_text, &arg->token_var, 0);

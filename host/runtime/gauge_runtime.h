@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/whole_numbers.h"
 #include "host/modules/element_kinds.h"
 #include "host/modules/module.h"
 #include "host/runtime/host_services.h"
@@ -90,9 +91,6 @@ private:
 // along the shorter arc, so a table may sweep more than a turn); values beyond either
 // end hold at that end.
 double table_angle(const std::vector<NonlinearityPoint>& table, PixelPoint pivot, double value);
-
-// Whole number toward zero for a double: NaN gives 0, out-of-range values saturate.
-std::int32_t to_int32(double value);
 
 // The message-insert syntax: %N!d!, %N!s!, %N (a string), %% (a percent sign).
 struct InsertArgument {

@@ -331,7 +331,7 @@ private:
     }
 
     void expect_shown(Words words, bool module_text) {
-        const PixelPoint point{to_int32(parse_number(words[1])), to_int32(parse_number(words[2]))};
+        const PixelPoint point{truncate_to_int32(parse_number(words[1])), truncate_to_int32(parse_number(words[2]))};
         // The mouse rests over the gauge, so a gauge on the panel needs its window open.
         Gauge& hovered =
             loaded_alone(words[0]) || !panel_ || !panel_->find(words[0]) ? gauge(words[0]) : panel_->reachable(words[0]);
