@@ -58,7 +58,7 @@ alignas(8) constinit NeedleElement rpm_needle = {
     .nonlinearity_count = rpm_scale.count,
     .callback = rpm_reading,
 };
-constinit ElementHeader* const rpm_dial_children[] = {&rpm_needle.header, nullptr};
+constinit ElementList rpm_dial_children = {&rpm_needle.header, nullptr};
 alignas(8) constinit StaticImageElement rpm_dial = face(4096, &rpm, rpm_dial_children);
 constinit ElementHeader* rpm_root = &rpm_dial.header;
 constexpr MouseRect rpm_mouse[] = {parent_area({}, help_id::engine_rpm), end_of_parent(), end_of_list()};
@@ -84,7 +84,7 @@ double GAUGE_CALL asikite_reading(ElementHeader*);
 alignas(8) constexpr NonlinearityTable airspeed_scale = classic_dials::airspeed;
 
 alignas(8) constinit StaticImageElement asilark_arcs = face(4384, &asilark, nullptr);
-constinit ElementHeader* const asilark_needle_children[] = {&asilark_arcs.header, nullptr};
+constinit ElementList asilark_needle_children = {&asilark_arcs.header, nullptr};
 alignas(8) constinit NeedleElement asilark_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4368,
                .position = classic_dials::airspeed_pivot, .offset = {53, 9},
@@ -94,13 +94,13 @@ alignas(8) constinit NeedleElement asilark_needle = {
     .nonlinearity_count = airspeed_scale.count,
     .callback = asilark_reading,
 };
-constinit ElementHeader* const asilark_dial_children[] = {&asilark_needle.header, nullptr};
+constinit ElementList asilark_dial_children = {&asilark_needle.header, nullptr};
 alignas(8) constinit StaticImageElement asilark_dial = face(4352, &asilark, asilark_dial_children);
 constinit ElementHeader* asilark_root = &asilark_dial.header;
 constexpr MouseRect asilark_mouse[] = {parent_area({}, help_id::airspeed), end_of_parent(), end_of_list()};
 
 alignas(8) constinit StaticImageElement asikite_arcs = face(4400, &asikite, nullptr);
-constinit ElementHeader* const asikite_needle_children[] = {&asikite_arcs.header, nullptr};
+constinit ElementList asikite_needle_children = {&asikite_arcs.header, nullptr};
 alignas(8) constinit NeedleElement asikite_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4368,
                .position = classic_dials::airspeed_pivot, .offset = {53, 9},
@@ -110,7 +110,7 @@ alignas(8) constinit NeedleElement asikite_needle = {
     .nonlinearity_count = airspeed_scale.count,
     .callback = asikite_reading,
 };
-constinit ElementHeader* const asikite_dial_children[] = {&asikite_needle.header, nullptr};
+constinit ElementList asikite_dial_children = {&asikite_needle.header, nullptr};
 alignas(8) constinit StaticImageElement asikite_dial = face(4352, &asikite, asikite_dial_children);
 constinit ElementHeader* asikite_root = &asikite_dial.header;
 constexpr MouseRect asikite_mouse[] = {parent_area({}, help_id::airspeed), end_of_parent(), end_of_list()};
@@ -146,7 +146,7 @@ alignas(8) constinit NeedleElement vsi_needle = {
     .nonlinearity_count = vsi_scale.count,
     .callback = vsi_reading,
 };
-constinit ElementHeader* const vsi_dial_children[] = {&vsi_needle.header, nullptr};
+constinit ElementList vsi_dial_children = {&vsi_needle.header, nullptr};
 alignas(8) constinit StaticImageElement vsi_dial = face(4864, &vsi, vsi_dial_children);
 constinit ElementHeader* vsi_root = &vsi_dial.header;
 constexpr MouseRect vsi_mouse[] = {parent_area({}, help_id::vertical_speed), end_of_parent(), end_of_list()};
@@ -178,7 +178,7 @@ alignas(8) constinit NeedleElement boost_needle = {
     .max_degrees_per_update = 6,
     .callback = boost_reading,
 };
-constinit ElementHeader* const boost_dial_children[] = {&boost_needle.header, nullptr};
+constinit ElementList boost_dial_children = {&boost_needle.header, nullptr};
 alignas(8) constinit StaticImageElement boost_dial = face(5120, &boost, boost_dial_children);
 constinit ElementHeader* boost_root = &boost_dial.header;
 constexpr MouseRect boost_mouse[] = {parent_area({}, help_id::manifold_pressure), end_of_parent(), end_of_list()};
@@ -201,7 +201,7 @@ double GAUGE_CALL cht_reading(ElementHeader*);
 
 alignas(8) constexpr NonlinearityTable cht_scale = classic_dials::cht;
 alignas(8) constinit IconElement cht_cover = legend(5408, {0, 0}, &cht);
-constinit ElementHeader* const cht_needle_children[] = {&cht_cover.header, nullptr};
+constinit ElementList cht_needle_children = {&cht_cover.header, nullptr};
 alignas(8) constinit NeedleElement cht_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 5392, .position = classic_dials::cht_pivot, .offset = {15, 2},
                .gauge = &cht, .next = cht_needle_children, .failures = instrument_failure,
@@ -210,7 +210,7 @@ alignas(8) constinit NeedleElement cht_needle = {
     .nonlinearity_count = cht_scale.count,
     .callback = cht_reading,
 };
-constinit ElementHeader* const cht_dial_children[] = {&cht_needle.header, nullptr};
+constinit ElementList cht_dial_children = {&cht_needle.header, nullptr};
 alignas(8) constinit StaticImageElement cht_dial = face(5376, &cht, cht_dial_children);
 constinit ElementHeader* cht_root = &cht_dial.header;
 constexpr MouseRect cht_mouse[] = {parent_area({}, help_id::cylinder_head_temperature), end_of_parent(), end_of_list()};
@@ -240,7 +240,7 @@ alignas(8) constexpr NonlinearityTable tri_oil_pressure_scale = classic_dials::t
 alignas(8) constexpr NonlinearityTable tri_oil_temperature_scale = classic_dials::tri_oil_temperature;
 
 alignas(8) constinit IconElement tri_legends = legend(5664, {14, 60}, &tri);
-constinit ElementHeader* const tri_oil_temperature_children[] = {&tri_legends.header, nullptr};
+constinit ElementList tri_oil_temperature_children = {&tri_legends.header, nullptr};
 alignas(8) constinit NeedleElement tri_oil_temperature_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 5648,
                .position = classic_dials::tri_oil_temperature_pivot, .offset = {0, 3},
@@ -250,7 +250,7 @@ alignas(8) constinit NeedleElement tri_oil_temperature_needle = {
     .nonlinearity_count = tri_oil_temperature_scale.count,
     .callback = tri_oil_temperature_reading,
 };
-constinit ElementHeader* const tri_oil_pressure_children[] = {&tri_oil_temperature_needle.header, nullptr};
+constinit ElementList tri_oil_pressure_children = {&tri_oil_temperature_needle.header, nullptr};
 alignas(8) constinit NeedleElement tri_oil_pressure_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 5648,
                .position = classic_dials::tri_oil_pressure_pivot, .offset = {7, 3},
@@ -260,7 +260,7 @@ alignas(8) constinit NeedleElement tri_oil_pressure_needle = {
     .nonlinearity_count = tri_oil_pressure_scale.count,
     .callback = tri_oil_pressure_reading,
 };
-constinit ElementHeader* const tri_fuel_pressure_children[] = {&tri_oil_pressure_needle.header, nullptr};
+constinit ElementList tri_fuel_pressure_children = {&tri_oil_pressure_needle.header, nullptr};
 alignas(8) constinit NeedleElement tri_fuel_pressure_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 5648,
                .position = classic_dials::tri_fuel_pressure_pivot, .offset = {7, 3},
@@ -270,7 +270,7 @@ alignas(8) constinit NeedleElement tri_fuel_pressure_needle = {
     .nonlinearity_count = tri_fuel_pressure_scale.count,
     .callback = tri_fuel_pressure_reading,
 };
-constinit ElementHeader* const tri_dial_children[] = {&tri_fuel_pressure_needle.header, nullptr};
+constinit ElementList tri_dial_children = {&tri_fuel_pressure_needle.header, nullptr};
 alignas(8) constinit StaticImageElement tri_dial = face(5632, &tri, tri_dial_children);
 constinit ElementHeader* tri_root = &tri_dial.header;
 constexpr MouseRect tri_mouse[] = {parent_area({}, help_id::engine_gauge), end_of_parent(), end_of_list()};
@@ -312,7 +312,7 @@ alignas(8) constexpr NonlinearityTable fuel_lower_left_scale = classic_dials::fu
 alignas(8) constexpr NonlinearityTable fuel_upper_left_scale = classic_dials::fuel_upper_left;
 
 alignas(8) constinit IconElement fuel_arrows = legend(6432, {33, 34}, &fuel);
-constinit ElementHeader* const fuel_upper_left_children[] = {&fuel_arrows.header, nullptr};
+constinit ElementList fuel_upper_left_children = {&fuel_arrows.header, nullptr};
 alignas(8) constinit NeedleElement fuel_upper_left_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 6416,
                .position = classic_dials::fuel_upper_left_pivot, .offset = {0, 3},
@@ -322,7 +322,7 @@ alignas(8) constinit NeedleElement fuel_upper_left_needle = {
     .nonlinearity_count = fuel_upper_left_scale.count,
     .callback = fuel_upper_left_reading,
 };
-constinit ElementHeader* const fuel_lower_left_children[] = {&fuel_upper_left_needle.header, nullptr};
+constinit ElementList fuel_lower_left_children = {&fuel_upper_left_needle.header, nullptr};
 alignas(8) constinit NeedleElement fuel_lower_left_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 6416,
                .position = classic_dials::fuel_lower_left_pivot, .offset = {0, 3},
@@ -332,7 +332,7 @@ alignas(8) constinit NeedleElement fuel_lower_left_needle = {
     .nonlinearity_count = fuel_lower_left_scale.count,
     .callback = fuel_lower_left_reading,
 };
-constinit ElementHeader* const fuel_upper_right_children[] = {&fuel_lower_left_needle.header, nullptr};
+constinit ElementList fuel_upper_right_children = {&fuel_lower_left_needle.header, nullptr};
 alignas(8) constinit NeedleElement fuel_upper_right_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 6416,
                .position = classic_dials::fuel_upper_right_pivot, .offset = {0, 3},
@@ -342,7 +342,7 @@ alignas(8) constinit NeedleElement fuel_upper_right_needle = {
     .nonlinearity_count = fuel_upper_right_scale.count,
     .callback = fuel_upper_right_reading,
 };
-constinit ElementHeader* const fuel_lower_right_children[] = {&fuel_upper_right_needle.header, nullptr};
+constinit ElementList fuel_lower_right_children = {&fuel_upper_right_needle.header, nullptr};
 alignas(8) constinit NeedleElement fuel_lower_right_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 6416,
                .position = classic_dials::fuel_lower_right_pivot, .offset = {0, 3},
@@ -352,7 +352,7 @@ alignas(8) constinit NeedleElement fuel_lower_right_needle = {
     .nonlinearity_count = fuel_lower_right_scale.count,
     .callback = fuel_lower_right_reading,
 };
-constinit ElementHeader* const fuel_dial_children[] = {&fuel_lower_right_needle.header, nullptr};
+constinit ElementList fuel_dial_children = {&fuel_lower_right_needle.header, nullptr};
 alignas(8) constinit StaticImageElement fuel_dial = face(6400, &fuel, fuel_dial_children);
 constinit ElementHeader* fuel_root = &fuel_dial.header;
 constexpr MouseRect fuel_mouse[] = {parent_area({}, help_id::fuel_quantity), end_of_parent(), end_of_list()};
@@ -401,7 +401,7 @@ alignas(8) constexpr NonlinearityTable vai_current_scale = classic_dials::vai_cu
 alignas(8) constexpr NonlinearityTable vai_voltage_scale = classic_dials::vai_voltage;
 
 alignas(8) constinit IconElement vai_letters = legend(8480, {0, 0}, &vai);
-constinit ElementHeader* const vai_voltage_children[] = {&vai_letters.header, nullptr};
+constinit ElementList vai_voltage_children = {&vai_letters.header, nullptr};
 alignas(8) constinit NeedleElement vai_voltage_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 8464,
                .position = classic_dials::vai_voltage_pivot, .offset = {0, 3},
@@ -411,7 +411,7 @@ alignas(8) constinit NeedleElement vai_voltage_needle = {
     .nonlinearity_count = vai_voltage_scale.count,
     .callback = vai_voltage_reading,
 };
-constinit ElementHeader* const vai_current_children[] = {&vai_voltage_needle.header, nullptr};
+constinit ElementList vai_current_children = {&vai_voltage_needle.header, nullptr};
 alignas(8) constinit NeedleElement vai_current_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 8464,
                .position = classic_dials::vai_current_pivot, .offset = {0, 3},
@@ -421,7 +421,7 @@ alignas(8) constinit NeedleElement vai_current_needle = {
     .nonlinearity_count = vai_current_scale.count,
     .callback = vai_current_reading,
 };
-constinit ElementHeader* const vai_dial_children[] = {&vai_current_needle.header, nullptr};
+constinit ElementList vai_dial_children = {&vai_current_needle.header, nullptr};
 alignas(8) constinit StaticImageElement vai_dial = face(8448, &vai, vai_dial_children);
 constinit ElementHeader* vai_root = &vai_dial.header;
 constexpr MouseRect vai_mouse[] = {parent_area(), end_of_parent(), end_of_list()};

@@ -169,22 +169,22 @@ constexpr NeedleElement clock_hand(std::int32_t bitmap, PixelPoint pivot, PixelP
 // after the element it carries, so the chain reads here from the sweep hand down.
 alignas(8) constinit NeedleElement hodiny_chrono_seconds_hand =
     clock_hand(4146, {148, 189}, {7, 7}, nullptr, chrono_seconds_hand);
-constinit ElementHeader* const hodiny_minute_hand_children[] = {&hodiny_chrono_seconds_hand.header, nullptr};
+constinit ElementList hodiny_minute_hand_children = {&hodiny_chrono_seconds_hand.header, nullptr};
 alignas(8) constinit NeedleElement hodiny_minute_hand =
     clock_hand(4145, {148, 189}, {7, 7}, hodiny_minute_hand_children, minute_hand);
-constinit ElementHeader* const hodiny_hour_hand_children[] = {&hodiny_minute_hand.header, nullptr};
+constinit ElementList hodiny_hour_hand_children = {&hodiny_minute_hand.header, nullptr};
 alignas(8) constinit NeedleElement hodiny_hour_hand =
     clock_hand(4144, {148, 189}, {7, 8}, hodiny_hour_hand_children, hour_hand);
-constinit ElementHeader* const hodiny_timer_minutes_hand_children[] = {&hodiny_hour_hand.header, nullptr};
+constinit ElementList hodiny_timer_minutes_hand_children = {&hodiny_hour_hand.header, nullptr};
 alignas(8) constinit NeedleElement hodiny_timer_minutes_hand =
     clock_hand(4148, {148, 136}, {4, 3}, hodiny_timer_minutes_hand_children, timer_minutes_hand);
-constinit ElementHeader* const hodiny_timer_hours_hand_children[] = {&hodiny_timer_minutes_hand.header, nullptr};
+constinit ElementList hodiny_timer_hours_hand_children = {&hodiny_timer_minutes_hand.header, nullptr};
 alignas(8) constinit NeedleElement hodiny_timer_hours_hand =
     clock_hand(4147, {148, 136}, {4, 4}, hodiny_timer_hours_hand_children, timer_hours_hand);
-constinit ElementHeader* const hodiny_chrono_minutes_hand_children[] = {&hodiny_timer_hours_hand.header, nullptr};
+constinit ElementList hodiny_chrono_minutes_hand_children = {&hodiny_timer_hours_hand.header, nullptr};
 alignas(8) constinit NeedleElement hodiny_chrono_minutes_hand =
     clock_hand(4149, {148, 240}, {4, 3}, hodiny_chrono_minutes_hand_children, chrono_minutes_hand);
-constinit ElementHeader* const hodiny_timer_window_children[] = {&hodiny_chrono_minutes_hand.header, nullptr};
+constinit ElementList hodiny_timer_window_children = {&hodiny_chrono_minutes_hand.header, nullptr};
 // The timer's window: 12544 dark, 12545 white, 12546 half white.
 alignas(8) constinit IconElement hodiny_timer_window = {
     .header = {.kind = ElementKind::icon, .bitmap_id = 12544, .position = {139, 145}, .gauge = &hodiny,
@@ -193,12 +193,12 @@ alignas(8) constinit IconElement hodiny_timer_window = {
     .icon_count = 3,
     .callback = hour_timer_window,
 };
-constinit ElementHeader* const hodiny_face_children[] = {&hodiny_timer_window.header, nullptr};
+constinit ElementList hodiny_face_children = {&hodiny_timer_window.header, nullptr};
 alignas(8) constinit StaticImageElement hodiny_face = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4142, .gauge = &hodiny,
                .next = hodiny_face_children, .image_flags = image_flag::dial_face},
 };
-constinit ElementHeader* const hodiny_body_children[] = {&hodiny_face.header, nullptr};
+constinit ElementList hodiny_body_children = {&hodiny_face.header, nullptr};
 alignas(8) constinit StaticImageElement hodiny_body = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4141, .gauge = &hodiny,
                .next = hodiny_body_children, .image_flags = image_flag::on_black},

@@ -54,15 +54,15 @@ double GAUGE_CALL engine_speed_needle(ElementHeader* needle) {
 
 extern NeedleElement rpm_needle;
 extern StaticImageElement rpm_arc;
-constinit ElementHeader* const rpm_dial_next[] = {&rpm_needle.header, nullptr};
-constinit ElementHeader* const rpm_needle_next[] = {&rpm_arc.header, nullptr};
+constinit ElementList rpm_dial_children = {&rpm_needle.header, nullptr};
+constinit ElementList rpm_needle_children = {&rpm_arc.header, nullptr};
 alignas(8) constinit StaticImageElement rpm_dial = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4173, .gauge = &rpm, .next = rpm_dial_next,
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4173, .gauge = &rpm, .next = rpm_dial_children,
                .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement rpm_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4174, .position = mainpanel_dials::rpm_pivot,
-               .offset = {13, 144}, .gauge = &rpm, .next = rpm_needle_next, .image_flags = image_flag::dial_needle},
+               .offset = {13, 144}, .gauge = &rpm, .next = rpm_needle_children, .image_flags = image_flag::dial_needle},
     .token_var = {.token = token::engine_speed_raw},
     .max_degrees_per_update = 6,
     .callback = engine_speed_needle,
@@ -89,9 +89,9 @@ double GAUGE_CALL manifold_pressure_needle(ElementHeader*) {
 // The scale closes on itself: 0 and 160 kPa share the pixel at the bottom.
 extern NeedleElement boost_needle;
 alignas(8) constexpr NonlinearityTable boost_scale = mainpanel_dials::boost;
-constinit ElementHeader* const boost_dial_next[] = {&boost_needle.header, nullptr};
+constinit ElementList boost_dial_children = {&boost_needle.header, nullptr};
 alignas(8) constinit StaticImageElement boost_dial = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4115, .gauge = &boost, .next = boost_dial_next,
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4115, .gauge = &boost, .next = boost_dial_children,
                .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement boost_needle = {
@@ -117,16 +117,16 @@ double GAUGE_CALL cylinder_head_needle(ElementHeader* needle) {
 extern NeedleElement teplota_hlav_needle;
 extern StaticImageElement teplota_hlav_hub;
 alignas(8) constexpr NonlinearityTable teplota_hlav_scale = mainpanel_dials::teplota_hlav;
-constinit ElementHeader* const teplota_hlav_dial_next[] = {&teplota_hlav_needle.header, nullptr};
-constinit ElementHeader* const teplota_hlav_needle_next[] = {&teplota_hlav_hub.header, nullptr};
+constinit ElementList teplota_hlav_dial_children = {&teplota_hlav_needle.header, nullptr};
+constinit ElementList teplota_hlav_needle_children = {&teplota_hlav_hub.header, nullptr};
 alignas(8) constinit StaticImageElement teplota_hlav_dial = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4117, .gauge = &teplota_hlav,
-               .next = teplota_hlav_dial_next, .image_flags = image_flag::dial_face},
+               .next = teplota_hlav_dial_children, .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement teplota_hlav_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4118,
                .position = mainpanel_dials::teplota_hlav_pivot, .offset = {1, 3},
-               .gauge = &teplota_hlav, .next = teplota_hlav_needle_next, .image_flags = image_flag::dial_needle},
+               .gauge = &teplota_hlav, .next = teplota_hlav_needle_children, .image_flags = image_flag::dial_needle},
     .token_var = {.token = token::cylinder_head_fahrenheit},
     .nonlinearity = teplota_hlav_scale.points,
     .nonlinearity_count = teplota_hlav_scale.count,
@@ -177,18 +177,19 @@ alignas(8) constexpr NonlinearityTable teplota_tlak_oil_pressure_scale = mainpan
 alignas(8) constexpr NonlinearityTable teplota_tlak_fuel_pressure_scale = mainpanel_dials::teplota_tlak_fuel_pressure;
 alignas(8) constexpr NonlinearityTable teplota_tlak_oil_temperature_scale =
     mainpanel_dials::teplota_tlak_oil_temperature;
-constinit ElementHeader* const teplota_tlak_dial_next[] = {&teplota_tlak_oil_pressure.header, nullptr};
-constinit ElementHeader* const teplota_tlak_oil_pressure_next[] = {&teplota_tlak_fuel_pressure.header, nullptr};
-constinit ElementHeader* const teplota_tlak_fuel_pressure_next[] = {&teplota_tlak_oil_temperature.header, nullptr};
-constinit ElementHeader* const teplota_tlak_oil_temperature_next[] = {&teplota_tlak_arcs.header, nullptr};
+constinit ElementList teplota_tlak_dial_children = {&teplota_tlak_oil_pressure.header, nullptr};
+constinit ElementList teplota_tlak_oil_pressure_children = {&teplota_tlak_fuel_pressure.header, nullptr};
+constinit ElementList teplota_tlak_fuel_pressure_children = {&teplota_tlak_oil_temperature.header, nullptr};
+constinit ElementList teplota_tlak_oil_temperature_children = {&teplota_tlak_arcs.header, nullptr};
 alignas(8) constinit StaticImageElement teplota_tlak_dial = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4120, .gauge = &teplota_tlak,
-               .next = teplota_tlak_dial_next, .image_flags = image_flag::dial_face},
+               .next = teplota_tlak_dial_children, .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement teplota_tlak_oil_pressure = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4123,
                .position = mainpanel_dials::teplota_tlak_oil_pressure_pivot, .offset = {0, 3},
-               .gauge = &teplota_tlak, .next = teplota_tlak_oil_pressure_next, .image_flags = image_flag::dial_needle},
+               .gauge = &teplota_tlak, .next = teplota_tlak_oil_pressure_children,
+               .image_flags = image_flag::dial_needle},
     .token_var = {.token = token::oil_pressure_raw},
     .nonlinearity = teplota_tlak_oil_pressure_scale.points,
     .nonlinearity_count = teplota_tlak_oil_pressure_scale.count,
@@ -198,7 +199,8 @@ alignas(8) constinit NeedleElement teplota_tlak_oil_pressure = {
 alignas(8) constinit NeedleElement teplota_tlak_fuel_pressure = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4123,
                .position = mainpanel_dials::teplota_tlak_fuel_pressure_pivot, .offset = {0, 3},
-               .gauge = &teplota_tlak, .next = teplota_tlak_fuel_pressure_next, .image_flags = image_flag::dial_needle},
+               .gauge = &teplota_tlak, .next = teplota_tlak_fuel_pressure_children,
+               .image_flags = image_flag::dial_needle},
     .token_var = {.token = token::fuel_pressure},
     .nonlinearity = teplota_tlak_fuel_pressure_scale.points,
     .nonlinearity_count = teplota_tlak_fuel_pressure_scale.count,
@@ -208,7 +210,7 @@ alignas(8) constinit NeedleElement teplota_tlak_fuel_pressure = {
 alignas(8) constinit NeedleElement teplota_tlak_oil_temperature = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4122,
                .position = mainpanel_dials::teplota_tlak_oil_temperature_pivot, .offset = {0, 3},
-               .gauge = &teplota_tlak, .next = teplota_tlak_oil_temperature_next,
+               .gauge = &teplota_tlak, .next = teplota_tlak_oil_temperature_children,
                .image_flags = image_flag::dial_needle},
     .token_var = {.token = token::oil_temperature_raw},
     .nonlinearity = teplota_tlak_oil_temperature_scale.points,
@@ -261,19 +263,19 @@ alignas(8) constexpr NonlinearityTable palivomer_right_lower_scale = mainpanel_d
 alignas(8) constexpr NonlinearityTable palivomer_left_lower_scale = mainpanel_dials::palivomer_left_lower;
 alignas(8) constexpr NonlinearityTable palivomer_right_upper_scale = mainpanel_dials::palivomer_right_upper;
 alignas(8) constexpr NonlinearityTable palivomer_left_upper_scale = mainpanel_dials::palivomer_left_upper;
-constinit ElementHeader* const palivomer_dial_next[] = {&palivomer_right_lower.header, nullptr};
-constinit ElementHeader* const palivomer_right_lower_next[] = {&palivomer_left_lower.header, nullptr};
-constinit ElementHeader* const palivomer_left_lower_next[] = {&palivomer_right_upper.header, nullptr};
-constinit ElementHeader* const palivomer_right_upper_next[] = {&palivomer_left_upper.header, nullptr};
-constinit ElementHeader* const palivomer_left_upper_next[] = {&palivomer_hubs.header, nullptr};
+constinit ElementList palivomer_dial_children = {&palivomer_right_lower.header, nullptr};
+constinit ElementList palivomer_right_lower_children = {&palivomer_left_lower.header, nullptr};
+constinit ElementList palivomer_left_lower_children = {&palivomer_right_upper.header, nullptr};
+constinit ElementList palivomer_right_upper_children = {&palivomer_left_upper.header, nullptr};
+constinit ElementList palivomer_left_upper_children = {&palivomer_hubs.header, nullptr};
 alignas(8) constinit StaticImageElement palivomer_dial = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4131, .gauge = &palivomer,
-               .next = palivomer_dial_next, .image_flags = image_flag::dial_face},
+               .next = palivomer_dial_children, .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement palivomer_right_lower = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4132,
                .position = mainpanel_dials::palivomer_right_lower_pivot, .offset = {0, 3},
-               .gauge = &palivomer, .next = palivomer_right_lower_next, .image_flags = image_flag::dial_needle},
+               .gauge = &palivomer, .next = palivomer_right_lower_children, .image_flags = image_flag::dial_needle},
     .token_var = {.token = token::right_level},
     .nonlinearity = palivomer_right_lower_scale.points,
     .nonlinearity_count = palivomer_right_lower_scale.count,
@@ -283,7 +285,7 @@ alignas(8) constinit NeedleElement palivomer_right_lower = {
 alignas(8) constinit NeedleElement palivomer_left_lower = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4132,
                .position = mainpanel_dials::palivomer_left_lower_pivot, .offset = {0, 3},
-               .gauge = &palivomer, .next = palivomer_left_lower_next, .image_flags = image_flag::dial_needle},
+               .gauge = &palivomer, .next = palivomer_left_lower_children, .image_flags = image_flag::dial_needle},
     .token_var = {.token = token::left_level},
     .nonlinearity = palivomer_left_lower_scale.points,
     .nonlinearity_count = palivomer_left_lower_scale.count,
@@ -293,7 +295,7 @@ alignas(8) constinit NeedleElement palivomer_left_lower = {
 alignas(8) constinit NeedleElement palivomer_right_upper = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4132,
                .position = mainpanel_dials::palivomer_right_upper_pivot, .offset = {0, 3},
-               .gauge = &palivomer, .next = palivomer_right_upper_next, .image_flags = image_flag::dial_needle},
+               .gauge = &palivomer, .next = palivomer_right_upper_children, .image_flags = image_flag::dial_needle},
     .token_var = {.token = token::right_level},
     .nonlinearity = palivomer_right_upper_scale.points,
     .nonlinearity_count = palivomer_right_upper_scale.count,
@@ -303,7 +305,7 @@ alignas(8) constinit NeedleElement palivomer_right_upper = {
 alignas(8) constinit NeedleElement palivomer_left_upper = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4132,
                .position = mainpanel_dials::palivomer_left_upper_pivot, .offset = {0, 3},
-               .gauge = &palivomer, .next = palivomer_left_upper_next, .image_flags = image_flag::dial_needle},
+               .gauge = &palivomer, .next = palivomer_left_upper_children, .image_flags = image_flag::dial_needle},
     .token_var = {.token = token::left_level},
     .nonlinearity = palivomer_left_upper_scale.points,
     .nonlinearity_count = palivomer_left_upper_scale.count,
@@ -367,9 +369,9 @@ std::uint32_t GAUGE_CALL turn_selector_left(const void*, std::uint32_t) {
 }
 
 extern NeedleElement nadrze_knob;
-constinit ElementHeader* const nadrze_plate_next[] = {&nadrze_knob.header, nullptr};
+constinit ElementList nadrze_plate_children = {&nadrze_knob.header, nullptr};
 alignas(8) constinit StaticImageElement nadrze_plate = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4155, .gauge = &nadrze, .next = nadrze_plate_next,
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4155, .gauge = &nadrze, .next = nadrze_plate_children,
                .image_flags = image_flag::on_black},
 };
 alignas(8) constinit NeedleElement nadrze_knob = {
@@ -401,10 +403,10 @@ double GAUGE_CALL left_low_fuel_light(ElementHeader* light) { return low_fuel_li
 double GAUGE_CALL right_low_fuel_light(ElementHeader* light) { return low_fuel_light(right_tank_capacity_var, light); }
 
 extern IconElement kontrolka_minpal_l_light;
-constinit ElementHeader* const kontrolka_minpal_l_lens_next[] = {&kontrolka_minpal_l_light.header, nullptr};
+constinit ElementList kontrolka_minpal_l_lens_children = {&kontrolka_minpal_l_light.header, nullptr};
 alignas(8) constinit StaticImageElement kontrolka_minpal_l_lens = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4107, .gauge = &kontrolka_minpal_l,
-               .next = kontrolka_minpal_l_lens_next, .image_flags = image_flag::on_black},
+               .next = kontrolka_minpal_l_lens_children, .image_flags = image_flag::on_black},
 };
 alignas(8) constinit IconElement kontrolka_minpal_l_light = {
     .header = {.kind = ElementKind::icon, .bitmap_id = 4108, .gauge = &kontrolka_minpal_l,
@@ -418,10 +420,10 @@ constinit ElementHeader* kontrolka_minpal_l_root = &kontrolka_minpal_l_lens.head
 constinit MouseRect kontrolka_minpal_l_mouse[] = {parent_area(), end_of_parent(), end_of_list()};
 
 extern IconElement kontrolka_minpal_p_light;
-constinit ElementHeader* const kontrolka_minpal_p_lens_next[] = {&kontrolka_minpal_p_light.header, nullptr};
+constinit ElementList kontrolka_minpal_p_lens_children = {&kontrolka_minpal_p_light.header, nullptr};
 alignas(8) constinit StaticImageElement kontrolka_minpal_p_lens = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4107, .gauge = &kontrolka_minpal_p,
-               .next = kontrolka_minpal_p_lens_next, .image_flags = image_flag::on_black},
+               .next = kontrolka_minpal_p_lens_children, .image_flags = image_flag::on_black},
 };
 alignas(8) constinit IconElement kontrolka_minpal_p_light = {
     .header = {.kind = ElementKind::icon, .bitmap_id = 4108, .gauge = &kontrolka_minpal_p,
@@ -441,10 +443,10 @@ double GAUGE_CALL pitot_heat_light(ElementHeader*) {
 }
 
 extern IconElement kontrolka_pitot_light;
-constinit ElementHeader* const kontrolka_pitot_lens_next[] = {&kontrolka_pitot_light.header, nullptr};
+constinit ElementList kontrolka_pitot_lens_children = {&kontrolka_pitot_light.header, nullptr};
 alignas(8) constinit StaticImageElement kontrolka_pitot_lens = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4101, .gauge = &kontrolka_pitot,
-               .next = kontrolka_pitot_lens_next, .image_flags = image_flag::on_black},
+               .next = kontrolka_pitot_lens_children, .image_flags = image_flag::on_black},
 };
 alignas(8) constinit IconElement kontrolka_pitot_light = {
     .header = {.kind = ElementKind::icon, .bitmap_id = 4102, .gauge = &kontrolka_pitot,
@@ -468,10 +470,10 @@ double GAUGE_CALL generator_light(ElementHeader* light) {
 }
 
 extern IconElement kontrolka_generator_light;
-constinit ElementHeader* const kontrolka_generator_lens_next[] = {&kontrolka_generator_light.header, nullptr};
+constinit ElementList kontrolka_generator_lens_children = {&kontrolka_generator_light.header, nullptr};
 alignas(8) constinit StaticImageElement kontrolka_generator_lens = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4104, .gauge = &kontrolka_generator,
-               .next = kontrolka_generator_lens_next, .image_flags = image_flag::on_black},
+               .next = kontrolka_generator_lens_children, .image_flags = image_flag::on_black},
 };
 alignas(8) constinit IconElement kontrolka_generator_light = {
     .header = {.kind = ElementKind::icon, .bitmap_id = 4105, .gauge = &kontrolka_generator,
@@ -538,17 +540,17 @@ extern NeedleElement vametr_voltmeter;
 extern IconElement vametr_cover;
 alignas(8) constexpr NonlinearityTable vametr_ammeter_scale = mainpanel_dials::vametr_ammeter;
 alignas(8) constexpr NonlinearityTable vametr_voltmeter_scale = mainpanel_dials::vametr_voltmeter;
-constinit ElementHeader* const vametr_dial_next[] = {&vametr_ammeter.header, nullptr};
-constinit ElementHeader* const vametr_ammeter_next[] = {&vametr_voltmeter.header, nullptr};
-constinit ElementHeader* const vametr_voltmeter_next[] = {&vametr_cover.header, nullptr};
+constinit ElementList vametr_dial_children = {&vametr_ammeter.header, nullptr};
+constinit ElementList vametr_ammeter_children = {&vametr_voltmeter.header, nullptr};
+constinit ElementList vametr_voltmeter_children = {&vametr_cover.header, nullptr};
 alignas(8) constinit StaticImageElement vametr_dial = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 12288, .gauge = &vametr, .next = vametr_dial_next,
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 12288, .gauge = &vametr, .next = vametr_dial_children,
                .image_flags = image_flag::part_on_black},
 };
 alignas(8) constinit NeedleElement vametr_ammeter = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 12291,
                .position = mainpanel_dials::vametr_ammeter_pivot, .offset = {0, 3},
-               .gauge = &vametr, .next = vametr_ammeter_next, .failures = electrics_failure,
+               .gauge = &vametr, .next = vametr_ammeter_children, .failures = electrics_failure,
                .image_flags = image_flag::part_on_black},
     .nonlinearity = vametr_ammeter_scale.points,
     .nonlinearity_count = vametr_ammeter_scale.count,
@@ -557,7 +559,7 @@ alignas(8) constinit NeedleElement vametr_ammeter = {
 alignas(8) constinit NeedleElement vametr_voltmeter = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 12291,
                .position = mainpanel_dials::vametr_voltmeter_pivot, .offset = {0, 3},
-               .gauge = &vametr, .next = vametr_voltmeter_next, .failures = electrics_failure,
+               .gauge = &vametr, .next = vametr_voltmeter_children, .failures = electrics_failure,
                .image_flags = image_flag::part_on_black},
     .nonlinearity = vametr_voltmeter_scale.points,
     .nonlinearity_count = vametr_voltmeter_scale.count,

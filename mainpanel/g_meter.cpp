@@ -28,18 +28,18 @@ extern NeedleElement gmetr_high_peak_needle;
 extern NeedleElement gmetr_needle;
 extern StaticImageElement gmetr_range_arcs;
 
-constinit ElementHeader* const gmetr_case_children[] = {&gmetr_dial.header, nullptr};
+constinit ElementList gmetr_case_children = {&gmetr_dial.header, nullptr};
 alignas(8) constinit StaticImageElement gmetr_case = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4136, .gauge = &gmetr,
                .next = gmetr_case_children, .image_flags = image_flag::on_black},
 };
-constinit ElementHeader* const gmetr_dial_children[] = {&gmetr_low_peak_needle.header, nullptr};
+constinit ElementList gmetr_dial_children = {&gmetr_low_peak_needle.header, nullptr};
 alignas(8) constinit StaticImageElement gmetr_dial = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4140, .gauge = &gmetr,
                .next = gmetr_dial_children, .image_flags = image_flag::dial_face},
 };
 // The thin peak needles turn about their top-left corner.
-constinit ElementHeader* const gmetr_low_peak_needle_children[] = {&gmetr_high_peak_needle.header, nullptr};
+constinit ElementList gmetr_low_peak_needle_children = {&gmetr_high_peak_needle.header, nullptr};
 alignas(8) constinit NeedleElement gmetr_low_peak_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4139,
                .position = mainpanel_dials::gmetr_pivot, .offset = {0, 0},
@@ -49,7 +49,7 @@ alignas(8) constinit NeedleElement gmetr_low_peak_needle = {
     .max_degrees_per_update = 6,
     .callback = low_peak,
 };
-constinit ElementHeader* const gmetr_high_peak_needle_children[] = {&gmetr_needle.header, nullptr};
+constinit ElementList gmetr_high_peak_needle_children = {&gmetr_needle.header, nullptr};
 alignas(8) constinit NeedleElement gmetr_high_peak_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4139,
                .position = mainpanel_dials::gmetr_pivot, .offset = {0, 0},
@@ -60,7 +60,7 @@ alignas(8) constinit NeedleElement gmetr_high_peak_needle = {
     .callback = high_peak,
 };
 // The main needle turns about its hub, over the peak needles.
-constinit ElementHeader* const gmetr_needle_children[] = {&gmetr_range_arcs.header, nullptr};
+constinit ElementList gmetr_needle_children = {&gmetr_range_arcs.header, nullptr};
 alignas(8) constinit NeedleElement gmetr_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4138,
                .position = mainpanel_dials::gmetr_pivot, .offset = {10, 14},

@@ -56,13 +56,13 @@ extern IconElement horizont_caging_flag;
 extern SliderElement horizont_ball;
 extern SliderElement horizont_miniature_aircraft;
 
-constinit ElementHeader* const horizont_bezel_children[] = {&horizont_card.header, nullptr};
+constinit ElementList horizont_bezel_children = {&horizont_card.header, nullptr};
 alignas(8) constinit StaticImageElement horizont_bezel = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4124, .gauge = &horizont,
                .next = horizont_bezel_children, .image_flags = image_flag::on_black},
 };
 // The card turns about its centre (147, 109), seen through the round window of 4126.
-constinit ElementHeader* const horizont_card_children[] = {&horizont_caging_flag.header, nullptr};
+constinit ElementList horizont_card_children = {&horizont_caging_flag.header, nullptr};
 alignas(8) constinit SpriteElement horizont_card = {
     .header = {.kind = ElementKind::sprite, .bitmap_id = 4125, .offset = {147, 109}, .gauge = &horizont,
                .next = horizont_card_children, .image_flags = image_flag::dial_face},
@@ -77,7 +77,7 @@ alignas(8) constinit SpriteElement horizont_card = {
     .rotation_callback = card_bank,
 };
 // Image 0 is the red caging flag; image 1 (4129) does not exist, so a free gyro shows none.
-constinit ElementHeader* const horizont_caging_flag_children[] = {&horizont_ball.header, nullptr};
+constinit ElementList horizont_caging_flag_children = {&horizont_ball.header, nullptr};
 alignas(8) constinit IconElement horizont_caging_flag = {
     .header = {.kind = ElementKind::icon, .bitmap_id = 4128, .gauge = &horizont,
                .next = horizont_caging_flag_children, .image_flags = image_flag::part_on_black},
@@ -85,7 +85,7 @@ alignas(8) constinit IconElement horizont_caging_flag = {
     .icon_count = 2,
     .callback = caging_flag_image,
 };
-constinit ElementHeader* const horizont_ball_children[] = {&horizont_miniature_aircraft.header, nullptr};
+constinit ElementList horizont_ball_children = {&horizont_miniature_aircraft.header, nullptr};
 alignas(8) constinit SliderElement horizont_ball = {
     .header = {.kind = ElementKind::slider, .bitmap_id = 4130, .position = {138, 202}, .gauge = &horizont,
                .next = horizont_ball_children, .image_flags = image_flag::part_on_black},
@@ -232,19 +232,19 @@ extern StaticImageElement gyrokompas_rose;
 extern NeedleElement gyrokompas_course_index;
 extern NeedleElement gyrokompas_heading_pointer;
 
-constinit ElementHeader* const gyrokompas_case_children[] = {&gyrokompas_rose.header, nullptr};
+constinit ElementList gyrokompas_case_children = {&gyrokompas_rose.header, nullptr};
 alignas(8) constinit StaticImageElement gyrokompas_case = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4180, .gauge = &gyrokompas,
                .next = gyrokompas_case_children, .image_flags = image_flag::on_black},
 };
-constinit ElementHeader* const gyrokompas_rose_children[] = {&gyrokompas_course_index.header, nullptr};
+constinit ElementList gyrokompas_rose_children = {&gyrokompas_course_index.header, nullptr};
 alignas(8) constinit StaticImageElement gyrokompas_rose = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4181, .gauge = &gyrokompas,
                .next = gyrokompas_rose_children, .image_flags = image_flag::dial_face},
 };
 // Both hands are drawn pointing up, so their angle is the heading on the rose. Their limit of
 // 1600 degrees an update is more than any turn they make: they never lag the heading.
-constinit ElementHeader* const gyrokompas_course_index_children[] = {&gyrokompas_heading_pointer.header, nullptr};
+constinit ElementList gyrokompas_course_index_children = {&gyrokompas_heading_pointer.header, nullptr};
 alignas(8) constinit NeedleElement gyrokompas_course_index = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4183, .position = {148, 151}, .offset = {27, 132},
                .gauge = &gyrokompas, .next = gyrokompas_course_index_children, .image_flags = image_flag::dial_needle},
@@ -373,12 +373,12 @@ double GAUGE_CALL turn_needle_angle(ElementHeader* needle);
 extern SliderElement zatackomer_ball;
 extern NeedleElement zatackomer_turn_needle;
 
-constinit ElementHeader* const zatackomer_dial_children[] = {&zatackomer_ball.header, nullptr};
+constinit ElementList zatackomer_dial_children = {&zatackomer_ball.header, nullptr};
 alignas(8) constinit StaticImageElement zatackomer_dial = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 12297, .gauge = &zatackomer,
                .next = zatackomer_dial_children, .image_flags = image_flag::dial_face},
 };
-constinit ElementHeader* const zatackomer_ball_children[] = {&zatackomer_turn_needle.header, nullptr};
+constinit ElementList zatackomer_ball_children = {&zatackomer_turn_needle.header, nullptr};
 alignas(8) constinit SliderElement zatackomer_ball = {
     .header = {.kind = ElementKind::slider, .bitmap_id = 12303, .position = {117, 144}, .gauge = &zatackomer,
                .next = zatackomer_ball_children, .image_flags = image_flag::dial_needle},
@@ -446,7 +446,7 @@ double GAUGE_CALL tooltip_magnetic_heading(double, std::uint32_t, const char*, T
 
 extern MovingImageElement kompas_card;
 
-constinit ElementHeader* const kompas_window_children[] = {&kompas_card.header, nullptr};
+constinit ElementList kompas_window_children = {&kompas_card.header, nullptr};
 alignas(8) constinit StaticImageElement kompas_window = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4150, .gauge = &kompas,
                .next = kompas_window_children, .image_flags = image_flag::on_black},

@@ -27,16 +27,16 @@ double GAUGE_CALL airspeed_needle(ElementHeader* needle) {
 extern NeedleElement rychlomer_needle;
 extern StaticImageElement rychlomer_arcs;
 alignas(8) constexpr NonlinearityTable rychlomer_scale = mainpanel_dials::rychlomer;
-constinit ElementHeader* const rychlomer_dial_next[] = {&rychlomer_needle.header, nullptr};
-constinit ElementHeader* const rychlomer_needle_next[] = {&rychlomer_arcs.header, nullptr};
+constinit ElementList rychlomer_dial_children = {&rychlomer_needle.header, nullptr};
+constinit ElementList rychlomer_needle_children = {&rychlomer_arcs.header, nullptr};
 alignas(8) constinit StaticImageElement rychlomer_dial = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4184, .gauge = &rychlomer,
-               .next = rychlomer_dial_next, .image_flags = image_flag::dial_face},
+               .next = rychlomer_dial_children, .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement rychlomer_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4185,
                .position = mainpanel_dials::rychlomer_pivot, .offset = {3, 3},
-               .gauge = &rychlomer, .next = rychlomer_needle_next, .image_flags = image_flag::dial_needle},
+               .gauge = &rychlomer, .next = rychlomer_needle_children, .image_flags = image_flag::dial_needle},
     .token_var = {.token = token::indicated_airspeed},
     .nonlinearity = rychlomer_scale.points,
     .nonlinearity_count = rychlomer_scale.count,
@@ -63,9 +63,9 @@ double GAUGE_CALL vertical_speed_needle(ElementHeader* needle) {
 
 extern NeedleElement vario_needle;
 alignas(8) constexpr NonlinearityTable vario_scale = mainpanel_dials::vario;
-constinit ElementHeader* const vario_dial_next[] = {&vario_needle.header, nullptr};
+constinit ElementList vario_dial_children = {&vario_needle.header, nullptr};
 alignas(8) constinit StaticImageElement vario_dial = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4171, .gauge = &vario, .next = vario_dial_next,
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4171, .gauge = &vario, .next = vario_dial_children,
                .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement vario_needle = {
@@ -129,21 +129,21 @@ double GAUGE_CALL tooltip_feet(double, std::uint32_t, const char*, TokenVar* alt
 extern StaticImageElement vyskomer_dial;
 extern NeedleElement vyskomer_kilometre_hand;
 extern NeedleElement vyskomer_hundred_metre_hand;
-constinit ElementHeader* const vyskomer_case_next[] = {&vyskomer_dial.header, nullptr};
-constinit ElementHeader* const vyskomer_dial_next[] = {&vyskomer_kilometre_hand.header, nullptr};
-constinit ElementHeader* const vyskomer_kilometre_hand_next[] = {&vyskomer_hundred_metre_hand.header, nullptr};
+constinit ElementList vyskomer_case_children = {&vyskomer_dial.header, nullptr};
+constinit ElementList vyskomer_dial_children = {&vyskomer_kilometre_hand.header, nullptr};
+constinit ElementList vyskomer_kilometre_hand_children = {&vyskomer_hundred_metre_hand.header, nullptr};
 alignas(8) constinit StaticImageElement vyskomer_case = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4110, .gauge = &vyskomer, .next = vyskomer_case_next,
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4110, .gauge = &vyskomer, .next = vyskomer_case_children,
                .image_flags = image_flag::on_black},
 };
 alignas(8) constinit StaticImageElement vyskomer_dial = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4112, .gauge = &vyskomer, .next = vyskomer_dial_next,
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4112, .gauge = &vyskomer, .next = vyskomer_dial_children,
                .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement vyskomer_kilometre_hand = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4114, .position = mainpanel_dials::vyskomer_pivot,
                .offset = {10, 130},
-               .gauge = &vyskomer, .next = vyskomer_kilometre_hand_next, .image_flags = image_flag::dial_needle},
+               .gauge = &vyskomer, .next = vyskomer_kilometre_hand_children, .image_flags = image_flag::dial_needle},
     .token_var = {.token = token::indicated_altitude},
     .max_degrees_per_update = 6,
     .callback = kilometre_hand,

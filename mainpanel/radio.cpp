@@ -167,7 +167,7 @@ alignas(8) constinit IconElement radio_squelch_lever = {
 };
 alignas(8) constinit StringElement radio_megahertz_window = text_window(&radio, {101, 95}, 43, 23, 3, megahertz_text);
 alignas(8) constinit StringElement radio_kilohertz_window = text_window(&radio, {151, 95}, 44, 23, 3, kilohertz_text);
-constinit ElementHeader* const radio_face_children[] = {
+constinit ElementList radio_face_children = {
     &radio_left_knob.header,        &radio_right_knob.header,        &radio_squelch_lever.header,
     &radio_megahertz_window.header, &radio_kilohertz_window.header,  nullptr,
 };
@@ -206,7 +206,7 @@ alignas(8) constinit StringElement odpovidac_digit_1 = text_window(&odpovidac, {
 alignas(8) constinit StringElement odpovidac_digit_2 = text_window(&odpovidac, {269, 22}, 20, 38, 1, transponder_digit<2>);
 alignas(8) constinit StringElement odpovidac_digit_3 = text_window(&odpovidac, {352, 22}, 20, 38, 1, transponder_digit<3>);
 alignas(8) constinit StringElement odpovidac_digit_4 = text_window(&odpovidac, {434, 22}, 20, 38, 1, transponder_digit<4>);
-constinit ElementHeader* const odpovidac_face_children[] = {
+constinit ElementList odpovidac_face_children = {
     &odpovidac_digit_1.header, &odpovidac_digit_2.header, &odpovidac_digit_3.header, &odpovidac_digit_4.header, nullptr,
 };
 alignas(8) constinit StaticImageElement odpovidac_face = {

@@ -114,7 +114,7 @@ alignas(8) constinit IconElement spinac_hlavni_lever = {
     .icon_count = 2,
     .callback = flag_lever<master_switch_on>,
 };
-constinit ElementHeader* const spinac_hlavni_plate_children[] = {&spinac_hlavni_lever.header, nullptr};
+constinit ElementList spinac_hlavni_plate_children = {&spinac_hlavni_lever.header, nullptr};
 alignas(8) constinit StaticImageElement spinac_hlavni_plate = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4096, .gauge = &spinac_hlavni,
                .next = spinac_hlavni_plate_children, .image_flags = image_flag::on_black},
