@@ -8,6 +8,7 @@
 
 #include "host/modules/declarations.h"
 #include "host/runtime/gauge_runtime.h"
+#include "host/runtime/report.h"
 #include "host/formats/host_error.h"
 #include "harness.h"
 
@@ -72,6 +73,22 @@ TEST_CASE("tooltip inserts") {
         CAPTURE(bad);
         CHECK_THROWS_AS(host::format_message_inserts(bad, args), host::HostError);
     }
+}
+
+TEST_CASE("every help id the modules give is shown by name") {
+    for (const char* module : {"mainpanel", "classicgauges"}) {
+        test::LoadedModule loaded(module);
+        for (const host::GaugeDecl& gauge : loaded.module->declarations().gauges)
+            for (const host::MouseAreaDecl& area : gauge.mouse_areas) {
+                if (area.help_id == 0) continue;
+                CAPTURE(gauge.name);
+                CAPTURE(area.help_id);
+                CHECK(host::help_text(area.help_id).ends_with(")"));
+            }
+    }
+    CHECK(host::help_text(0xAB4A) == "0xAB4A (master switch)");
+    CHECK(host::help_text(0xA70E) == "0xA70E (radio)");
+    CHECK(host::help_text(0x1234) == "0x1234");
 }
 
 TEST_CASE("whole numbers from doubles are defined for every input") {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "framework/help_ids.h"
 #include "host/formats/numbers.h"
 
 namespace host {
@@ -158,17 +159,43 @@ struct HelpName {
     const char* name;
 };
 constexpr HelpName help_names[] = {
-    {0xAB4A, "master switch"}, {0xAB3E, "landing light switch"}, {0xAB3D, "strobe light switch"},
-    {0xAB43, "taxi light switch"}, {0xAB13, "battery switch"}, {0xAB04, "generator switch"},
-    {0xAB0F, "instrument switch"}, {0xAB57, "pitot heat switch"}, {0xAB6C, "throttle"}, {0xAB6A, "propeller"},
-    {0xA03D, "primer"}, {0xAB2D, "fuel selector"}, {0xAB51, "brakes"}, {0xAB7D, "flaps"},
-    {0xAB54, "elevator trim indicator"}, {0xAB55, "elevator trim"}, {0xAB79, "rudder trim indicator"},
-    {0xAB7A, "rudder trim"}, {0xAB58, "engine rpm"}, {0xAB46, "manifold pressure"},
-    {0xAB15, "cylinder head temperature"}, {0xAB4F, "engine gauge"}, {0xAB26, "fuel quantity"},
-    {0xAB29, "left fuel quantity"}, {0xAB2A, "right fuel quantity"}, {0xAB02, "airspeed"},
-    {0xAB76, "vertical speed"}, {0xAB07, "altimeter"}, {0xAB0D, "attitude"}, {0xAB34, "heading indicator"},
-    {0xAB71, "turn indicator"}, {0xAB77, "magnetic compass"}, {0xA51C, "G-meter"}, {0xAB16, "clock"},
-    {0xA701, "radio"}, {0xA70E, "radio"}, {0xA70A, "transponder"},
+    {help_id::master_switch, "master switch"},
+    {help_id::landing_light_switch, "landing light switch"},
+    {help_id::strobe_light_switch, "strobe light switch"},
+    {help_id::taxi_light_switch, "taxi light switch"},
+    {help_id::battery_switch, "battery switch"},
+    {help_id::generator_switch, "generator switch"},
+    {help_id::instrument_switch, "instrument switch"},
+    {help_id::pitot_heat_switch, "pitot heat switch"},
+    {help_id::throttle, "throttle"},
+    {help_id::propeller, "propeller"},
+    {help_id::primer, "primer"},
+    {help_id::fuel_selector, "fuel selector"},
+    {help_id::brakes, "brakes"},
+    {help_id::flaps, "flaps"},
+    {help_id::elevator_trim_indicator, "elevator trim indicator"},
+    {help_id::elevator_trim, "elevator trim"},
+    {help_id::rudder_trim_indicator, "rudder trim indicator"},
+    {help_id::rudder_trim, "rudder trim"},
+    {help_id::engine_rpm, "engine rpm"},
+    {help_id::manifold_pressure, "manifold pressure"},
+    {help_id::cylinder_head_temperature, "cylinder head temperature"},
+    {help_id::engine_gauge, "engine gauge"},
+    {help_id::fuel_quantity, "fuel quantity"},
+    {help_id::left_fuel_quantity, "left fuel quantity"},
+    {help_id::right_fuel_quantity, "right fuel quantity"},
+    {help_id::airspeed, "airspeed"},
+    {help_id::vertical_speed, "vertical speed"},
+    {help_id::altimeter, "altimeter"},
+    {help_id::attitude, "attitude"},
+    {help_id::heading_indicator, "heading indicator"},
+    {help_id::turn_indicator, "turn indicator"},
+    {help_id::magnetic_compass, "magnetic compass"},
+    {help_id::g_meter, "G-meter"},
+    {help_id::clock, "clock"},
+    {help_id::radio, "radio"},
+    {help_id::classic_radio, "radio"},
+    {help_id::transponder, "transponder"},
 };
 
 }  // namespace
