@@ -7,8 +7,8 @@
 
 namespace host {
 
-std::string hex(std::uint32_t value) {
-    char text[16];
+std::string hex(std::uint64_t value) {
+    char text[24];
     const auto [end, error] = std::to_chars(text, text + sizeof text, value, 16);
     std::string digits(text, end);
     for (char& c : digits) c = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);

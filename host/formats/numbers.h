@@ -7,8 +7,9 @@
 
 namespace host {
 
-// 0x102C1: key events, help ids, flags and packed decimal digits read best in hexadecimal.
-std::string hex(std::uint32_t value);
+// 0x102C1: key events, help ids, flags, packed decimal digits, addresses and offsets in a
+// file read best in hexadecimal.
+std::string hex(std::uint64_t value);
 
 // A decimal number (nan, inf and -inf included), or 0x and hexadecimal digits.
 double parse_number(std::string_view word);
