@@ -63,6 +63,19 @@ render "a click on no gauge" "--click Nope:0: no such gauge is drawn" --panel "$
 render "a click on no area" "--click Rpm:3: the gauge has 0 child areas" --gauge 'mainpanel!Rpm' --click Rpm:3 x.png
 render "a click in a closed window" "--click Spinac_baterie:0: 'Spinac_baterie' is in the closed window SWITCH_PANEL" \
   --panel "$panel_cfg" --click Spinac_baterie:0 x.png
+# A cockpit state: its errors name the file and line; its clicks on gauges not drawn are
+# left out, so that one state serves any picture.
+printf '364 1\nclick Nope 0\n' > "$work/part.state"
+printf '364 1\n364\n' > "$work/bad.state"
+printf 'click Rpm 3\n' > "$work/area.state"
+expect_output "a state's click on a gauge not drawn is left out" "wrote $work/rpm.png" \
+  render --modules "$module_dir" --gauge 'mainpanel!Rpm' --state "$work/part.state" "$work/rpm.png"
+render "a state that is not there" "--state: nowhere.state: cannot open the cockpit state" \
+  --gauge 'mainpanel!Rpm' --state nowhere.state x.png
+render "a state's bad line" "--state: $work/bad.state:2: expected TOKEN VALUE or click GAUGE AREA" \
+  --gauge 'mainpanel!Rpm' --state "$work/bad.state" x.png
+render "a state's click on no area" "$work/area.state:1: the gauge has 0 child areas" \
+  --gauge 'mainpanel!Rpm' --state "$work/area.state" x.png
 render "a token past the simulator's" "--set: '4000000000' is not a token" --sheet mainpanel --set 4000000000=1 x.png
 render "a value that is no number" "--set: '1,5' is not a number" --sheet mainpanel --set 364=1,5 x.png
 render "an option twice" "--gauge is given twice" --gauge 'mainpanel!Rpm' --gauge 'mainpanel!Boost' x.png

@@ -7,6 +7,7 @@
 
 #include "host/aircraft/aircraft.h"
 #include "host/cli/command_line.h"
+#include "host/formats/cockpit_state.h"
 #include "host/formats/host_error.h"
 #include "host/formats/numbers.h"
 #include "host/drawing/panel_render.h"
@@ -19,6 +20,8 @@ namespace {
 struct Click {
     std::string gauge;
     std::size_t area;
+    std::string origin;              // what the errors name: the option, or the state file's line
+    bool only_where_drawn = false;  // a state's click on a gauge that is not drawn is left out
 };
 
 struct RenderOptions {
@@ -70,7 +73,14 @@ const Option<RenderOptions> render_options[] = {
      [](RenderOptions& o, const std::string& v) {
          const std::size_t colon = v.rfind(':');
          if (colon == std::string::npos || colon == 0) throw HostError("'" + v + "' is not GAUGE:AREA");
-         o.clicks.push_back({v.substr(0, colon), parse_whole(v.substr(colon + 1), 0, 0xFFFF)});
+         o.clicks.push_back({v.substr(0, colon), parse_whole(v.substr(colon + 1), 0, 0xFFFF), "--click " + v});
+     },
+     true},
+    {"--state", "FILE", "a cockpit state: its tokens as --set, its clicks as --click on the gauges drawn (repeatable)",
+     [](RenderOptions& o, const std::string& v) {
+         const CockpitState state = read_cockpit_state(v);
+         o.tokens.insert(o.tokens.end(), state.tokens.begin(), state.tokens.end());
+         for (const StateClick& c : state.clicks) o.clicks.push_back({c.gauge, c.area, c.where, true});
      },
      true},
     {"--updates", "N", "update cycles before drawing (default 1)",
@@ -120,13 +130,16 @@ std::string args_text(double number) {
     return text.str();
 }
 
-// A click names a gauge that is drawn and one of its child areas.
-Gauge& clicked_gauge(Gauge* gauge, const Click& click) {
-    const std::string option = "--click " + click.gauge + ":" + std::to_string(click.area);
-    if (gauge == nullptr) throw UsageError(option + ": no such gauge is drawn");
+// A click names a gauge that is drawn and one of its child areas; a state's click may
+// name a gauge that is not drawn, and is then left out.
+Gauge* clicked_gauge(Gauge* gauge, const Click& click) {
+    if (gauge == nullptr) {
+        if (click.only_where_drawn) return nullptr;
+        throw UsageError(click.origin + ": no such gauge is drawn");
+    }
     if (click.area >= gauge->child_area_count())
-        throw UsageError(option + ": the gauge has " + std::to_string(gauge->child_area_count()) + " child areas");
-    return *gauge;
+        throw UsageError(click.origin + ": the gauge has " + std::to_string(gauge->child_area_count()) + " child areas");
+    return gauge;
 }
 
 Picture draw_panel(const RenderOptions& options, HostServices& services, const Aircraft& aircraft, Progress& progress) {
@@ -142,11 +155,11 @@ Picture draw_panel(const RenderOptions& options, HostServices& services, const A
         }
     }
     for (const Click& c : options.clicks) {
-        clicked_gauge(panel.find(c.gauge), c);
+        if (clicked_gauge(panel.find(c.gauge), c) == nullptr) continue;
         try {
             panel.click(c.gauge, c.area, mouse_flag::left_click);
         } catch (const HostError& e) {
-            throw UsageError("--click " + c.gauge + ":" + std::to_string(c.area) + ": " + e.what());
+            throw UsageError(c.origin + ": " + e.what());
         }
     }
     for (int i = 0; i < options.updates; ++i) panel.update();
@@ -179,7 +192,7 @@ Picture draw_gauges(const RenderOptions& options, HostServices& services) {
         Gauge* found = nullptr;
         for (Gauge& gauge : gauges)
             if (gauge.declaration().name == c.gauge) found = &gauge;
-        clicked_gauge(found, c).click(c.area, mouse_flag::left_click);
+        if (Gauge* clicked = clicked_gauge(found, c)) clicked->click(c.area, mouse_flag::left_click);
     }
     for (int i = 0; i < options.updates; ++i)
         for (Gauge& gauge : gauges) gauge.update();
