@@ -8,4 +8,4 @@
 // keep it, since the compiler lays its instances out apart from named lists and the
 // shipped module's bytes must not move.
 template <auto& Child>
-constinit ElementHeader* const child_list[] = {&Child.header, nullptr};
+constinit ElementList child_list = {&Child.header, nullptr};
