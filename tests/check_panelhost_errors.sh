@@ -99,6 +99,10 @@ expect_error 1 "a picture into a missing folder" "$work/no/such/cockpit.png: can
 # Modules, panels and scenarios.
 expect_error 1 "missing module file" "$work/none.gau: there is no such module file" list "$work/none.gau"
 expect_error 1 "a folder as module" "$work: a folder, not a module" list "$work"
+# A bare name means the modules folder, even where the current folder has one of that name.
+mkdir -p "$work/mainpanel"
+expect_error 1 "a module missing from its folder" "$work/empty: there is no module mainpanel" \
+  list --modules "$work/empty" mainpanel
 printf 'not a module' > "$work/text.gau"
 expect_error 1 "a text file as module" "$work/text.gau:" list "$work/text.gau"
 expect_error 1 "missing scenario" "cannot open the scenario" run "$work/none.scenario"

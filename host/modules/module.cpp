@@ -214,12 +214,13 @@ std::optional<std::string> find_module_file(const std::string& word, const std::
 
 std::string module_file(const std::string& word, const std::string& dir) {
     if (auto found = find_module_file(word, dir)) return *found;
+    // A bare name is looked up in the modules folder only, whatever the current folder holds.
+    const bool is_file = word.find('/') != std::string::npos || lower(word).ends_with(module_file_name(""));
+    if (!is_file) throw HostError(dir + ": there is no module " + module_file_name(word) + " here");
     std::error_code error;
     if (std::filesystem::is_directory(word, error))
         throw HostError(word + ": a folder, not a module; name a module (mainpanel) or its file");
-    const bool is_file = word.find('/') != std::string::npos || lower(word).ends_with(module_file_name(""));
-    throw HostError(is_file ? word + ": there is no such module file"
-                            : dir + ": there is no module " + module_file_name(word) + " here");
+    throw HostError(word + ": there is no such module file");
 }
 
 }  // namespace host
