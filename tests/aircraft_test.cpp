@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "host/aircraft.h"
+#include "host/aircraft/aircraft.h"
 
 namespace {
 
 struct Cockpit {
-    host::Simulation simulation;
-    host::Aircraft aircraft{simulation};
+    host::HostServices services;
+    host::Aircraft aircraft{services};
 
     void press(std::uint32_t key_event, int times = 1) {
-        for (int i = 0; i < times; ++i) simulation.trigger_key_event(key_event, 0);
+        for (int i = 0; i < times; ++i) services.trigger_key_event(key_event, 0);
     }
-    double token(std::uint32_t id) const { return simulation.tokens.get(id); }
+    double token(std::uint32_t id) const { return services.tokens.get(id); }
 
     // Battery on, magnetos on both, the given tank selected, one stroke of the primer, starter.
     void start_engine(std::uint32_t fuel_selector_event = 0x101A5) {
@@ -59,16 +59,16 @@ TEST_CASE("radio tuning keeps to 25 kHz channels from 118.000 to 136.975, each p
         CAPTURE(c.from);
         CAPTURE(c.key_event);
         Cockpit cockpit;
-        cockpit.simulation.tokens.set_integer(23, c.from);
+        cockpit.services.tokens.set_integer(23, c.from);
         cockpit.press(c.key_event);
-        CHECK(cockpit.simulation.tokens.get_integer(23) == c.to);
+        CHECK(cockpit.services.tokens.get_integer(23) == c.to);
     }
 
     Cockpit cockpit;
-    cockpit.simulation.tokens.set_integer(23, 0x1800);
+    cockpit.services.tokens.set_integer(23, 0x1800);
     cockpit.press(megahertz_up, 19);
     cockpit.press(kilohertz_up, 40);
-    CHECK(cockpit.simulation.tokens.get_integer(23) == 0x1800);  // both parts round to where they started
+    CHECK(cockpit.services.tokens.get_integer(23) == 0x1800);  // both parts round to where they started
 }
 
 TEST_CASE("each transponder knob turns its own digit from 0 to 7 and round") {
@@ -90,9 +90,9 @@ TEST_CASE("each transponder knob turns its own digit from 0 to 7 and round") {
         CAPTURE(c.from);
         CAPTURE(c.key_event);
         Cockpit cockpit;
-        cockpit.simulation.tokens.set_integer(38, c.from);
+        cockpit.services.tokens.set_integer(38, c.from);
         cockpit.press(c.key_event);
-        CHECK(cockpit.simulation.tokens.get_integer(38) == c.to);
+        CHECK(cockpit.services.tokens.get_integer(38) == c.to);
     }
 }
 
@@ -101,15 +101,47 @@ TEST_CASE("the magnetos step from 0 to 3 and stop there; the start position 4 st
     std::vector<std::int32_t> positions;
     for (std::uint32_t key : {0x10063, 0x10063, 0x10063, 0x10063, 0x10062, 0x10062, 0x10062, 0x10062}) {
         cockpit.press(key);
-        positions.push_back(cockpit.simulation.tokens.get_integer(132));
+        positions.push_back(cockpit.services.tokens.get_integer(132));
     }
     CHECK(positions == std::vector<std::int32_t>{1, 2, 3, 3, 2, 1, 0, 0});
 
-    cockpit.simulation.tokens.set_integer(132, 4);
+    cockpit.services.tokens.set_integer(132, 4);
     cockpit.press(0x10063);
-    CHECK(cockpit.simulation.tokens.get_integer(132) == 4);
+    CHECK(cockpit.services.tokens.get_integer(132) == 4);
     cockpit.press(0x10062);
-    CHECK(cockpit.simulation.tokens.get_integer(132) == 3);
+    CHECK(cockpit.services.tokens.get_integer(132) == 3);
+}
+
+// Levers, flaps, trims and knobs: each press moves the token one step, and it stops at the
+// ends; a value that is no number starts again from the low end. Switches set or flip theirs.
+TEST_CASE("each lever, trim and knob key moves its token by its step and stops at its limits") {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::uint32_t key_event, token;
+        double from;
+        int presses;
+        double to;
+    };
+    const Case cases[] = {
+        {0x1003E, 128, 0, 1, 1023.9375},     {0x1003E, 128, 16000, 1, 16383},  {0x10042, 128, 16383, 20, 0},
+        {0x100E9, 129, 0, 2, 2047.875},      {0x100EB, 129, 500, 1, 0},
+        {0x100DF, 328, 0, 1, 5461},          {0x100DF, 328, 0, 5, 16383},      {0x100DE, 328, 16383, 1, 10922},
+        {0x10047, 783, 0, 1, 0.015625},      {0x10047, 783, 0, 20, 0.25},      {0x1004F, 783, 0, 20, -0.25},
+        {0x102E7, 787, 0, 1, 0.015625},      {0x102E6, 787, 0, 20, -0.25},
+        {0x1015B, 75, 1013, 1, 1014},        {0x1015B, 75, 1099.5, 1, 1100},   {0x1015C, 75, 931, 5, 930},
+        {0x1015B, 75, nan, 1, 930},
+        {0x1030E, 612, 0, 1, 5},             {0x1030E, 612, 0, 11, 50},        {0x1030F, 612, 0, 11, -50},
+        {0x10218, 13, 0, 1, 1},              {0x10219, 13, 1, 1, 0},
+        {0x100D7, 14, 0, 1, 1},              {0x100D7, 14, 1, 1, 0},           {0x100D7, 14, 0.5, 1, 1},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.key_event);
+        CAPTURE(c.from);
+        Cockpit cockpit;
+        cockpit.services.tokens.set(c.token, c.from);
+        cockpit.press(c.key_event, c.presses);
+        CHECK(cockpit.token(c.token) == c.to);
+    }
 }
 
 TEST_CASE("the engine starts only with battery, ignition, fuel and a primed or warm engine") {
@@ -239,7 +271,7 @@ TEST_CASE("a token held from outside stays; released, the aircraft writes it aga
     Cockpit cockpit;
     cockpit.press(0x102C1);
     cockpit.press(0x102F5);
-    cockpit.simulation.tokens.set(755, 0);
+    cockpit.services.tokens.set(755, 0);
     cockpit.aircraft.hold(755);
     cockpit.aircraft.advance(1);
     cockpit.press(0x100D7);
@@ -259,9 +291,9 @@ TEST_CASE("inputs that are no numbers or far out of range leave the aircraft's t
         Cockpit cockpit;
         cockpit.start_engine();
         cockpit.aircraft.fly_altitude(1000);
-        for (std::uint32_t id : inputs) cockpit.simulation.tokens.set(id, value);
-        cockpit.simulation.tokens.set_integer(132, std::numeric_limits<std::int32_t>::min());
-        cockpit.simulation.tokens.set_integer(307, std::numeric_limits<std::int32_t>::max());
+        for (std::uint32_t id : inputs) cockpit.services.tokens.set(id, value);
+        cockpit.services.tokens.set_integer(132, std::numeric_limits<std::int32_t>::min());
+        cockpit.services.tokens.set_integer(307, std::numeric_limits<std::int32_t>::max());
         for (std::uint32_t key : {0x1003E, 0x100E9, 0x100DF, 0x102E7, 0x1015B, 0x10157, 0x10063, 0x100D8})
             cockpit.press(key);
         cockpit.aircraft.advance(30);
@@ -300,7 +332,7 @@ TEST_CASE("the altimeter reads the field's height once set to today's 1020 mb, i
     CHECK(cockpit.token(75) == 1020);
     CHECK(cockpit.token(74) == doctest::Approx(250));
     for (double setting : {0.0, 1.0, 2.0000001}) {
-        cockpit.simulation.tokens.set(335, setting);
+        cockpit.services.tokens.set(335, setting);
         cockpit.aircraft.advance(0.1);
         CHECK(cockpit.token(74) == doctest::Approx(250 * 3.28084));
     }

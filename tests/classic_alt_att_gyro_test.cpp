@@ -1,20 +1,18 @@
-// The classic altimeter, attitude indicator and heading indicator: declarations as the
-// host reads them, and their hands, card and pointers through the host contract.
+// The classic altimeter, attitude indicator and heading indicator: their hands, card and
+// pointers through the host contract (their declarations are in the module's listing).
 #include <doctest/doctest.h>
 
 #include <bit>
 #include <cmath>
 #include <limits>
 
-#include "gauge_checks.h"
+#include "harness.h"
+
+using namespace test;
 
 namespace {
 
-using test::stored;
-
-constexpr std::uint32_t click_and_hold = mouse_flag::left_click | mouse_flag::repeat;
 constexpr std::uint32_t hidden = image_flag::hidden;
-const double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
 // The altimeter's arithmetic in its order, each step a double.
 double hand_angle(bool metres, double altitude, double metres_per_turn) {
@@ -23,134 +21,7 @@ double hand_angle(bool metres, double altitude, double metres_per_turn) {
     return stored(angle / metres_per_turn);
 }
 
-// A needle without a table: the value is the angle.
-void check_needle(const host::ElementDecl& decl, std::uint32_t token, std::int32_t max_degrees, bool callback) {
-    const auto& needle = element_as<NeedleElement>(decl.header);
-    CHECK(needle.token_var.token == token);
-    CHECK(needle.nonlinearity == nullptr);
-    CHECK(needle.nonlinearity_count == 0);
-    CHECK(needle.max_degrees_per_update == max_degrees);
-    CHECK((needle.callback != nullptr) == callback);
-}
-
 }  // namespace
-
-TEST_CASE("classic altimeter, attitude and heading declarations") {
-    test::LoadedModule loaded("classicgauges");
-    using K = ElementKind;
-
-    SUBCASE("alt") {
-        const host::GaugeDecl& alt = loaded.module->gauge("alt");
-        CHECK(alt.nominal_width == 40);
-        CHECK((alt.callback != nullptr));
-        test::check_element_chain(alt, {
-            {K::static_image, 4608, {0, 0}, {0, 0}, 0x3},
-            {K::sprite, 4624, {89, 28}, {127, 127}, 0x83, {7, 1}},
-            {K::needle, 4656, {128, 123}, {15, 32}, 0x83, {7, 1}},
-            {K::needle, 4672, {128, 123}, {9, 51}, 0x83, {7, 1}},
-        });
-        const auto& dial = element_as<SpriteElement>(alt.elements[1].header);
-        CHECK(dial.x_token_var.token == 0);
-        CHECK(dial.y_token_var.token == 0);
-        CHECK(dial.rotation_token_var.token == 0);
-        CHECK(dial.x_scale == 0);
-        CHECK(dial.y_scale == 0);
-        CHECK(dial.rotation_scale == 1);
-        CHECK(dial.texture_scale_x == 1.0f);
-        CHECK(dial.texture_scale_y == 1.0f);
-        CHECK((dial.x_callback == nullptr));
-        CHECK((dial.y_callback == nullptr));
-        CHECK((dial.rotation_callback != nullptr));
-        check_needle(alt.elements[2], 0, 6, true);
-        check_needle(alt.elements[3], 0, 6, true);
-        test::check_mouse_areas(alt, {
-            test::whole_gauge_parent(0xAB07),
-            test::sending_area({0, 203, 20, 40}, cursor::down_arrow, click_and_hold, 0x1015C),
-            test::sending_area({21, 203, 20, 40}, cursor::up_arrow, click_and_hold, 0x1015B),
-            test::parent_end(),
-        });
-    }
-
-    SUBCASE("att") {
-        const host::GaugeDecl& att = loaded.module->gauge("att");
-        CHECK(att.nominal_width == 40);
-        test::check_element_chain(att, {
-            {K::static_image, 5888, {0, 0}, {0, 0}, 0x3},
-            {K::sprite, 5904, {0, 0}, {126, 103}, 0x83, {7, 1}},
-            {K::needle, 5936, {126, 254}, {5, 70}, 0x83, {20, 2}},
-            {K::slider, 5920, {116, 215}, {0, 0}, 0x83},
-            {K::slider, 5952, {22, 87}, {0, 0}, 0x83},
-            {K::static_image, 5968, {0, 0}, {0, 0}, 0x83},
-            {K::static_image, 6000, {213, 213}, {0, 0}, 0x3},
-            {K::icon, 6016, {193, 174}, {0, 0}, 0x3},
-            {K::needle, 5984, {23, 231}, {24, 24}, 0x83},
-        });
-        const auto& card = element_as<SpriteElement>(att.elements[1].header);
-        CHECK(card.x_token_var.token == 0);
-        CHECK(card.x_scale == 0);
-        CHECK((card.x_callback == nullptr));
-        CHECK(card.y_token_var.token == 78);
-        CHECK(card.y_scale == -1.7);
-        CHECK((card.y_callback != nullptr));
-        CHECK(card.rotation_token_var.token == 80);
-        CHECK(card.rotation_scale == -1);
-        CHECK((card.rotation_callback != nullptr));
-        CHECK(card.texture_scale_x == 1.0f);
-        CHECK(card.texture_scale_y == 0.7f);
-        check_needle(att.elements[2], 0, 6, true);  // rate-of-turn pointer
-
-        const auto& ball = element_as<SliderElement>(att.elements[3].header);
-        CHECK(ball.x_token_var.token == 69);
-        CHECK(ball.x_scale == 0.5);
-        CHECK((ball.x_callback == nullptr));
-        CHECK(ball.y_token_var.token == 0);
-        CHECK(ball.y_scale == 1);
-        CHECK((ball.y_callback != nullptr));
-
-        const auto& aircraft = element_as<SliderElement>(att.elements[4].header);
-        CHECK(aircraft.x_token_var.token == 0);
-        CHECK(aircraft.x_scale == 0);
-        CHECK((aircraft.x_callback == nullptr));
-        CHECK(aircraft.y_token_var.token == 612);
-        CHECK(aircraft.y_scale == -0.4);
-        CHECK((aircraft.y_callback == nullptr));
-
-        const auto& flag = element_as<IconElement>(att.elements[7].header);
-        CHECK(flag.token_var.token == 0);
-        CHECK(flag.switch_type == 0);
-        CHECK(flag.icon_count == 1);
-        CHECK((flag.callback == nullptr));
-        check_needle(att.elements[8], 612, 0, false);  // adjusting knob
-
-        test::check_mouse_areas(att, {
-            test::whole_gauge_parent(0xAB0D),
-            test::sending_area({0, 207, 24, 48}, cursor::down_arrow, click_and_hold, 0x1030F),
-            test::sending_area({24, 207, 24, 48}, cursor::up_arrow, click_and_hold, 0x1030E),
-            test::handler_area({213, 213, 42, 42}, cursor::hand, click_and_hold),
-            test::parent_end(),
-        });
-    }
-
-    SUBCASE("gyro") {
-        const host::GaugeDecl& gyro = loaded.module->gauge("gyro");
-        CHECK(gyro.nominal_width == 40);
-        test::check_element_chain(gyro, {
-            {K::static_image, 6144, {0, 0}, {0, 0}, 0x3},
-            {K::needle, 6176, {109, 109}, {19, 100}, 0x83, {20, 2}},
-            {K::needle, 6160, {109, 109}, {5, 100}, 0x83, {20, 2}},
-        });
-        check_needle(gyro.elements[1], 0, 0, true);
-        check_needle(gyro.elements[2], 0, 0, true);
-        test::check_mouse_areas(gyro, {
-            test::whole_gauge_parent(0xAB34),
-            test::sending_area({166, 190, 70, 20}, cursor::up_arrow, click_and_hold, 0x10157),
-            test::sending_area({166, 210, 35, 26}, cursor::down_arrow, click_and_hold, 0x10156),
-            test::sending_area({201, 210, 35, 26}, cursor::up_arrow, click_and_hold, 0x10155),
-            test::sending_area({166, 236, 70, 20}, cursor::down_arrow, click_and_hold, 0x10158),
-            test::parent_end(),
-        });
-    }
-}
 
 TEST_CASE("alt hands: metres only when the measurement system reads exactly 2.0") {
     struct Case {
@@ -172,8 +43,8 @@ TEST_CASE("alt hands: metres only when the measurement system reads exactly 2.0"
     for (const Case& c : cases) {
         CAPTURE(c.system);
         CAPTURE(c.altitude);
-        loaded.simulation.tokens.set(335, c.system);
-        loaded.simulation.tokens.set(74, c.altitude);
+        loaded.services.tokens.set(335, c.system);
+        loaded.services.tokens.set(74, c.altitude);
         alt.update();
         CHECK(alt.element(3).value == hand_angle(c.metres, c.altitude, 1000));
         CHECK(alt.element(2).value == hand_angle(c.metres, c.altitude, 10000));
@@ -186,24 +57,24 @@ TEST_CASE("alt hands: metres only when the measurement system reads exactly 2.0"
     for (const Reading& r : {Reading{2.0, 1000, 360, 36}, Reading{2.0, -250, -90, -9},
                              Reading{1.0, 1000, 109.728, 10.9728}, Reading{2.0, 0, 0, 0}}) {
         CAPTURE(r.altitude);
-        loaded.simulation.tokens.set(335, r.system);
-        loaded.simulation.tokens.set(74, r.altitude);
+        loaded.services.tokens.set(335, r.system);
+        loaded.services.tokens.set(74, r.altitude);
         alt.update();
         CHECK(alt.element(3).value == doctest::Approx(r.hundred_metre_hand));
         CHECK(alt.element(2).value == doctest::Approx(r.kilometre_hand));
     }
 
     // Each hand refreshes the altitude and the system itself, after the pressure dial.
-    loaded.simulation.token_lookups.clear();
+    loaded.services.token_lookups.clear();
     alt.update();
-    CHECK(loaded.simulation.token_lookups == std::vector<std::uint32_t>{75, 74, 335, 74, 335});
+    CHECK(loaded.services.token_lookups == std::vector<std::uint32_t>{75, 74, 335, 74, 335});
 
     // Huge and non-numbers pass through without trouble.
-    loaded.simulation.tokens.set(335, 2.0);
-    loaded.simulation.tokens.set(74, not_a_number);
+    loaded.services.tokens.set(335, 2.0);
+    loaded.services.tokens.set(74, not_a_number);
     alt.update();
     CHECK(std::isnan(alt.element(2).value));
-    loaded.simulation.tokens.set(74, 1e308);
+    loaded.services.tokens.set(74, 1e308);
     alt.update();
     CHECK(std::isinf(alt.element(3).value));
 }
@@ -213,7 +84,7 @@ TEST_CASE("alt pressure dial turns 2.02 degrees per millibar from 113") {
     host::Gauge alt = loaded.started("alt");
     for (const double mb : {0.0, 1013.25, 930.0, 1100.0, -5.0}) {
         CAPTURE(mb);
-        loaded.simulation.tokens.set(75, mb);
+        loaded.services.tokens.set(75, mb);
         alt.update();
         const double expected = stored(stored(mb * 2.02) + 113);
         CHECK(alt.element(1).rotation_value == expected);
@@ -232,8 +103,8 @@ TEST_CASE("att starts caged, and the caging knob frees and cages the card") {
     // Before the first update the flag is drawn as the static data has it.
     CHECK(flags(7) == 0x3);
 
-    loaded.simulation.tokens.set(78, 30);
-    loaded.simulation.tokens.set(80, 20);
+    loaded.services.tokens.set(78, 30);
+    loaded.services.tokens.set(80, 20);
     att.update();
     CHECK(att.element(1).y_value == 0);  // caged: level whatever the host says
     CHECK(att.element(1).rotation_value == 0);
@@ -257,7 +128,7 @@ TEST_CASE("att starts caged, and the caging knob frees and cages the card") {
     att.update();
     CHECK(flags(7) == 0x3);
     CHECK(att.element(1).y_value == 0);
-    CHECK(loaded.simulation.key_events.empty());
+    CHECK(loaded.services.key_events.empty());
 
     // Start-up service ids leave the flag alone.
     att.click(2, mouse_flag::left_click);
@@ -274,10 +145,9 @@ TEST_CASE("att free card: pitch within 45 either way, bank as it comes") {
         double pitch, bank;
         double card_pitch, card_bank;
     };
-    const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
         {60, 10, 45, 10},    {-50, -10, -45, -10}, {45, 400, 45, 400}, {-45, -720, -45, -720},
-        {12.5, 0, 12.5, 0}, {inf, 1e308, 45, 1e308}, {-inf, 0, -45, 0}, {not_a_number, 0, -45, 0},
+        {12.5, 0, 12.5, 0}, {infinity, 1e308, 45, 1e308}, {-infinity, 0, -45, 0}, {not_a_number, 0, -45, 0},
     };
     test::LoadedModule loaded("classicgauges");
     host::Gauge att = loaded.started("att");
@@ -285,17 +155,17 @@ TEST_CASE("att free card: pitch within 45 either way, bank as it comes") {
     for (const Case& c : cases) {
         CAPTURE(c.pitch);
         CAPTURE(c.bank);
-        loaded.simulation.tokens.set(78, c.pitch);
-        loaded.simulation.tokens.set(80, c.bank);
+        loaded.services.tokens.set(78, c.pitch);
+        loaded.services.tokens.set(80, c.bank);
         att.update();
         CHECK(att.element(1).y_value == c.card_pitch);
         CHECK(att.element(1).rotation_value == c.card_bank);
     }
-    loaded.simulation.tokens.set(78, 60);
+    loaded.services.tokens.set(78, 60);
     att.update();
     CHECK(att.element(1).y_shift == doctest::Approx(-76.5));
 
-    loaded.simulation.tokens.set(80, not_a_number);
+    loaded.services.tokens.set(80, not_a_number);
     att.update();
     CHECK(std::isnan(att.element(1).rotation_value));  // the bank is not limited
 }
@@ -317,9 +187,9 @@ TEST_CASE("att pointer, ball and miniature aircraft work caged and free") {
         for (const Case& c : cases) {
             CAPTURE(c.turn_rate);
             CAPTURE(c.ball);
-            loaded.simulation.tokens.set(70, c.turn_rate);
-            loaded.simulation.tokens.set(69, c.ball);
-            loaded.simulation.tokens.set(612, 10);
+            loaded.services.tokens.set(70, c.turn_rate);
+            loaded.services.tokens.set(69, c.ball);
+            loaded.services.tokens.set(612, 10);
             att.update();
             CHECK(att.element(2).value == c.pointer);
             CHECK(att.element(3).y_value == c.ball_height);
@@ -334,7 +204,7 @@ TEST_CASE("att pointer, ball and miniature aircraft work caged and free") {
     test::LoadedModule loaded("classicgauges");
     host::Gauge att = loaded.started("att");
     att.update();
-    CHECK(loaded.simulation.token_lookups == std::vector<std::uint32_t>{70, 69});
+    CHECK(loaded.services.token_lookups == std::vector<std::uint32_t>{70, 69});
 }
 
 TEST_CASE("gyro pointers show their headings unchanged") {
@@ -342,15 +212,15 @@ TEST_CASE("gyro pointers show their headings unchanged") {
     host::Gauge gyro = loaded.started("gyro");
     for (const double heading : {0.0, 90.0, 370.0, -10.0, 1e308}) {
         CAPTURE(heading);
-        loaded.simulation.tokens.set(84, heading);
-        loaded.simulation.tokens.set(855, heading + 45);
+        loaded.services.tokens.set(84, heading);
+        loaded.services.tokens.set(855, heading + 45);
         gyro.update();
         CHECK(gyro.element(2).value == heading);
         CHECK(gyro.element(1).value == heading + 45);
     }
-    loaded.simulation.token_lookups.clear();
+    loaded.services.token_lookups.clear();
     gyro.update();
-    CHECK(loaded.simulation.token_lookups == std::vector<std::uint32_t>{855, 84});
+    CHECK(loaded.services.token_lookups == std::vector<std::uint32_t>{855, 84});
 }
 
 TEST_CASE("knobs of alt, att and gyro send their key events") {
@@ -369,7 +239,7 @@ TEST_CASE("knobs of alt, att and gyro send their key events") {
         test::LoadedModule loaded("classicgauges");
         host::Gauge gauge = loaded.started(c.gauge);
         gauge.click(c.area, mouse_flag::left_click, 1);  // held for one repeat
-        CHECK(loaded.simulation.key_events ==
+        CHECK(loaded.services.key_events ==
               std::vector<host::KeyEventSent>{{c.key_event, 0}, {c.key_event, 0}});
     }
 }

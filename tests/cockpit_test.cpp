@@ -76,7 +76,7 @@ int count(const std::vector<std::string>& events, std::string_view name) {
 TEST_CASE("a page's message that is not understood gets an error and changes nothing") {
     Fixture f;
     f.run(2);
-    const double battery = f.cockpit.simulation().tokens.get(364);
+    const double battery = f.cockpit.services().tokens.get(364);
     const std::string big(host::largest_client_message + 1, ' ');
     const std::string deep = std::string(2000, '[') + std::string(2000, ']');
     const char* const messages[] = {
@@ -101,7 +101,7 @@ TEST_CASE("a page's message that is not understood gets an error and changes not
     // The switch panel's battery switch pressed with its window shut: refused too.
     CHECK(f.press_at("Spinac_baterie", 0)["type"] == "error");
     CHECK(f.run(3).empty());
-    CHECK(f.cockpit.simulation().tokens.get(364) == battery);
+    CHECK(f.cockpit.services().tokens.get(364) == battery);
     CHECK_FALSE(f.cockpit.paused());
 }
 
@@ -120,7 +120,7 @@ TEST_CASE("the window button opens the switch panel, and the battery switch move
     f.send({{"type", "release"}});
     events = f.run(2);
     CHECK(count(events, "battery") == 1);
-    CHECK(f.cockpit.simulation().tokens.get(364) == 1);
+    CHECK(f.cockpit.services().tokens.get(364) == 1);
     CHECK(f.element_state("Spinac_baterie", 1)["b"] == lever_down + 1);
 }
 
@@ -163,15 +163,15 @@ TEST_CASE("state messages: everything for a new page, then only what changed") {
     CHECK_FALSE(f.cockpit.update().has_value());
 
     // Paused, the aircraft's time stands; resumed, it runs; set, it jumps.
-    const double paused_at = f.cockpit.simulation().tokens.get(557);
+    const double paused_at = f.cockpit.services().tokens.get(557);
     f.run(18);
-    CHECK(f.cockpit.simulation().tokens.get(557) == paused_at);
+    CHECK(f.cockpit.services().tokens.get(557) == paused_at);
     f.send({{"type", "resume"}});
     f.run(18);
-    CHECK(f.cockpit.simulation().tokens.get(557) == doctest::Approx(paused_at + 1).epsilon(1e-6));
+    CHECK(f.cockpit.services().tokens.get(557) == doctest::Approx(paused_at + 1).epsilon(1e-6));
     f.send({{"type", "time"}, {"hours", 13.25}});
-    CHECK(f.cockpit.simulation().tokens.get(557) == 13.25 * 3600);
-    CHECK(f.cockpit.simulation().tokens.get(3) == 13);  // the clock's hours
+    CHECK(f.cockpit.services().tokens.get(557) == 13.25 * 3600);
+    CHECK(f.cockpit.services().tokens.get(3) == 13);  // the clock's hours
 }
 
 TEST_CASE("tooltips: a module's text as the host formats it, or the help id by its name") {
@@ -204,12 +204,12 @@ TEST_CASE("messages beyond the rate are dropped with an error; the allowance com
 TEST_CASE("the token watch tells values when they change, non-numbers as text") {
     Fixture f;
     f.send({{"type", "watch"}, {"tokens", {364, 9999}}});
-    f.cockpit.simulation().tokens.set(9999, std::numeric_limits<double>::quiet_NaN());
+    f.cockpit.services().tokens.set(9999, std::numeric_limits<double>::quiet_NaN());
     const json first = json::parse(*f.cockpit.watch_message(1));
     CHECK(first["values"]["364"] == 0);
     CHECK(first["values"]["9999"] == "nan");
     CHECK_FALSE(f.cockpit.watch_message(1).has_value());
-    f.cockpit.simulation().tokens.set(364, 1);
+    f.cockpit.services().tokens.set(364, 1);
     CHECK(json::parse(*f.cockpit.watch_message(1))["values"]["364"] == 1);
     f.cockpit.forget(1);
     CHECK_FALSE(f.cockpit.watch_message(1).has_value());
@@ -233,8 +233,8 @@ TEST_CASE("reset: cold and dark, or flown up to cruise") {
     f.send({{"type", "reset"}, {"to", "cruise"}});
     CHECK(f.cockpit.aircraft().engine_running());
     CHECK_FALSE(f.cockpit.aircraft().on_ground());
-    CHECK(f.cockpit.simulation().tokens.get(74) > 1000);  // metres on this metric panel's altimeter
+    CHECK(f.cockpit.services().tokens.get(74) > 1000);  // metres on this metric panel's altimeter
     f.send({{"type", "reset"}, {"to", "cold"}});
     CHECK_FALSE(f.cockpit.aircraft().engine_running());
-    CHECK(f.cockpit.simulation().tokens.get(364) == 0);
+    CHECK(f.cockpit.services().tokens.get(364) == 0);
 }

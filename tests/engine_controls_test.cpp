@@ -1,64 +1,15 @@
-// The engine controls: declarations as the host reads them, and each control's behaviour
-// through the host contract.
+// The engine controls: each control's behaviour through the host contract (their
+// declarations are in the module's listing).
 #include <doctest/doctest.h>
 
 #include <limits>
 #include <optional>
 
-#include "gauge_checks.h"
 #include "harness.h"
 
+using namespace test;
+
 namespace {
-
-using test::ExpectedArea;
-using test::ElementRow;
-using test::handler_area;
-using test::parent_end;
-using test::whole_gauge_parent;
-
-constexpr std::uint32_t left = mouse_flag::left_click;
-constexpr std::uint32_t right = mouse_flag::right_click;
-constexpr std::uint32_t held = mouse_flag::left_click | mouse_flag::repeat;
-
-constexpr ElementKind image = ElementKind::static_image;
-constexpr ElementKind slider = ElementKind::slider;
-constexpr ElementKind icon = ElementKind::icon;
-constexpr ElementKind needle = ElementKind::needle;
-
-struct ControlRow {
-    const char* gauge;
-    std::uint32_t nominal_width;
-    std::vector<ElementRow> elements;
-    std::vector<ExpectedArea> areas;
-};
-
-const ControlRow engine_controls[] = {
-    {"Plyn", 100, {{image, 4187, 0x1}, {slider, 4190, 0x3}},
-     {whole_gauge_parent(0xAB6C), handler_area({7, 0, 100, 60}, cursor::up_arrow, held),
-      handler_area({7, 61, 100, 60}, cursor::down_arrow, held), parent_end()}},
-    {"Vrtule", 20, {{image, 4196, 0x1}, {slider, 4197, 0x3}},
-     {whole_gauge_parent(0xAB6A), handler_area({4, 0, 65, 45}, cursor::up_arrow, held),
-      handler_area({4, 60, 65, 45}, cursor::down_arrow, held), parent_end()}},
-    {"Smes", 100, {{image, 4153, 0x1}, {needle, 4154, 0x3}},
-     {whole_gauge_parent(), handler_area({0, 0, 45, 91}, cursor::up_arrow, held),
-      handler_area({46, 0, 45, 91}, cursor::down_arrow, held), parent_end()}},
-    {"Vetrani", 20, {{image, 4201, 0x1}, {slider, 4208, 0x3}},
-     {whole_gauge_parent(), handler_area({0, 57, 55, 55}, cursor::up_arrow, held),
-      handler_area({0, 0, 55, 55}, cursor::down_arrow, held), parent_end()}},
-    {"Kompresor", 40, {{image, 4198, 0x1}, {icon, 4199, 0x3}},
-     {whole_gauge_parent(), handler_area({2, 0, 60, 120}, cursor::hand, left), parent_end()}},
-    {"Magneta", 100, {{image, 4157, 0x1}, {icon, 4160, 0x3}},
-     {whole_gauge_parent(), handler_area({37, 22, 30, 60}, cursor::up_arrow, left),
-      handler_area({6, 22, 30, 60}, cursor::down_arrow, left), parent_end()}},
-    {"Starter", 100, {{image, 4164, 0x1}, {icon, 4165, 0x3}},
-     {whole_gauge_parent(), handler_area({11, 14, 25, 28}, cursor::hand, held), parent_end()}},
-    {"Nastrik", 50, {{image, 4209, 0x1}},
-     {whole_gauge_parent(0xA03D), handler_area({0, 0, 50, 30}, cursor::hand, left), parent_end()}},
-    {"Pumpa", 50, {{image, 4212, 0x1}, {slider, 4213, 0x3}},
-     {whole_gauge_parent(), handler_area({0, 0, 60, 60}, cursor::hand, held), parent_end()}},
-    {"Kontrola pitot", 20, {{image, 4193, 0x1}, {icon, 4194, 0x3}},
-     {whole_gauge_parent(), handler_area({0, 0, 47, 47}, cursor::hand, held), parent_end()}},
-};
 
 // Sets the flags and the magneto the starter asks for, through the gauges that own them.
 struct StarterConditions {
@@ -72,83 +23,17 @@ void set_up(test::LoadedModule& loaded, const StarterConditions& c) {
     if (c.starter_switch) loaded.started("Spinac_starter").click(0, left);
     if (c.master_switch) loaded.started("Spinac_hlavni").click(0, left);
     if (c.compressor) loaded.started("Kompresor").click(0, left);
-    loaded.simulation.tokens.set_integer(132, c.magneto_token);
+    loaded.services.tokens.set_integer(132, c.magneto_token);
     loaded.started("Magneta").update();
 }
 
 }  // namespace
 
-TEST_CASE("engine control declarations") {
-    test::LoadedModule loaded("mainpanel");
-    for (const ControlRow& row : engine_controls) {
-        CAPTURE(row.gauge);
-        const host::GaugeDecl& gauge = loaded.module->gauge(row.gauge);
-        CHECK(gauge.nominal_width == row.nominal_width);
-        test::check_element_chain(gauge, row.elements);
-        test::check_mouse_areas(gauge, row.areas);
-    }
-}
-
-TEST_CASE("engine control moving parts") {
-    test::LoadedModule loaded("mainpanel");
-
-    // Sliders move down only, one pixel per unit; the knobs never move sideways.
-    struct SliderRow {
-        const char* gauge;
-        std::uint32_t y_token;
-    };
-    for (const SliderRow& row : {SliderRow{"Plyn", 128}, SliderRow{"Vrtule", 129}, SliderRow{"Vetrani", 0},
-                                 SliderRow{"Pumpa", 0}}) {
-        CAPTURE(row.gauge);
-        const auto& knob = element_as<SliderElement>(loaded.module->gauge(row.gauge).elements[1].header);
-        CHECK(knob.x_token_var.token == 0);
-        CHECK(knob.x_scale == 1.0);
-        CHECK((knob.x_callback == nullptr));
-        CHECK(knob.y_token_var.token == row.y_token);
-        CHECK(knob.y_scale == 1.0);
-        CHECK((knob.y_callback != nullptr));
-    }
-
-    struct IconRow {
-        const char* gauge;
-        std::uint32_t icon_count;
-        std::uint32_t switch_type;
-    };
-    for (const IconRow& row : {IconRow{"Kompresor", 2, 3}, IconRow{"Magneta", 4, 0}, IconRow{"Starter", 2, 0},
-                               IconRow{"Kontrola pitot", 2, 0}}) {
-        CAPTURE(row.gauge);
-        const auto& shown = element_as<IconElement>(loaded.module->gauge(row.gauge).elements[1].header);
-        CHECK(shown.icon_count == row.icon_count);
-        CHECK(shown.switch_type == row.switch_type);
-        CHECK(shown.token_var.token == 0);  // the magneto reads its token itself
-        CHECK((shown.callback != nullptr));
-    }
-
-    const auto& mixture = element_as<NeedleElement>(loaded.module->gauge("Smes").elements[1].header);
-    CHECK(mixture.header.position.x == 45);
-    CHECK(mixture.header.position.y == 45);
-    CHECK(mixture.header.offset.x == 45);
-    CHECK(mixture.header.offset.y == 45);
-    CHECK(mixture.max_degrees_per_update == 6);
-    CHECK(mixture.nonlinearity == nullptr);
-    CHECK(mixture.nonlinearity_count == 0);
-    CHECK(mixture.token_var.token == 0);
-    CHECK((mixture.callback != nullptr));
-}
-
 TEST_CASE("engine control gauge callbacks do nothing for any service id") {
     test::LoadedModule loaded("mainpanel");
-    for (const ControlRow& row : engine_controls) {
-        CAPTURE(row.gauge);
-        const host::GaugeDecl& gauge = loaded.module->gauge(row.gauge);
-        REQUIRE((gauge.callback != nullptr));
-        for (std::int32_t id : {0, 1, 2, 3, 4, 5, 6, 7, -1, std::numeric_limits<std::int32_t>::max(),
-                                std::numeric_limits<std::int32_t>::min()})
-            gauge.callback(gauge.header, id, 0xFFFFFFFF);
-    }
-    CHECK(loaded.simulation.key_events.empty());
-    CHECK(loaded.simulation.token_lookups.empty());
-    CHECK(loaded.simulation.service_calls.empty());
+    call_with_every_service_id(loaded, {"Plyn", "Vrtule", "Smes", "Vetrani", "Kompresor", "Magneta", "Starter",
+                                        "Nastrik", "Pumpa", "Kontrola pitot"});
+    check_host_untouched(loaded);
 }
 
 TEST_CASE("the throttle and propeller levers show the host's lever and step it") {
@@ -169,22 +54,22 @@ TEST_CASE("the throttle and propeller levers show the host's lever and step it")
         for (const Reading& r : {Reading{0, lever.travel}, Reading{16383, 0}, Reading{16383.0 / 2, lever.travel / 2},
                                  Reading{16383.0 / 4, lever.travel * 3 / 4}}) {
             CAPTURE(r.token);
-            loaded.simulation.tokens.set(lever.token, r.token);
+            loaded.services.tokens.set(lever.token, r.token);
             gauge.update();
             CHECK(gauge.element(1).y_shift == doctest::Approx(r.pixels_down).epsilon(1e-12));
             CHECK(gauge.element(1).x_shift == 0);
         }
-        loaded.simulation.tokens.set(lever.token, 16383);
+        loaded.services.tokens.set(lever.token, 16383);
         gauge.update();
         CHECK(gauge.element(1).y_value == 0);  // exactly at the top
 
         // Each click and each repeat while held asks the host for one step.
         CHECK(gauge.click(0, left, 2) == 1u);
-        CHECK(loaded.simulation.key_events ==
+        CHECK(loaded.services.key_events ==
               std::vector<host::KeyEventSent>{{lever.up, 0}, {lever.up, 0}, {lever.up, 0}});
-        loaded.simulation.key_events.clear();
+        loaded.services.key_events.clear();
         CHECK(gauge.click(1, left) == 1u);
-        CHECK(loaded.simulation.key_events == std::vector<host::KeyEventSent>{{lever.down, 0}});
+        CHECK(loaded.services.key_events == std::vector<host::KeyEventSent>{{lever.down, 0}});
         CHECK(gauge.click(0, right) == std::nullopt);
         CHECK(gauge.click(1, right) == std::nullopt);
     }
@@ -220,8 +105,8 @@ TEST_CASE("the mixture knob turns in steps of 300 within 0 to 16383 and tells th
         mixture.update();
         CHECK(mixture.element(1).value == s.degrees);
     }
-    CHECK(loaded.simulation.key_events.empty());
-    CHECK(loaded.simulation.token_lookups.empty());
+    CHECK(loaded.services.key_events.empty());
+    CHECK(loaded.services.token_lookups.empty());
 }
 
 TEST_CASE("the ventilation knob moves down as the vent opens, within 0 to 100") {
@@ -245,7 +130,7 @@ TEST_CASE("the ventilation knob moves down as the vent opens, within 0 to 100") 
         vent.update();
         CHECK(vent.element(1).y_shift == doctest::Approx(s.pixels_down).epsilon(1e-12));
     }
-    CHECK(loaded.simulation.key_events.empty());
+    CHECK(loaded.services.key_events.empty());
 }
 
 TEST_CASE("the compressor knob flips with each click and shows it at the next update") {
@@ -260,7 +145,7 @@ TEST_CASE("the compressor knob flips with each click and shows it at the next up
         CHECK(compressor.element(1).shown_bitmap == expected);
     }
     CHECK(compressor.click(0, right) == std::nullopt);
-    CHECK(loaded.simulation.key_events.empty());
+    CHECK(loaded.services.key_events.empty());
 }
 
 TEST_CASE("the magneto key shows the marked positions and holds the last one at the host's 4") {
@@ -282,14 +167,14 @@ TEST_CASE("the magneto key shows the marked positions and holds the last one at 
     };
     for (const Reading& r : readings) {
         CAPTURE(r.token);
-        loaded.simulation.tokens.set_integer(132, r.token);
-        loaded.simulation.token_lookups.clear();
+        loaded.services.tokens.set_integer(132, r.token);
+        loaded.services.token_lookups.clear();
         magneto.update();
         CHECK(magneto.element(1).value == r.shown);
         CHECK(magneto.element(1).shown_bitmap == 4160 + static_cast<std::int32_t>(r.shown));
-        CHECK(loaded.simulation.token_lookups == std::vector<std::uint32_t>{132});
+        CHECK(loaded.services.token_lookups == std::vector<std::uint32_t>{132});
     }
-    CHECK(loaded.simulation.key_events.empty());
+    CHECK(loaded.services.key_events.empty());
 }
 
 TEST_CASE("the magneto clicks step from the position the key last showed, never past either end") {
@@ -314,17 +199,17 @@ TEST_CASE("the magneto clicks step from the position the key last showed, never 
         CAPTURE(c.token_now);
         test::LoadedModule loaded("mainpanel");
         host::Gauge magneto = loaded.started("Magneta");
-        loaded.simulation.tokens.set_integer(132, c.shown_token);
+        loaded.services.tokens.set_integer(132, c.shown_token);
         magneto.update();
-        loaded.simulation.tokens.set_integer(132, c.token_now);
-        loaded.simulation.token_lookups.clear();
+        loaded.services.tokens.set_integer(132, c.token_now);
+        loaded.services.token_lookups.clear();
 
         CHECK(magneto.click(up, left, 3) == 1u);  // held: no repeat
         CHECK(loaded.key_events() == c.up_sends);
-        loaded.simulation.key_events.clear();
+        loaded.services.key_events.clear();
         CHECK(magneto.click(down, left) == 1u);
         CHECK(loaded.key_events() == c.down_sends);
-        CHECK(loaded.simulation.token_lookups.empty());
+        CHECK(loaded.services.token_lookups.empty());
         CHECK(magneto.click(up, right) == std::nullopt);
         CHECK(magneto.click(down, right) == std::nullopt);
     }
@@ -350,11 +235,11 @@ TEST_CASE("the starter engages only with its switch, the master switch, the comp
         test::LoadedModule loaded("mainpanel");
         set_up(loaded, c.conditions);
         host::Gauge starter = loaded.started("Starter");
-        loaded.simulation.key_events.clear();
+        loaded.services.key_events.clear();
         CHECK(starter.click(0, left, 3) == 1u);  // a press and three repeats while held
         const std::vector<std::uint32_t> sent(c.engages ? 4 : 0, 0x101EB);
         CHECK(loaded.key_events() == sent);
-        for (const host::KeyEventSent& e : loaded.simulation.key_events) CHECK(e.argument == 0);
+        for (const host::KeyEventSent& e : loaded.services.key_events) CHECK(e.argument == 0);
         starter.update();
         CHECK(starter.element(1).value == 0);  // pressed, whatever it started
         CHECK(starter.click(0, right) == std::nullopt);
@@ -363,9 +248,9 @@ TEST_CASE("the starter engages only with its switch, the master switch, the comp
     // The magneto key held at both by the host's unmarked position still counts as both.
     test::LoadedModule loaded("mainpanel");
     set_up(loaded, {true, true, true, 3});
-    loaded.simulation.tokens.set_integer(132, 4);
+    loaded.services.tokens.set_integer(132, 4);
     loaded.started("Magneta").update();
-    loaded.simulation.key_events.clear();
+    loaded.services.key_events.clear();
     loaded.started("Starter").click(0, left);
     CHECK(loaded.key_events() == std::vector<std::uint32_t>{0x101EB});
 }
@@ -415,7 +300,7 @@ TEST_CASE("the primer sends one prime per click, held or not") {
     test::LoadedModule loaded("mainpanel");
     host::Gauge primer = loaded.started("Nastrik");
     CHECK(primer.click(0, left, 5) == 1u);
-    CHECK(loaded.simulation.key_events == std::vector<host::KeyEventSent>{{0x10328, 0}});
+    CHECK(loaded.services.key_events == std::vector<host::KeyEventSent>{{0x10328, 0}});
     CHECK(primer.click(0, right) == std::nullopt);
     CHECK(primer.tooltip_at({25, 15}).help_id == 0xA03D);
 }
@@ -445,5 +330,5 @@ TEST_CASE("the pump handle comes back 2 pixels an update after each stroke") {
     CHECK(pump.element(1).y_shift == 28);
     CHECK(pump.click(0, left, 4) == 1u);
     expect_return_from_32();
-    CHECK(loaded.simulation.key_events.empty());
+    CHECK(loaded.services.key_events.empty());
 }

@@ -1,5 +1,6 @@
-// The gyro and direction instruments: declarations as the host reads them, the gyros'
-// caging, locking and power, and the turn indicator and compass through the host contract.
+// The gyro and direction instruments: the gyros' caging, locking and power, and the turn
+// indicator and compass through the host contract (their declarations are in the
+// module's listing).
 #include <doctest/doctest.h>
 
 #include <cmath>
@@ -7,173 +8,17 @@
 #include <optional>
 #include <vector>
 
-#include "gauge_checks.h"
 #include "harness.h"
 
+using namespace test;
+
 namespace {
-
-using test::check_element_chain;
-using test::check_mouse_areas;
-using test::handler_area;
-using test::parent_end;
-using test::whole_gauge_parent;
-
-constexpr std::uint32_t left = mouse_flag::left_click;
-constexpr std::uint32_t right = mouse_flag::right_click;
-constexpr std::uint32_t held_left = mouse_flag::left_click | mouse_flag::repeat;
-const double not_a_number = std::numeric_limits<double>::quiet_NaN();
-const double infinity = std::numeric_limits<double>::infinity();
-
 
 void switch_on(test::LoadedModule& loaded, const char* module_switch) {
     CHECK(loaded.started(module_switch).click(0, left) == 1u);
 }
 
 }  // namespace
-
-TEST_CASE("attitude indicator declarations") {
-    test::LoadedModule loaded("mainpanel");
-    const host::GaugeDecl& gauge = loaded.module->gauge("Horizont");
-    CHECK(gauge.nominal_width == 100);
-    CHECK((gauge.callback != nullptr));
-    check_element_chain(gauge, {
-                           {ElementKind::static_image, 4124, {0, 0}, {0, 0}, 0x1},
-                           {ElementKind::sprite, 4125, {0, 0}, {147, 109}, 0x4001},
-                           {ElementKind::icon, 4128, {0, 0}, {0, 0}, 0x3},
-                           {ElementKind::slider, 4130, {138, 202}, {0, 0}, 0x3},
-                           {ElementKind::slider, 4214, {0, 0}, {0, 0}, 0x3},
-                       });
-
-    const auto& card = element_as<SpriteElement>(gauge.elements[1].header);
-    CHECK(card.x_token_var.token == 0);
-    CHECK(card.x_scale == 0);
-    CHECK((card.x_callback == nullptr));
-    CHECK(card.y_token_var.token == 78);
-    CHECK(card.y_scale == -1.8666666);
-    CHECK((card.y_callback != nullptr));
-    CHECK(card.rotation_token_var.token == 80);
-    CHECK(card.rotation_scale == -1);
-    CHECK((card.rotation_callback != nullptr));
-    CHECK(card.texture_scale_x == 1.0f);
-    CHECK(card.texture_scale_y == 1.0f);
-
-    const auto& flag = element_as<IconElement>(gauge.elements[2].header);
-    CHECK(flag.token_var.token == 0);
-    CHECK(flag.switch_type == 3);
-    CHECK(flag.icon_count == 2);
-    CHECK((flag.callback != nullptr));
-
-    const auto& ball = element_as<SliderElement>(gauge.elements[3].header);
-    CHECK(ball.x_token_var.token == 69);
-    CHECK(ball.y_token_var.token == 69);
-    CHECK(ball.x_scale == 1);
-    CHECK(ball.y_scale == 1);
-    CHECK((ball.x_callback != nullptr));
-    CHECK((ball.y_callback != nullptr));
-
-    const auto& aircraft = element_as<SliderElement>(gauge.elements[4].header);
-    CHECK(aircraft.x_token_var.token == 0);
-    CHECK(aircraft.y_token_var.token == 0);
-    CHECK(aircraft.x_scale == 1);
-    CHECK(aircraft.y_scale == 1);
-    CHECK((aircraft.x_callback == nullptr));
-    CHECK((aircraft.y_callback != nullptr));
-
-    check_mouse_areas(gauge, {
-                                 whole_gauge_parent(0xAB0D),
-                                 handler_area({253, 192, 45, 45}, cursor::hand, left),
-                                 handler_area({25, 191, 22, 45}, cursor::up_arrow, held_left),
-                                 handler_area({2, 191, 22, 45}, cursor::down_arrow, held_left),
-                                 parent_end(),
-                             });
-}
-
-TEST_CASE("directional gyro, turn indicator and compass declarations") {
-    test::LoadedModule loaded("mainpanel");
-
-    const host::GaugeDecl& gyro = loaded.module->gauge("Gyrokompas");
-    CHECK(gyro.nominal_width == 100);
-    CHECK((gyro.callback != nullptr));
-    check_element_chain(gyro, {
-                          {ElementKind::static_image, 4180, {0, 0}, {0, 0}, 0x1},
-                          {ElementKind::static_image, 4181, {0, 0}, {0, 0}, 0x4001},
-                          {ElementKind::needle, 4183, {148, 151}, {27, 132}, 0x4003},
-                          {ElementKind::needle, 4182, {148, 151}, {14, 145}, 0x4003},
-                      });
-    for (std::size_t i : {2u, 3u}) {
-        const auto& needle = element_as<NeedleElement>(gyro.elements[i].header);
-        CHECK(needle.token_var.token == (i == 2 ? 0u : 84u));
-        CHECK(needle.nonlinearity == nullptr);
-        CHECK(needle.nonlinearity_count == 0);
-        CHECK(needle.max_degrees_per_update == 1600);
-        CHECK((needle.callback != nullptr));
-    }
-    check_mouse_areas(gyro, {
-                                whole_gauge_parent(0xAB34),
-                                {.kind = MouseRectKind::tooltip, .event_id = 3, .tooltip_args = 3},
-                                handler_area({297, 282, 30, 90}, cursor::up_arrow, held_left),
-                                handler_area({235, 282, 30, 90}, cursor::down_arrow, held_left),
-                                handler_area({266, 282, 30, 90}, cursor::hand, right | left),
-                                parent_end(),
-                            });
-    const host::MouseAreaDecl& gyro_tooltip = gyro.mouse_areas[1];
-    CHECK(gyro_tooltip.tooltip_text == "%1!d! deg (%2!d! deg)%3!s!");
-    REQUIRE(gyro_tooltip.tooltip_args.size() == 3);
-    for (std::size_t i = 0; i < 3; ++i) {
-        CAPTURE(i);
-        const TooltipArg& arg = *gyro_tooltip.tooltip_args[i];
-        CHECK(arg.token_var.token == 0);
-        CHECK((arg.numeric_callback != nullptr) == (i < 2));
-        CHECK((arg.string_callback != nullptr) == (i == 2));
-        CHECK(arg.reserved_40 == nullptr);
-    }
-
-    const host::GaugeDecl& turn = loaded.module->gauge("Zatackomer");
-    CHECK(turn.nominal_width == 50);
-    CHECK((turn.callback == nullptr));
-    check_element_chain(turn, {
-                          {ElementKind::static_image, 12297, {0, 0}, {0, 0}, 0x4001},
-                          {ElementKind::slider, 12303, {117, 144}, {0, 0}, 0x4003},
-                          {ElementKind::needle, 12300, {127, 214}, {14, 134}, 0x4003},
-                      });
-    const auto& turn_ball = element_as<SliderElement>(turn.elements[1].header);
-    CHECK(turn_ball.x_token_var.token == 69);
-    CHECK(turn_ball.y_token_var.token == 69);
-    CHECK(turn_ball.x_scale == 1);
-    CHECK(turn_ball.y_scale == 1);
-    CHECK((turn_ball.x_callback != nullptr));
-    CHECK((turn_ball.y_callback != nullptr));
-    const auto& turn_needle = element_as<NeedleElement>(turn.elements[2].header);
-    CHECK(turn_needle.token_var.token == 70);
-    CHECK(turn_needle.nonlinearity == nullptr);
-    CHECK(turn_needle.max_degrees_per_update == 3);
-    CHECK((turn_needle.callback != nullptr));
-    check_mouse_areas(turn, {whole_gauge_parent(0xAB71)});
-
-    const host::GaugeDecl& compass = loaded.module->gauge("Kompas");
-    CHECK(compass.nominal_width == 100);
-    CHECK((compass.callback != nullptr));
-    check_element_chain(compass, {
-                             {ElementKind::static_image, 4150, {0, 0}, {0, 0}, 0x1},
-                             {ElementKind::moving_image, 4151, {1, 1}, {0, 0}, 0x3},
-                         });
-    const auto& card = element_as<MovingImageElement>(compass.elements[1].header);
-    CHECK(card.x_token_var.token == 83);
-    CHECK(card.x_min == 0);
-    CHECK(card.x_max == 360);
-    CHECK(card.y_token_var.token == 0);
-    CHECK(card.y_min == 0);
-    CHECK(card.y_max == 0);
-    CHECK((card.x_callback != nullptr));
-    CHECK((card.y_callback != nullptr));
-    check_mouse_areas(compass, {
-                                   whole_gauge_parent(0xAB77),
-                                   {.kind = MouseRectKind::tooltip, .event_id = 1, .tooltip_args = 1},
-                               });
-    CHECK(compass.mouse_areas[1].tooltip_text == "Compass: %1!d! deg");
-    REQUIRE(compass.mouse_areas[1].tooltip_args.size() == 1);
-    CHECK(compass.mouse_areas[1].tooltip_args[0]->token_var.token == 83);
-}
 
 namespace {
 
@@ -184,13 +29,13 @@ struct AttitudeIndicator {
     host::Gauge converter = loaded.started("Spinac_menic");
 
     void attitude(double pitch, double bank) {
-        loaded.simulation.tokens.set(78, pitch);
-        loaded.simulation.tokens.set(80, bank);
+        loaded.services.tokens.set(78, pitch);
+        loaded.services.tokens.set(80, bank);
     }
     void power(bool converter_on, double electrical = 1.0) {
         converter.update();
         if ((converter.element(1).value == 1) != converter_on) CHECK(converter.click(0, left) == 1u);
-        loaded.simulation.tokens.set(755, electrical);
+        loaded.services.tokens.set(755, electrical);
     }
     void caging_knob() { CHECK(horizont.click(0, left) == 1u); }
     // The card after one update: pitch and bank, as the callbacks return them.
@@ -327,9 +172,9 @@ TEST_CASE("each card callback fetches the electrical power, whatever it then doe
         AttitudeIndicator a;
         a.power(true);
         if (!caged) a.caging_knob();
-        a.loaded.simulation.token_lookups.clear();
+        a.loaded.services.token_lookups.clear();
         a.card();
-        CHECK(a.loaded.simulation.token_lookups == std::vector<std::uint32_t>{755, 755});
+        CHECK(a.loaded.services.token_lookups == std::vector<std::uint32_t>{755, 755});
     }
 }
 
@@ -337,7 +182,7 @@ TEST_CASE("the caging knob reads bank then pitch and works without power") {
     AttitudeIndicator a;
     a.attitude(10, 20);
     a.caging_knob();
-    CHECK(a.loaded.simulation.token_lookups == std::vector<std::uint32_t>{80, 78});
+    CHECK(a.loaded.services.token_lookups == std::vector<std::uint32_t>{80, 78});
     a.power(true);
     CHECK(a.card() == std::pair{0.0, 0.0});  // freed unpowered at 10, 20: offsets -10, -20
     a.attitude(11, 22);
@@ -357,7 +202,7 @@ TEST_CASE("the attitude indicator's ball") {
     host::Gauge horizont = loaded.started("Horizont");
     for (const Case& c : cases) {
         CAPTURE(c.deflection);
-        loaded.simulation.tokens.set(69, c.deflection);
+        loaded.services.tokens.set(69, c.deflection);
         horizont.update();
         const host::ElementState& ball = horizont.element(3);
         CHECK(ball.x_shift == doctest::Approx(c.across));
@@ -387,18 +232,18 @@ namespace {
 
 // The directional gyro, started with the host heading given.
 struct DirectionalGyro {
-    explicit DirectionalGyro(double host_heading) { loaded.simulation.tokens.set(84, host_heading); }
+    explicit DirectionalGyro(double host_heading) { loaded.services.tokens.set(84, host_heading); }
 
     test::LoadedModule loaded{"mainpanel"};
     host::Gauge converter = loaded.started("Spinac_menic");
-    host::Gauge gyro{*loaded.module, "Gyrokompas", loaded.simulation};
+    host::Gauge gyro{*loaded.module, "Gyrokompas", loaded.services};
 
     void start() { gyro.start(); }
     void power() {
         CHECK(converter.click(0, left) == 1u);
-        loaded.simulation.tokens.set(755, 1.0);
+        loaded.services.tokens.set(755, 1.0);
     }
-    void heading(double host_heading) { loaded.simulation.tokens.set(84, host_heading); }
+    void heading(double host_heading) { loaded.services.tokens.set(84, host_heading); }
     void knob_right(int held_repeats = 0) { CHECK(gyro.click(0, left, held_repeats) == 1u); }
     void knob_left(int held_repeats = 0) { CHECK(gyro.click(1, left, held_repeats) == 1u); }
     void lock(std::uint32_t mouse_flags) { CHECK(gyro.click(2, mouse_flags) == 1u); }
@@ -425,7 +270,7 @@ TEST_CASE("the directional gyro is aligned with the host's heading at start, tow
         CAPTURE(c.host_heading);
         DirectionalGyro g(c.host_heading);
         g.start();
-        CHECK(g.loaded.simulation.token_lookups == std::vector<std::uint32_t>{84});
+        CHECK(g.loaded.services.token_lookups == std::vector<std::uint32_t>{84});
         CHECK(g.pointer() == c.pointer);
         CHECK(g.gyro.element(3).angle == c.pointer);  // drawn pointing up: the angle is the heading
         CHECK(g.index() == 15);
@@ -433,7 +278,7 @@ TEST_CASE("the directional gyro is aligned with the host's heading at start, tow
     // Without service id 2 the pointer stays at 0; the other ids do nothing.
     DirectionalGyro g(123.9);
     for (std::int32_t id : {0, 4, 6, 7, -2}) g.gyro.declaration().callback(g.gyro.declaration().header, id, 0);
-    CHECK(g.loaded.simulation.token_lookups.empty());
+    CHECK(g.loaded.services.token_lookups.empty());
     CHECK(g.pointer() == 0);
 }
 
@@ -496,13 +341,13 @@ TEST_CASE("an unlocked directional gyro without power loses the heading changes"
         g.start();
         g.lock(left);
         g.power();
-        if (converter_on) g.loaded.simulation.tokens.set(755, 0.0);
+        if (converter_on) g.loaded.services.tokens.set(755, 0.0);
         else CHECK(g.converter.click(0, left) == 1u);  // electrical power, converter off
         g.heading(100);
         CHECK(g.pointer() == 90);
         g.heading(110);
         CHECK(g.pointer() == 90);
-        if (converter_on) g.loaded.simulation.tokens.set(755, 1.0);
+        if (converter_on) g.loaded.services.tokens.set(755, 1.0);
         else CHECK(g.converter.click(0, left) == 1u);
         g.heading(115);
         CHECK(g.pointer() == 95);  // only the change since the last update counts
@@ -574,12 +419,12 @@ TEST_CASE("the turn needle needs the master switch and electrical power") {
         test::LoadedModule loaded("mainpanel");
         host::Gauge turn = loaded.started("Zatackomer");  // no gauge callback to call
         if (c.master) switch_on(loaded, "Spinac_hlavni");
-        loaded.simulation.tokens.set(755, c.electrical);
-        loaded.simulation.tokens.set(70, c.turn);
-        loaded.simulation.token_lookups.clear();
+        loaded.services.tokens.set(755, c.electrical);
+        loaded.services.tokens.set(70, c.turn);
+        loaded.services.token_lookups.clear();
         turn.update();
         CHECK(turn.element(2).value == c.angle);
-        CHECK(loaded.simulation.token_lookups == std::vector<std::uint32_t>{755});
+        CHECK(loaded.services.token_lookups == std::vector<std::uint32_t>{755});
     }
 }
 
@@ -596,7 +441,7 @@ TEST_CASE("the turn indicator's ball folds a right deflection over into its own 
         CAPTURE(c.deflection);
         test::LoadedModule loaded("mainpanel");
         host::Gauge turn = loaded.started("Zatackomer");
-        loaded.simulation.tokens.set(69, c.deflection);
+        loaded.services.tokens.set(69, c.deflection);
         turn.update();
         CHECK(turn.element(1).x_shift == doctest::Approx(c.across).epsilon(1e-6));
         CHECK(turn.element(1).y_shift == doctest::Approx(c.down).epsilon(1e-4));
@@ -616,13 +461,13 @@ TEST_CASE("the compass card moves against the heading") {
     host::Gauge compass = loaded.started("Kompas");
     for (const Case& c : cases) {
         CAPTURE(c.heading);
-        loaded.simulation.tokens.set(83, c.heading);
+        loaded.services.tokens.set(83, c.heading);
         compass.update();
         CHECK(compass.element(1).value == c.card);
         CHECK(compass.element(1).x_shift == doctest::Approx(c.card / 360));
         CHECK(compass.element(1).y_value == 1);
         CHECK(compass.element(1).y_shift == 0);  // a range of 0 to 0 never moves
     }
-    loaded.simulation.tokens.set(83, 247.8);
+    loaded.services.tokens.set(83, 247.8);
     CHECK(compass.tooltip_at({30, 15}).text == "Compass: 247 deg");
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "fake_module.h"
-#include "host/gauge_runtime.h"
-#include "host/host_error.h"
+#include "test_support/fake_module.h"
+#include "host/runtime/gauge_runtime.h"
+#include "host/formats/host_error.h"
 
 namespace {
 
@@ -41,6 +41,17 @@ double GAUGE_CALL text_value(ElementHeader* e) {
 
 double GAUGE_CALL runaway_text(ElementHeader* e) {
     std::memset(element_as<StringElement>(e).text, 'x', 256);  // no NUL anywhere
+    return 0;
+}
+
+char own_text[] = "mine";
+double GAUGE_CALL text_elsewhere(ElementHeader* e) {
+    element_as<StringElement>(e).text = own_text;
+    return 0;
+}
+
+double GAUGE_CALL text_dropped(ElementHeader* e) {
+    element_as<StringElement>(e).text = nullptr;
     return 0;
 }
 
@@ -159,14 +170,14 @@ struct Records {
 
 struct Rig {
     Records records;
-    host::Simulation simulation;
+    host::HostServices services;
     test::FakeModule module{&records, sizeof records, reinterpret_cast<LinkageHead*>(&records.linkage),
-                            &records.imports, simulation};
+                            &records.imports, services};
     Rig() {
         calls.clear();
         module.allow(locked, sizeof locked);
     }
-    host::Gauge gauge() { return host::Gauge(module, "Tester", simulation); }
+    host::Gauge gauge() { return host::Gauge(module, "Tester", services); }
 };
 
 }  // namespace
@@ -195,9 +206,9 @@ TEST_CASE("element values of every kind") {
     Rig rig;
     host::Gauge gauge = rig.gauge();
     gauge.start();
-    rig.simulation.tokens.set(wind, 5);  // the needle's callback doubles it: 10, pointing down
-    rig.simulation.tokens.set(slide, 10);
-    rig.simulation.tokens.set(heading, 90);
+    rig.services.tokens.set(wind, 5);  // the needle's callback doubles it: 10, pointing down
+    rig.services.tokens.set(slide, 10);
+    rig.services.tokens.set(heading, 90);
     gauge.update();
 
     CHECK(gauge.element(1).value == 10);
@@ -213,22 +224,52 @@ TEST_CASE("element values of every kind") {
     CHECK(gauge.element(6).value == 7);
 
     // The travel limit: 30 degrees an update toward the new value.
-    rig.simulation.tokens.set(wind, 10);  // 20: pointing left, 180 degrees
+    rig.services.tokens.set(wind, 10);  // 20: pointing left, 180 degrees
     for (double expected : {120.0, 150.0, 180.0, 180.0}) {
         gauge.update();
         CHECK(gauge.element(1).angle == doctest::Approx(expected));
     }
-    rig.simulation.tokens.set(wind, std::nan(""));
+    rig.services.tokens.set(wind, std::nan(""));
     gauge.update();
     CHECK(gauge.element(1).angle == doctest::Approx(150));  // NaN holds at the table's first point
 }
 
-TEST_CASE("a text element that writes no NUL into its buffer is a clear error") {
+TEST_CASE("a text element that breaks its buffer is a clear error") {
+    struct Case {
+        ElementCallback callback;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {runaway_text, "text element 6 wrote no NUL within its buffer"},
+        {text_elsewhere, "text element 6 turned its text pointer away from the host's buffer"},
+        {text_dropped, "text element 6 turned its text pointer away from the host's buffer"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.fault);
+        Rig rig;
+        rig.records.text.callback = c.callback;
+        host::Gauge gauge = rig.gauge();
+        CHECK_THROWS_WITH_AS(gauge.update(), (std::string("fake.gau: gauge 'Tester': ") + c.fault).c_str(),
+                             host::HostError);
+    }
+}
+
+TEST_CASE("two objects of one gauge each get their own text, the later one gone or not") {
     Rig rig;
-    rig.records.text.callback = runaway_text;
-    host::Gauge gauge = rig.gauge();
-    CHECK_THROWS_WITH_AS(gauge.update(), doctest::Contains("fake.gau: gauge 'Tester': text element 6"),
-                         host::HostError);
+    host::Gauge first = rig.gauge();
+    {
+        host::Gauge second = rig.gauge();
+        second.update();
+        CHECK(second.element(6).text == "123");
+    }
+    first.update();  // the record last held the freed gauge's buffer
+    CHECK(first.element(6).text == "123");
+    host::Gauge third = rig.gauge();
+    std::strcpy(element_as<StringElement>(&rig.records.text.header).text, "old");
+    first.update();
+    third.update();
+    CHECK(first.element(6).text == "123");
+    CHECK(third.element(6).text == "123");
 }
 
 TEST_CASE("mouse events go to the answering child area") {
@@ -241,7 +282,7 @@ TEST_CASE("mouse events go to the answering child area") {
 
     // The second area has no handler: the host sends its event, and repeats while held.
     CHECK(gauge.click(1, mouse_flag::left_click, 2) == 0u);
-    CHECK(rig.simulation.key_events == std::vector<host::KeyEventSent>(3, {0x10101, 0}));
+    CHECK(rig.services.key_events == std::vector<host::KeyEventSent>(3, {0x10101, 0}));
     CHECK(gauge.click(1, mouse_flag::right_click) == std::nullopt);
 
     calls.clear();
@@ -256,8 +297,8 @@ TEST_CASE("mouse events go to the answering child area") {
 TEST_CASE("tooltips: nested parents and formatted arguments") {
     Rig rig;
     host::Gauge gauge = rig.gauge();
-    rig.simulation.tokens.set(heading, 41.5);
-    rig.simulation.tokens.set(wind, -3.7);
+    rig.services.tokens.set(heading, 41.5);
+    rig.services.tokens.set(wind, -3.7);
     CHECK(gauge.tooltip_at({10, 90}).help_id == 0x101);  // the left half's own help id
     CHECK_FALSE(gauge.tooltip_at({10, 90}).text.has_value());
     CHECK(gauge.tooltip_at({150, 150}).help_id == 0x100);  // outside both halves

@@ -1,90 +1,13 @@
-// Airspeed, vertical speed and the altimeter: declarations as the host reads them, the
-// conversions at their edges, and the altimeter's tooltip and knob.
+// Airspeed, vertical speed and the altimeter: the conversions at their edges, and the
+// altimeter's tooltip and knob (their declarations are in the module's listing).
 #include <doctest/doctest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "harness.h"
-#include "gauge_checks.h"
 
-namespace {
-
-using test::check_element_chain;
-using test::check_mouse_areas;
-using test::check_needle;
-using test::handler_area;
-using test::parent_end;
-using test::whole_gauge_parent;
-using Kind = ElementKind;
-
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
-constexpr std::uint32_t left = mouse_flag::left_click;
-
-}  // namespace
-
-TEST_CASE("pressure instrument declarations") {
-    test::LoadedModule loaded("mainpanel");
-    for (const char* name : {"Rychlomer", "Vario", "Vyskomer"}) {
-        CAPTURE(name);
-        CHECK(loaded.module->gauge(name).nominal_width == 100);
-        CHECK((loaded.module->gauge(name).callback != nullptr));
-    }
-
-    const host::GaugeDecl& airspeed = loaded.module->gauge("Rychlomer");
-    check_element_chain(airspeed, {
-        {Kind::static_image, 4184, {0, 0}, {0, 0}, 0x4001},
-        {Kind::needle, 4185, {150, 150}, {3, 3}, 0x4003},
-        {Kind::static_image, 4186, {0, 0}, {0, 0}, 0x1},
-    });
-    check_needle(airspeed.elements[1], 61, 6, {
-        {151, 287, 0}, {50, 250, 50}, {19, 204, 60}, {8, 150, 70}, {21, 96, 80}, {97, 20, 100},
-        {207, 90, 120}, {284, 96, 140}, {282, 205, 160}, {240, 260, 180}, {150, 290, 200},
-        {60, 150, 250}, {150, 60, 300}, {240, 150, 350}, {150, 240, 400}, {124, 240, 450},
-    });
-    check_mouse_areas(airspeed, {whole_gauge_parent(0xAB02)});
-
-    const host::GaugeDecl& vario = loaded.module->gauge("Vario");
-    check_element_chain(vario, {
-        {Kind::static_image, 4171, {0, 0}, {0, 0}, 0x4001},
-        {Kind::needle, 4172, {127, 127}, {2, 3}, 0x4003},
-    });
-    // The first and last points share one pixel.
-    check_needle(vario.elements[1], 65, 6, {
-        {250, 127, -30}, {233, 188, -10}, {116, 249, -5}, {3, 127, 0}, {119, 7, 5}, {232, 66, 10}, {250, 127, 30},
-    });
-    check_mouse_areas(vario, {whole_gauge_parent(0xAB76)});
-
-    const host::GaugeDecl& altimeter = loaded.module->gauge("Vyskomer");
-    check_element_chain(altimeter, {
-        {Kind::static_image, 4110, {0, 0}, {0, 0}, 0x1},
-        {Kind::static_image, 4112, {0, 0}, {0, 0}, 0x4001},
-        {Kind::needle, 4114, {171, 153}, {10, 130}, 0x4003},
-        {Kind::needle, 4113, {171, 153}, {10, 130}, 0x4003},
-    });
-    check_needle(altimeter.elements[2], 74, 6, {});
-    check_needle(altimeter.elements[3], 74, 6, {});
-    constexpr std::uint32_t knob = mouse_flag::left_click | mouse_flag::repeat;
-    check_mouse_areas(altimeter, {
-        whole_gauge_parent(0xAB07),
-        {.kind = MouseRectKind::tooltip, .event_id = 3, .tooltip_args = 3},
-        handler_area({33, 299, 32, 67}, cursor::up_arrow, knob),
-        handler_area({0, 299, 32, 67}, cursor::down_arrow, knob),
-        parent_end(),
-    });
-    const host::MouseAreaDecl& tip = altimeter.mouse_areas[1];
-    CHECK(tip.tooltip_text == "Alt (%2!d! mb): %1!d! m / %3!d! ft");
-    const std::uint32_t arg_tokens[] = {74, 75, 74};
-    for (std::size_t i = 0; i < tip.tooltip_args.size(); ++i) {
-        CAPTURE(i);
-        CHECK(tip.tooltip_args[i]->token_var.token == arg_tokens[i]);
-        CHECK((tip.tooltip_args[i]->numeric_callback != nullptr));
-        CHECK(tip.tooltip_args[i]->reserved_40 == nullptr);
-        CHECK((tip.tooltip_args[i]->string_callback == nullptr));
-        CHECK(reinterpret_cast<std::uintptr_t>(tip.tooltip_args[i]) % 8 == 0);
-    }
-}
+using namespace test;
 
 TEST_CASE("the airspeed needle shows km/h from 0 to 400") {
     struct Case {
@@ -97,15 +20,15 @@ TEST_CASE("the airspeed needle shows km/h from 0 to 400") {
         {215.8448, 400},  // 400 × 0.539612 kn: the 400 mark, and everything beyond it
         {216, 400},
         {1e308, 400},
-        {inf, 400},
+        {infinity, 400},
         {-0.001, 0},
-        {-inf, 0},
+        {-infinity, 0},
     };
     test::LoadedModule loaded("mainpanel");
     host::Gauge gauge = loaded.started("Rychlomer");
     for (const Case& c : cases) {
         CAPTURE(c.knots);
-        loaded.simulation.tokens.set(61, c.knots);
+        loaded.services.tokens.set(61, c.knots);
         gauge.update();
         CHECK(gauge.element(1).value == c.kmh);
     }
@@ -118,13 +41,13 @@ TEST_CASE("the vertical speed needle shows m/s from -30 to 30") {
     };
     const Case cases[] = {
         {0, 0}, {128, 0.5}, {-1280, -5}, {30 * 256, 30}, {30 * 256 + 1, 30}, {1e300, 30},
-        {-30 * 256, -30}, {-30 * 256 - 1, -30}, {-inf, -30},
+        {-30 * 256, -30}, {-30 * 256 - 1, -30}, {-infinity, -30},
     };
     test::LoadedModule loaded("mainpanel");
     host::Gauge gauge = loaded.started("Vario");
     for (const Case& c : cases) {
         CAPTURE(c.raw);
-        loaded.simulation.tokens.set(65, c.raw);
+        loaded.services.tokens.set(65, c.raw);
         gauge.update();
         CHECK(gauge.element(1).value == c.ms);
     }
@@ -157,14 +80,14 @@ TEST_CASE("the altimeter hands and tooltip, in metres only for a setting of exac
         CAPTURE(c.what);
         test::LoadedModule loaded("mainpanel");
         host::Gauge gauge = loaded.started("Vyskomer");
-        loaded.simulation.tokens.set(335, c.setting);
-        loaded.simulation.tokens.set(74, c.altitude);
-        loaded.simulation.tokens.set(75, 1013.9);
+        loaded.services.tokens.set(335, c.setting);
+        loaded.services.tokens.set(74, c.altitude);
+        loaded.services.tokens.set(75, 1013.9);
         gauge.update();
         CHECK(gauge.element(2).value == c.kilometre_hand);
         CHECK(gauge.element(3).value == c.hundred_metre_hand);
         // The setting is fetched afresh for each hand.
-        CHECK(loaded.simulation.token_lookups == std::vector<std::uint32_t>{335, 335});
+        CHECK(loaded.services.token_lookups == std::vector<std::uint32_t>{335, 335});
         const host::Tooltip tip = gauge.tooltip_at({150, 150});
         REQUIRE(tip.text.has_value());
         CHECK(*tip.text == c.tooltip);
@@ -174,14 +97,14 @@ TEST_CASE("the altimeter hands and tooltip, in metres only for a setting of exac
 TEST_CASE("the altimeter reads the measurement setting at every call, never a kept one") {
     test::LoadedModule loaded("mainpanel");
     host::Gauge gauge = loaded.started("Vyskomer");
-    loaded.simulation.tokens.set(74, 1000);
-    loaded.simulation.tokens.set(75, 990);
-    loaded.simulation.tokens.set(335, 2.0);
+    loaded.services.tokens.set(74, 1000);
+    loaded.services.tokens.set(75, 990);
+    loaded.services.tokens.set(335, 2.0);
     gauge.update();
     CHECK(gauge.element(3).value == 540);
-    loaded.simulation.tokens.set(335, 1.0);
+    loaded.services.tokens.set(335, 1.0);
     CHECK(*gauge.tooltip_at({10, 10}).text == "Alt (990 mb): 304 m / 1000 ft");
-    loaded.simulation.tokens.set(335, 2.0);
+    loaded.services.tokens.set(335, 2.0);
     CHECK(*gauge.tooltip_at({10, 10}).text == "Alt (990 mb): 1000 m / 3280 ft");
 }
 
@@ -189,12 +112,12 @@ TEST_CASE("altimeter hands and tooltip stay defined for any altitude") {
     test::LoadedModule loaded("mainpanel");
     host::Gauge gauge = loaded.started("Vyskomer");
     for (double setting : {0.0, 2.0}) {
-        loaded.simulation.tokens.set(335, setting);
-        for (double altitude : {1e308, -1e308, inf, not_a_number}) {
+        loaded.services.tokens.set(335, setting);
+        for (double altitude : {1e308, -1e308, infinity, not_a_number}) {
             CAPTURE(setting);
             CAPTURE(altitude);
-            loaded.simulation.tokens.set(74, altitude);
-            loaded.simulation.tokens.set(75, altitude);
+            loaded.services.tokens.set(74, altitude);
+            loaded.services.tokens.set(75, altitude);
             gauge.update();
             CHECK(gauge.tooltip_at({10, 10}).text.has_value());
         }
@@ -206,12 +129,12 @@ TEST_CASE("the pressure-setting knob sends its key event for every click and hel
     host::Gauge gauge = loaded.started("Vyskomer");
     CHECK(gauge.click(0, left) == 1u);
     CHECK(loaded.key_events() == std::vector<std::uint32_t>{0x1015B});
-    loaded.simulation.key_events.clear();
+    loaded.services.key_events.clear();
     CHECK(gauge.click(1, left, 2) == 1u);
-    CHECK(loaded.simulation.key_events == std::vector<host::KeyEventSent>(3, {0x1015C, 0}));
-    loaded.simulation.key_events.clear();
+    CHECK(loaded.services.key_events == std::vector<host::KeyEventSent>(3, {0x1015C, 0}));
+    loaded.services.key_events.clear();
     CHECK(gauge.click(0, mouse_flag::right_click) == std::nullopt);
-    CHECK(loaded.simulation.key_events.empty());
+    CHECK(loaded.services.key_events.empty());
     // The right half of the knob raises the setting, the left half lowers it.
     gauge.click_at({50, 320}, left);
     gauge.click_at({10, 320}, left);
@@ -220,11 +143,6 @@ TEST_CASE("the pressure-setting knob sends its key event for every click and hel
 
 TEST_CASE("pressure instrument gauge callbacks do nothing") {
     test::LoadedModule loaded("mainpanel");
-    for (const char* name : {"Rychlomer", "Vario", "Vyskomer"}) {
-        const host::GaugeDecl& gauge = loaded.module->gauge(name);
-        for (std::int32_t id : {0, 2, 4, 6, -1, std::numeric_limits<std::int32_t>::min()})
-            gauge.callback(gauge.header, id, 0xFFFFFFFF);
-    }
-    CHECK(loaded.simulation.token_lookups.empty());
-    CHECK(loaded.simulation.key_events.empty());
+    call_with_every_service_id(loaded, {"Rychlomer", "Vario", "Vyskomer"});
+    check_host_untouched(loaded);
 }

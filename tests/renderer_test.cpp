@@ -10,9 +10,9 @@
 #include <limits>
 #include <numbers>
 
-#include "drawing_fixture.h"
-#include "host/bitmap.h"
-#include "host/host_error.h"
+#include "test_support/drawing_fixture.h"
+#include "host/formats/bitmap.h"
+#include "host/formats/host_error.h"
 
 namespace {
 
@@ -97,9 +97,9 @@ TEST_CASE("bitmaps come from the module; .bmp files are read where their header 
     test::TestImage image;
     image.element(image.background.header, ElementKind::static_image, 1, {0, 0}, 0);
     image.chain({&image.background.header});
-    host::Simulation simulation;
+    host::HostServices services;
     test::FakeModule module(&image, sizeof image, reinterpret_cast<LinkageHead*>(&image.linkage), &image.import_table,
-                            simulation, {{1, plain_dib(3, 3, blue)}});
+                            services, {{1, plain_dib(3, 3, blue)}});
     host::BitmapLibrary bitmaps(module);
     REQUIRE(bitmaps.bitmap(1) != nullptr);
     CHECK(bitmaps.bitmap(1)->at(0, 0) == blue);
@@ -416,8 +416,8 @@ TEST_CASE("a sprite is shifted along its own axes and turned about the texture c
         CHECK(rgb(picture.pixel(c.red_at.x, c.red_at.y)) == red);
         CHECK(rgb(picture.pixel(c.red_at.x + 1, c.red_at.y)) == grey);
         CHECK(rgb(picture.pixel(c.red_at.x, c.red_at.y + 1)) == grey);
-        // The texture's far corner lies beyond its 21 pixels: the background shows.
-        CHECK(rgb(picture.pixel(5, 5)) == blue);
+        // Beyond its 21 pixels the texture's edge colour goes on: no card shows its edge.
+        CHECK(rgb(picture.pixel(5, 5)) == grey);
     }
     // Behind the mask's non-black columns the texture does not show.
     const host::Picture shifted = card.drawn_with(17, 0, 0);
@@ -542,7 +542,9 @@ TEST_CASE("missing bitmaps and wild values draw nothing wrong and leave the draw
                                    {3, plain_dib(1, 1, red)},
                                    {4, plain_dib(30, 30, red)},
                                    {6, plain_dib(5, 5, red)},
-                                   {7, plain_dib(20, 20, 0x000000)},
+                                   // the sprite's window: the upper right, clear of (0, 0) and (10, 10)
+                                   {7, make_dib(20, 20, {0x000000, white},
+                                                [](int x, int y) { return std::uint8_t{x < 12 || y > 8}; })},
                                    {8, plain_dib(2, 2, white)}});
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -561,7 +563,8 @@ TEST_CASE("missing bitmaps and wild values draw nothing wrong and leave the draw
         rotation_value = c.rotation;
         const host::Picture picture = drawn.updated_picture(20, 20);
         CHECK(rgb(picture.pixel(0, 0)) == (c.where_it_stands ? red : grey));
-        CHECK(rgb(picture.pixel(15, 5)) == (c.where_it_stands ? red : grey));
+        // Wherever the sprite's texture has gone, its edge colour fills the window.
+        CHECK(rgb(picture.pixel(15, 5)) == red);
         CHECK(rgb(picture.pixel(10, 10)) == grey);
         // Drawn after them all: the drawing is still sound.
         CHECK(rgb(picture.pixel(19, 19)) == white);

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <set>
 
-#include "host/host_error.h"
+#include "host/formats/host_error.h"
 
 namespace host {
 
@@ -110,7 +110,7 @@ std::optional<std::string_view> help_text(std::uint32_t help_id) {
 }
 
 Cockpit::World::World(const std::string& panel_path, const ModuleSource& source)
-    : aircraft(simulation), panel(read_panel_config(panel_path), source, simulation) {}
+    : aircraft(services), panel(read_panel_config(panel_path), source, services), placed(panel.placed_gauges()) {}
 
 Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate)
     : panel_path_(std::move(panel_path)), source_(std::move(source)), rate_(rate) {
@@ -127,11 +127,11 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate)
                            {"background", colour(window.background_rgb)}, {"gauges", json::array()}});
     }
     json gauges = json::array();
-    for (std::size_t g = 0; g < panel.placed().size(); ++g) {
-        Panel::Placed& placed = panel.placed()[g];
-        const GaugeDecl& decl = placed.gauge.declaration();
-        const auto own = gauge_size(placed.gauge, *placed.bitmaps);
-        const auto size = placed_size(*placed.entry, own);
+    for (std::size_t g = 0; g < world_->placed.size(); ++g) {
+        const Panel::PlacedGauge& placed = world_->placed[g];
+        const GaugeDecl& decl = placed.gauge->declaration();
+        const auto own = gauge_size(*placed.gauge, *placed.bitmaps);
+        const auto size = placed.size;
         json elements = json::array();
         for (const ElementDecl& element : decl.elements) {
             const ElementHeader* h = element.header;
@@ -178,9 +178,9 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate)
     // Which of the bitmaps the elements may show the modules have, so that a page asks
     // for those only: each element's, a moving image's or sprite's mask, an icon's images.
     std::map<std::string, std::set<std::int64_t>> present;
-    for (Panel::Placed& placed : panel.placed()) {
+    for (const Panel::PlacedGauge& placed : world_->placed) {
         std::set<std::int64_t>& ids = present[placed.entry->module];
-        for (const ElementDecl& element : placed.gauge.declaration().elements) {
+        for (const ElementDecl& element : placed.gauge->declaration().elements) {
             const std::int64_t first = element.header->bitmap_id;
             std::int64_t last = first + 1;
             if (element.kind == ElementKind::icon)
@@ -197,26 +197,22 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate)
 Cockpit::~Cockpit() = default;
 
 bool Cockpit::gauge_window_open(std::size_t gauge) {
-    return world_->aircraft.window_open(*world_->panel.placed()[gauge].window);
-}
-
-void Cockpit::update_gauges() {
-    World& w = *world_;
-    w.panel.update([&](const PanelWindow& window) { return w.aircraft.window_open(window); });
+    return world_->panel.windows().is_open(*world_->placed[gauge].window);
 }
 
 void Cockpit::run_cycles(int cycles) {
     for (int i = 0; i < cycles; ++i) {
         world_->aircraft.advance(1.0 / rate_);
-        update_gauges();
+        world_->panel.update();
     }
     // The record of lookups and calls is for tests; a long run keeps none of it.
-    world_->simulation.token_lookups.clear();
-    world_->simulation.service_calls.clear();
+    world_->services.token_lookups.clear();
+    world_->services.service_calls.clear();
 }
 
-// The way to cruise, flown as a pilot flies it: switches on, tanks selected, primed,
-// started, full throttle, and up to 1200 m on a heading of 250.
+// The way to cruise, flown as a pilot flies it: the switch and centre panels called up,
+// switches on, tanks selected, primed, started, full throttle, the panels put away, and up
+// to 1200 m on a heading of 250.
 void Cockpit::fly_to_cruise() {
     struct Step {
         const char* gauge;
@@ -225,6 +221,7 @@ void Cockpit::fly_to_cruise() {
         double then_wait;  // seconds
     };
     static constexpr Step steps[] = {
+        {"Panel_spinace", 0, 0, 0.1}, {"Panel_stred", 0, 0, 0.1},
         {"Spinac_hlavni", 0, 0, 0},   {"Spinac_baterie", 0, 0, 0}, {"Spinac_generator", 0, 0, 0},
         {"Spinac_pristroje", 0, 0, 0}, {"Spinac_menic", 0, 0, 0},  {"Spinac_radio", 0, 0, 2},
         {"Nadrze", 0, 0, 0.1},        {"Nadrze", 0, 0, 0.1},      {"Nadrze", 0, 0, 0.1},
@@ -232,18 +229,23 @@ void Cockpit::fly_to_cruise() {
         {"Magneta", 0, 0, 0.1},       {"Nastrik", 0, 0, 0},       {"Nastrik", 0, 0, 0},
         {"Spinac_starter", 0, 0, 0},  {"Starter", 0, 0, 5},       {"Spinac_starter", 0, 0, 0},
         {"Horizont", 0, 0, 0},        {"Gyrokompas", 2, 0, 30},   {"Plyn", 0, 15, 30},
+        {"Panel_spinace", 0, 0, 0.1}, {"Panel_stred", 0, 0, 0.1},
     };
     World& w = *world_;
     for (const Step& step : steps) {
-        Gauge* gauge = w.panel.find(step.gauge);
-        if (gauge == nullptr) continue;  // a panel without that gauge flies without it
-        gauge->click(step.area, mouse_flag::left_click, step.held_repeats);
+        // A panel without that gauge, or with it out of reach, flies without it.
+        if (w.panel.find(step.gauge) == nullptr) continue;
+        try {
+            w.panel.click(step.gauge, step.area, mouse_flag::left_click, step.held_repeats);
+        } catch (const HostError&) {
+            continue;
+        }
         run_cycles(std::max(1, static_cast<int>(std::lround(step.then_wait * rate_))));
     }
     w.aircraft.fly_altitude(1200);
     w.aircraft.fly_heading(250);
     run_cycles(300 * rate_);
-    w.simulation.key_events.clear();
+    w.services.key_events.clear();
 }
 
 void Cockpit::reset(bool cruise) {
@@ -252,11 +254,11 @@ void Cockpit::reset(bool cruise) {
     world_ = std::make_unique<World>(panel_path_, source_);
     run_cycles(1);
     if (cruise) fly_to_cruise();
-    world_->simulation.key_events.clear();
+    world_->services.key_events.clear();
 }
 
 Cockpit::Drawn Cockpit::drawn(std::size_t gauge, std::size_t element) const {
-    const Gauge& g = world_->panel.placed()[gauge].gauge;
+    const Gauge& g = *world_->placed[gauge].gauge;
     const ElementDecl& decl = g.declaration().elements[element];
     const ElementState& state = g.element(element);
     Drawn d;
@@ -285,20 +287,20 @@ Cockpit::Drawn Cockpit::drawn(std::size_t gauge, std::size_t element) const {
 
 std::string Cockpit::state_message(bool for_new_page) {
     World& w = *world_;
-    auto& placed = w.panel.placed();
+    auto& placed = w.placed;
     // After a reset the pages are told everything again.
     bool everything = for_new_page || sent_.size() != placed.size();
     if (sent_.size() != placed.size()) sent_.assign(placed.size(), {});
     json changes = json::array();
     for (std::size_t g = 0; g < placed.size(); ++g) {
         std::vector<Drawn>& told = sent_[g];
-        const std::size_t count = placed[g].gauge.element_count();
+        const std::size_t count = placed[g].gauge->element_count();
         if (told.size() != count) told.assign(count, Drawn{});
         for (std::size_t e = 0; e < count; ++e) {
             Drawn now = drawn(g, e);
             if (!everything && now == told[e]) continue;
             json change = {{"g", g}, {"e", e}, {"f", now.flags}};
-            switch (placed[g].gauge.declaration().elements[e].kind) {
+            switch (placed[g].gauge->declaration().elements[e].kind) {
             case ElementKind::static_image: break;
             case ElementKind::needle: change["a"] = now.angle; break;
             case ElementKind::icon: change["b"] = now.bitmap; break;
@@ -321,7 +323,7 @@ std::string Cockpit::state_message(bool for_new_page) {
     }
     std::vector<int> open;
     for (const PanelWindow& window : w.panel.config().windows)
-        if (w.aircraft.window_open(window)) open.push_back(window.number);
+        if (w.panel.windows().is_open(window)) open.push_back(window.number);
     const bool windows_changed = open != open_windows_sent_;
 
     // Key events go to the pages that were there when they were sent.
@@ -329,11 +331,11 @@ std::string Cockpit::state_message(bool for_new_page) {
     std::size_t more = 0;
     if (!for_new_page) {
         open_windows_sent_ = open;
-        const auto& sent_events = w.simulation.key_events;
+        const auto& sent_events = w.services.key_events;
         for (std::size_t i = 0; i < sent_events.size() && i < most_events_listed; ++i)
             events.push_back({{"id", sent_events[i].key_event}, {"name", key_event_name(sent_events[i].key_event)}});
         more = sent_events.size() > most_events_listed ? sent_events.size() - most_events_listed : 0;
-        w.simulation.key_events.clear();
+        w.services.key_events.clear();
     }
 
     if (!everything && changes.empty() && !windows_changed && events.empty()) return {};
@@ -356,12 +358,12 @@ std::optional<std::string> Cockpit::update() {
         const std::uint64_t delay = std::max<std::uint64_t>(1, std::lround(0.35 * rate_));
         const std::uint64_t every = std::max<std::uint64_t>(1, std::lround(0.15 * rate_));
         if (held_for >= delay && (held_for - delay) % every == 0 && gauge_window_open(client.hold->gauge))
-            w.panel.placed()[client.hold->gauge].gauge.click_at(client.hold->point, client.hold->mouse_flags);
+            w.placed[client.hold->gauge].gauge->click_at(client.hold->point, client.hold->mouse_flags);
     }
     if (!paused_) w.aircraft.advance(1.0 / rate_);
-    update_gauges();
-    w.simulation.token_lookups.clear();
-    w.simulation.service_calls.clear();
+    w.panel.update();
+    w.services.token_lookups.clear();
+    w.services.service_calls.clear();
     std::string message = state_message(false);
     if (message.empty()) return std::nullopt;
     return message;
@@ -369,7 +371,7 @@ std::optional<std::string> Cockpit::update() {
 
 std::string Cockpit::press(Client& client, std::size_t gauge, PixelPoint point, std::uint32_t mouse_flags) {
     if (!gauge_window_open(gauge)) return error("that gauge's window is closed").dump();
-    Gauge& g = world_->panel.placed()[gauge].gauge;
+    Gauge& g = *world_->placed[gauge].gauge;
     const MouseAreaDecl* area = g.child_area_at(point, mouse_flags);
     if (area == nullptr) return {};
     client.hold = Hold{gauge, point, mouse_flags, (area->mouse_flags & mouse_flag::repeat) != 0, cycle_};
@@ -378,7 +380,7 @@ std::string Cockpit::press(Client& client, std::size_t gauge, PixelPoint point, 
 }
 
 std::string Cockpit::tooltip(std::size_t gauge, PixelPoint point, std::int64_t sequence) {
-    const Tooltip shown = world_->panel.placed()[gauge].gauge.tooltip_at(point);
+    const Tooltip shown = world_->placed[gauge].gauge->tooltip_at(point);
     json reply = {{"type", "tooltip"}, {"seq", sequence}, {"g", gauge}};
     if (shown.text) {
         reply["text"] = utf8_of_windows_text(*shown.text);
@@ -426,7 +428,7 @@ std::string Cockpit::reply(ClientId id, std::string_view text) {
     if (type_field == message.end() || !type_field->is_string()) return error("a message needs a \"type\"").dump();
     const std::string type = type_field->get<std::string>();
     Client& client = clients_[id];
-    const std::int64_t last_gauge = static_cast<std::int64_t>(world_->panel.placed().size()) - 1;
+    const std::int64_t last_gauge = static_cast<std::int64_t>(world_->placed.size()) - 1;
 
     if (type == "press" || type == "tooltip") {
         const auto gauge = whole_field(message, "g", 0, last_gauge);
@@ -495,7 +497,7 @@ std::optional<std::string> Cockpit::watch_message(ClientId id) {
     json values = json::object();
     bool changed = false;
     for (const std::uint32_t token : client.watched) {
-        const double value = world_->simulation.tokens.get(token);
+        const double value = world_->services.tokens.get(token);
         const auto told = client.told.find(token);
         // NaN never equals itself: told once, it stays told.
         if (told == client.told.end() ||
@@ -516,7 +518,7 @@ std::optional<std::string> Cockpit::bitmap_png(std::string_view module, std::uin
     else return std::nullopt;
     const std::string key = std::string(module) + "/" + std::to_string(id) + "/" + std::string(look);
     if (const auto cached = png_cache_.find(key); cached != png_cache_.end()) return cached->second;
-    for (Panel::Placed& placed : world_->panel.placed()) {
+    for (const Panel::PlacedGauge& placed : world_->placed) {
         if (placed.entry->module != module) continue;
         const Bitmap* bitmap = placed.bitmaps->bitmap(id);
         if (bitmap == nullptr) return std::nullopt;

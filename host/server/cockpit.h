@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/aircraft.h"
-#include "host/panel_render.h"
+#include "host/aircraft/aircraft.h"
+#include "host/drawing/panel_render.h"
 
 namespace host {
 
@@ -69,7 +69,7 @@ public:
     std::optional<std::string> window_png(int number);
 
     // For tests and figures: the world as it stands.
-    Simulation& simulation() { return world_->simulation; }
+    HostServices& services() { return world_->services; }
     Aircraft& aircraft() { return world_->aircraft; }
     Panel& panel() { return world_->panel; }
     std::uint64_t cycle() const { return cycle_; }
@@ -77,9 +77,10 @@ public:
 private:
     struct World {
         World(const std::string& panel_path, const ModuleSource& source);
-        Simulation simulation;
+        HostServices services;
         Aircraft aircraft;
         Panel panel;
+        std::vector<Panel::PlacedGauge> placed;  // windows in order
     };
     // What the page draws of an element, as sent: angles in degrees within a turn,
     // shifts as the renderer uses them, non-numbers as the renderer treats them.
@@ -108,7 +109,6 @@ private:
     void reset(bool cruise);
     void fly_to_cruise();
     void run_cycles(int cycles);
-    void update_gauges();
     Drawn drawn(std::size_t gauge, std::size_t element) const;
     std::string state_message(bool for_new_page);
     std::string reply(ClientId client, std::string_view message);

@@ -2,19 +2,19 @@
 
 #include <charconv>
 
-#include "host/host_error.h"
+#include "host/formats/host_error.h"
 #include "host/server/web_server.h"
 
 namespace host {
 
-const char* const serve_usage =
-    "       panelhost serve [--modules DIR] [--bind ADDR] [--port N] [--rate N] [PANEL.cfg]\n"
-    "                                       the panel (default panel/panel.cfg) live in a browser: runs the\n"
-    "                                       modules and the aircraft in real time and serves the page\n"
-    "         --bind ADDR                   the address to listen on (default 127.0.0.1, this machine only)\n"
-    "         --port N                      the port (default 8018; 0 takes a free one)\n"
-    "         --rate N                      update cycles a second, 1 to 120 (default 18)\n"
-    "         --web DIR                     where the page's files are (default: the ones built in)\n";
+void describe_serve_options(std::ostream& out) {
+    out << "options:\n"
+           "  --modules DIR          where MODULE.gau (natively MODULE.so) is (default out/modules)\n"
+           "  --bind ADDR            the address to listen on (default 127.0.0.1: this machine only)\n"
+           "  --port N               the port (default 8018; 0 takes a free one)\n"
+           "  --rate N               update cycles a second, 1 to 120 (default 18)\n"
+           "  --web DIR              where the page's files are (default: the repository's web/)\n";
+}
 
 namespace {
 

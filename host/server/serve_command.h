@@ -6,7 +6,7 @@
 
 namespace host {
 
-extern const char* const serve_usage;
+void describe_serve_options(std::ostream& out);
 void run_serve_command(const std::vector<std::string>& args, std::ostream& out);
 
 }  // namespace host

@@ -17,7 +17,7 @@
 #include <memory>
 #include <sstream>
 
-#include "host/host_error.h"
+#include "host/formats/host_error.h"
 
 namespace host {
 

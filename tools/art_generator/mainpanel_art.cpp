@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "mainpanel/dial_tables.h"
 #include "tools/art_generator/artworks.h"
 
 namespace art {
@@ -406,7 +407,7 @@ void rudder_mask(cairo_t* cr) {
 // Engine and fuel instruments
 
 // Engine speed: the needle is drawn up and turns r x 0.09 - 180 degrees.
-const Dial rpm_dial = formula_dial(px(150, 150), -90, 0.09, -180);
+const Dial rpm_dial = formula_dial(px(mainpanel_dials::rpm_pivot), -90, mainpanel_dials::rpm_degrees_per_rpm, -180);
 
 void rpm_face(cairo_t* cr) {
     instrument(cr, px(150, 150), 150, 145);
@@ -417,8 +418,9 @@ void rpm_face(cairo_t* cr) {
     text(cr, Font::sans, 15, {150.5, 102}, "x 100", paint::marking);
     text(cr, Font::sans, 15, {150.5, 200}, "ot/min", paint::marking);
 }
+// The tip ends on the marks, short of the arcs drawn over the needle.
 void rpm_needle(cairo_t* cr) {
-    needle(cr, px(13, 144), face_up, 142, 8, 40, 0);
+    needle(cr, px(13, 144), face_up, 135, 8, 40, 0);
     disc(cr, px(13, 144), 13, rgb(40, 40, 42));
     disc(cr, px(13, 144), 5, rgb(130, 132, 136));
     disc(cr, px(13, 185), 8, paint::counterweight);
@@ -426,17 +428,17 @@ void rpm_needle(cairo_t* cr) {
 void rpm_arcs(cairo_t* cr) {
     band(cr, rpm_dial, 1300, 2500, 138, 144, paint::green);
     band(cr, rpm_dial, 2500, 2700, 138, 144, paint::yellow);
-    tick(cr, rpm_dial, 2700, 124, 145, 5, paint::red);
+    tick(cr, rpm_dial, 2700, 137, 145, 5, paint::red);  // beyond the white marks, hiding none
 }
 
-const Dial boost_dial = table_dial(px(90, 90), {{90, 180, 0}, {7, 72, 60}, {90, 0, 90}, {177, 72, 120}, {90, 180, 160}});
+const Dial boost_dial = table_dial(mainpanel_dials::boost_pivot, mainpanel_dials::boost.points);
 
 void boost_face(cairo_t* cr) {
     instrument(cr, px(90, 90), 90, 84);
     band(cr, boost_dial, 50, 100, 72, 79, paint::green);
     band(cr, boost_dial, 100, 116, 72, 79, paint::yellow);
     tick(cr, boost_dial, 118, 62, 82, 4, paint::red);
-    ticks(cr, boost_dial, 20, 150, 5, 70, 78, 1.2, paint::marking);
+    ticks(cr, boost_dial, 20, 150, 5, 66, 78, 1.2, paint::marking);
     ticks(cr, boost_dial, 40, 140, 20, 64, 80, 2.5, paint::marking);
     for (int v = 40; v <= 140; v += 20)
         numeral(cr, boost_dial, v, 50, czech_number(v / 100.0, 1), Font::condensed_bold, 14, paint::marking);
@@ -447,8 +449,7 @@ void boost_needle(cairo_t* cr) {
     disc(cr, px(6, 7), 6, paint::counterweight);
 }
 
-const Dial cht_dial =
-    table_dial(px(90, 132), {{8, 77, -30}, {18, 56, 0}, {70, 30, 100}, {135, 40, 200}, {170, 70, 300}});
+const Dial cht_dial = table_dial(mainpanel_dials::teplota_hlav_pivot, mainpanel_dials::teplota_hlav.points);
 
 void cht_face(cairo_t* cr) {
     instrument(cr, px(90, 90), 90, 84);
@@ -466,10 +467,13 @@ void cht_hub(cairo_t* cr) {
     text(cr, Font::sans_bold, 14, {90.5, 158}, "°C", paint::marking);
 }
 
-const Dial oil_pressure_dial = table_dial(px(155, 142), {{128, 185, 0}, {108, 139, 5}, {132, 93, 10}});
-const Dial fuel_pressure_dial = table_dial(px(45, 142), {{72, 93, 50}, {97, 138, 25}, {69, 185, 0}});
+const Dial oil_pressure_dial =
+    table_dial(mainpanel_dials::teplota_tlak_oil_pressure_pivot, mainpanel_dials::teplota_tlak_oil_pressure.points);
+const Dial fuel_pressure_dial =
+    table_dial(mainpanel_dials::teplota_tlak_fuel_pressure_pivot, mainpanel_dials::teplota_tlak_fuel_pressure.points);
 const Dial oil_temperature_dial =
-    table_dial(px(100, 90), {{34, 53, 0}, {69, 24, 50}, {130, 22, 100}, {165, 50, 150}});
+    table_dial(mainpanel_dials::teplota_tlak_oil_temperature_pivot,
+               mainpanel_dials::teplota_tlak_oil_temperature.points);
 
 void three_needle_face(cairo_t* cr) {
     instrument(cr, px(100, 100), 100, 93);
@@ -489,12 +493,13 @@ void three_needle_face(cairo_t* cr) {
 }
 void three_needle_overlay(cairo_t* cr) {
     band(cr, oil_temperature_dial, 40, 100, 74, 79, paint::green);
-    tick(cr, oil_temperature_dial, 110, 60, 80, 3, paint::red);
+    // The red limit lines stand beyond the white marks, hiding none.
+    tick(cr, oil_temperature_dial, 110, 73.5, 80, 3, paint::red);
     band(cr, fuel_pressure_dial, 15, 40, 52, 56, paint::green);
-    tick(cr, fuel_pressure_dial, 10, 40, 57, 3, paint::red);
+    tick(cr, fuel_pressure_dial, 10, 52.5, 57, 3, paint::red);
     band(cr, oil_pressure_dial, 2.5, 6, 52, 56, paint::green);
-    tick(cr, oil_pressure_dial, 1.5, 40, 57, 3, paint::red);
-    tick(cr, oil_pressure_dial, 7.5, 40, 57, 3, paint::red);
+    tick(cr, oil_pressure_dial, 1.5, 52.5, 57, 3, paint::red);
+    tick(cr, oil_pressure_dial, 7.5, 52.5, 57, 3, paint::red);
     text(cr, Font::sans_bold, 12, {100.5, 116}, "°C", paint::marking);
     text(cr, Font::sans_bold, 10, {100.5, 181}, "kg/cm²", paint::marking);
     hub(cr, px(100, 90), 7);
@@ -506,12 +511,13 @@ void short_needle(cairo_t* cr) { needle(cr, px(0, 3), face_right, 50, 5, 0, 3); 
 
 // Fuel quantity: four scales; each tank's upper scale shows the litres above 60.
 const Dial fuel_right_lower =
-    table_dial(px(150, 150), {{121, 189, 0}, {103, 167, 10}, {103, 138, 30}, {122, 113, 50}});
-const Dial fuel_left_lower = table_dial(px(52, 151), {{71, 112, 50}, {91, 138, 30}, {89, 166, 10}, {71, 188, 0}});
+    table_dial(mainpanel_dials::palivomer_right_lower_pivot, mainpanel_dials::palivomer_right_lower.points);
+const Dial fuel_left_lower =
+    table_dial(mainpanel_dials::palivomer_left_lower_pivot, mainpanel_dials::palivomer_left_lower.points);
 const Dial fuel_right_upper =
-    table_dial(px(150, 55), {{124, 90, 0}, {110, 76, 10}, {102, 49, 30}, {117, 18, 50}, {125, 13, 60}});
+    table_dial(mainpanel_dials::palivomer_right_upper_pivot, mainpanel_dials::palivomer_right_upper.points);
 const Dial fuel_left_upper =
-    table_dial(px(52, 56), {{72, 13, 60}, {78, 17, 50}, {94, 49, 30}, {86, 77, 10}, {72, 90, 0}});
+    table_dial(mainpanel_dials::palivomer_left_upper_pivot, mainpanel_dials::palivomer_left_upper.points);
 
 void fuel_scale(cairo_t* cr, const Dial& d) {
     ticks(cr, d, 0, 50, 5, 37, 44, 1.2, paint::marking);
@@ -590,17 +596,9 @@ void red_lit(cairo_t* cr) { lamp_lit(cr, paint::red); }
 
 // Volt-ammeter: the ammeter's values are negative currents up the scale; its numbers
 // carry no sign.
-const Dial ammeter_dial = table_dial(px(86, 75), {{86, 18, -60},
-                                                  {108, 22, -50},
-                                                  {127, 35, -40},
-                                                  {139, 53, -30},
-                                                  {141, 75, -20},
-                                                  {140, 96, -10},
-                                                  {127, 115, 0},
-                                                  {108, 126, 10},
-                                                  {86, 132, 20}});
+const Dial ammeter_dial = table_dial(mainpanel_dials::vametr_ammeter_pivot, mainpanel_dials::vametr_ammeter.points);
 const Dial voltmeter_dial =
-    table_dial(px(62, 75), {{62, 132, 0}, {22, 115, 10}, {3, 75, 20}, {22, 33, 30}, {62, 17, 40}});
+    table_dial(mainpanel_dials::vametr_voltmeter_pivot, mainpanel_dials::vametr_voltmeter.points);
 
 void volt_ammeter_scales(cairo_t* cr) {
     band(cr, voltmeter_dial, 26, 30, 53, 57, paint::green);
@@ -618,43 +616,31 @@ void volt_ammeter_face(cairo_t* cr) {
     volt_ammeter_scales(cr);
 }
 void volt_ammeter_needle(cairo_t* cr) { needle(cr, px(0, 3), face_right, 53, 4, 0, 3); }
+// The cover hides the pivots but starts below the top numerals (40 V and 60 A stand
+// 33 pixels above the pivots).
 void volt_ammeter_cover(cairo_t* cr) {
-    rounded_rectangle(cr, 52, 40, 44, 54, 10);
+    rounded_rectangle(cr, 52, 53, 44, 41, 10);
     fill(cr, rgb(16, 16, 17));
-    rounded_rectangle(cr, 52, 40, 44, 54, 10);
+    rounded_rectangle(cr, 52, 53, 44, 41, 10);
     stroke(cr, rgb(60, 62, 64), 1);
-    text(cr, Font::sans_bold, 13, {63, 54}, "V", paint::marking);
-    text(cr, Font::sans_bold, 13, {85, 54}, "A", paint::marking);
+    text(cr, Font::sans_bold, 13, {63, 64}, "V", paint::marking);
+    text(cr, Font::sans_bold, 13, {85, 64}, "A", paint::marking);
 }
 
 // -------------------------------------------------------------------------------------
 // Pressure instruments
 
-const Dial airspeed_dial = table_dial(px(150, 150), {{151, 287, 0},
-                                                     {50, 250, 50},
-                                                     {19, 204, 60},
-                                                     {8, 150, 70},
-                                                     {21, 96, 80},
-                                                     {97, 20, 100},
-                                                     {207, 90, 120},
-                                                     {284, 96, 140},
-                                                     {282, 205, 160},
-                                                     {240, 260, 180},
-                                                     {150, 290, 200},
-                                                     {60, 150, 250},
-                                                     {150, 60, 300},
-                                                     {240, 150, 350},
-                                                     {150, 240, 400},
-                                                     {124, 240, 450}});
+const Dial airspeed_dial = table_dial(mainpanel_dials::rychlomer_pivot, mainpanel_dials::rychlomer.points);
 
 void airspeed_face(cairo_t* cr) {
     instrument(cr, px(150, 150), 150, 146);
-    // First turn, outer ring.
-    ticks(cr, airspeed_dial, 50, 100, 5, 130, 140, 1.5, paint::marking);
-    ticks(cr, airspeed_dial, 100, 200, 10, 130, 140, 1.5, paint::marking);
+    // First turn, outer ring: the marks reach in under the needle's tip (118 from the
+    // pivot); the green arc lies beyond them and the numbers beyond the arc.
+    ticks(cr, airspeed_dial, 50, 100, 5, 108, 119, 1.5, paint::marking);
+    ticks(cr, airspeed_dial, 100, 200, 10, 108, 119, 1.5, paint::marking);
     for (int v : {50, 60, 70, 80, 100, 120, 140, 160, 180, 200}) {
-        tick(cr, airspeed_dial, v, 124, 141, 3, paint::marking);
-        numeral(cr, airspeed_dial, v, 107, std::to_string(v), Font::sans_bold, 17, paint::marking);
+        tick(cr, airspeed_dial, v, 104, 121, 3, paint::marking);
+        numeral(cr, airspeed_dial, v, 139, std::to_string(v), Font::sans_bold, 14, paint::marking);
     }
     // Second turn, inner ring.
     ring(cr, px(150, 150), 86, 85, paint::dim_marking);
@@ -667,14 +653,13 @@ void airspeed_face(cairo_t* cr) {
 }
 void airspeed_needle(cairo_t* cr) { needle(cr, px(3, 3), face_right, 118, 6, 3, 3.5); }
 void airspeed_arcs(cairo_t* cr) {
-    band(cr, airspeed_dial, 100, 200, 141, 146, paint::green);
+    band(cr, airspeed_dial, 100, 200, 122, 124.5, paint::green);
     band(cr, airspeed_dial, 200, 250, 87, 92, paint::green);
     band(cr, airspeed_dial, 250, 300, 87, 92, paint::yellow);
-    tick(cr, airspeed_dial, 300, 70, 94, 4, paint::red);
+    tick(cr, airspeed_dial, 300, 86.5, 94, 4, paint::red);  // beyond the inner ring's marks
 }
 
-const Dial vario_dial = table_dial(
-    px(127, 127), {{250, 127, -30}, {233, 188, -10}, {116, 249, -5}, {3, 127, 0}, {119, 7, 5}, {232, 66, 10}, {250, 127, 30}});
+const Dial vario_dial = table_dial(mainpanel_dials::vario_pivot, mainpanel_dials::vario.points);
 
 void vario_face(cairo_t* cr) {
     instrument(cr, px(127, 127), 127, 122);
@@ -702,8 +687,9 @@ void vario_needle(cairo_t* cr) { needle(cr, px(2, 3), face_right, 120, 6, 2, 3.5
 
 // Altimeter: hands drawn up, angle = metres x 180 / 5000 + 180 (kilometre hand) and
 // x 180 / 500 + 180 (hundred-metre hand): digit k at 180 + 36k from up.
-const Point altimeter_centre = px(171, 153);
-const Dial altimeter_hundreds = formula_dial(altimeter_centre, -90, 180.0 / 500, 180);
+const Point altimeter_centre = px(mainpanel_dials::vyskomer_pivot);
+const Dial altimeter_hundreds =
+    formula_dial(altimeter_centre, -90, 180.0 / mainpanel_dials::vyskomer_long_hand_metres_per_half_turn, 180);
 const Point altimeter_knob = px(32, 332);
 
 void altimeter_case(cairo_t* cr) {
@@ -727,12 +713,13 @@ void altimeter_dial(cairo_t* cr) {
     ticks(cr, altimeter_hundreds, 0, 900, 100, 112, 135, 4.5, paint::marking);
     for (int k = 0; k < 10; ++k)
         numeral(cr, altimeter_hundreds, k * 100, 92, std::to_string(k), Font::sans_bold, 34, paint::marking);
-    // The pressure window, a fixed reading for the picture.
+    // The pressure window. No element turns a scale in it, so it shows no number that
+    // could contradict the setting (the tooltip gives it): only its unit.
     rounded_rectangle(cr, 129, 94, 85, 26, 4);
     fill(cr, rgb(110, 112, 116));
     rounded_rectangle(cr, 132, 97, 79, 20, 3);
     fill(cr, rgb(12, 12, 13));
-    text(cr, Font::condensed_bold, 13, {171.5, 107}, "1013 mb", paint::marking);
+    text(cr, Font::condensed_bold, 11, {198, 107}, "mb", paint::dim_marking);
     text(cr, Font::sans_bold, 17, {171.5, 205}, "km", paint::marking);
 }
 void altimeter_long_hand(cairo_t* cr) {
@@ -809,8 +796,9 @@ void horizon_instrument(cairo_t* cr) {
 }
 
 void horizon_card(cairo_t* cr) {
-    // Horizon at y 188, centre line at x 147; 1.8666666 pixels per degree of pitch.
-    constexpr double horizon = 188, centre = 147.5, per_degree = 1.8666666;
+    // The host sets the card's middle on the miniature aircraft's ring, so the horizon and
+    // the centre line run through the middle.
+    constexpr double horizon = 200, centre = 150, per_degree = mainpanel_dials::horizont_card_pixels_per_degree;
     cairo_rectangle(cr, 0, 0, 300, horizon);
     fill(cr, rgb(46, 40, 36));
     cairo_rectangle(cr, 0, horizon, 300, 400 - horizon);
@@ -904,13 +892,14 @@ constexpr double turn_ball_y = 164.5;  // the ball's centre: its picture at y 14
 void turn_face(cairo_t* cr) {
     instrument(cr, px(127, 127), 127, 120);
     // The fixed index at the top and the rate marks either side.
-    cairo_move_to(cr, turn_pivot.x, turn_pivot.y - 136);
-    cairo_line_to(cr, turn_pivot.x - 7, turn_pivot.y - 152);
-    cairo_line_to(cr, turn_pivot.x + 7, turn_pivot.y - 152);
+    // They reach in under the needle's tip, 133 from the pivot.
+    cairo_move_to(cr, turn_pivot.x, turn_pivot.y - 126);
+    cairo_line_to(cr, turn_pivot.x - 7, turn_pivot.y - 142);
+    cairo_line_to(cr, turn_pivot.x + 7, turn_pivot.y - 142);
     cairo_close_path(cr);
     fill(cr, paint::marking);
     for (double a : {-20.0, 20.0}) {
-        const Point p = turn_dial.at(a, 136), q = turn_dial.at(a, 150);
+        const Point p = turn_dial.at(a, 126), q = turn_dial.at(a, 142);
         cairo_move_to(cr, p.x, p.y);
         cairo_line_to(cr, q.x, q.y);
         stroke(cr, paint::marking, 5);
@@ -979,15 +968,7 @@ void compass_mask(cairo_t* cr) {
 // -------------------------------------------------------------------------------------
 // G-meter
 
-const Dial g_dial = table_dial(px(46, 45), {{7, 58, -5},
-                                            {6, 38, -4},
-                                            {18, 14, -2},
-                                            {46, 3, 0},
-                                            {71, 14, 2},
-                                            {85, 40, 4},
-                                            {75, 71, 6},
-                                            {49, 85, 8},
-                                            {20, 76, 10}});
+const Dial g_dial = table_dial(mainpanel_dials::gmetr_pivot, mainpanel_dials::gmetr.points);
 
 void g_instrument(cairo_t* cr) {
     knob(cr, px(89, 99), 15, rgb(40, 40, 42), 18);
@@ -996,18 +977,18 @@ void g_instrument(cairo_t* cr) {
 }
 void g_face(cairo_t* cr) {
     disc(cr, px(46, 45), 43, paint::face);
-    ticks(cr, g_dial, -5, 10, 1, 34, 40, 1.2, paint::marking);
-    ticks(cr, g_dial, -4, 10, 2, 31, 41, 2, paint::marking);
+    // The marks end where the arcs drawn over the needles begin.
+    ticks(cr, g_dial, -5, 10, 1, 34, 39.5, 1.2, paint::marking);
+    ticks(cr, g_dial, -4, 10, 2, 31, 39.5, 2, paint::marking);
     for (int v = -4; v <= 10; v += 2)
         numeral(cr, g_dial, v, 24, std::to_string(v), Font::condensed_bold, 9, paint::marking);
     text(cr, Font::sans_bold, 9, {46.5, 60}, "g", paint::dim_marking);
 }
+// The pivot is the top-left pixel, so the needle runs along the top row: its axis
+// through the pivot's centre. The rows below stay see-through, and the tip stops short
+// of the arcs drawn over the needles.
 void g_peak_needle(cairo_t* cr) {
-    cairo_rectangle(cr, 0, 0, 38, 3);
-    fill(cr, paint::orange);
-    cairo_move_to(cr, 38, 0);
-    cairo_line_to(cr, 39, 1.5);
-    cairo_line_to(cr, 38, 3);
+    cairo_rectangle(cr, 0, 0, 37, 1);
     fill(cr, paint::orange);
 }
 void g_main_needle(cairo_t* cr) {
@@ -1015,10 +996,11 @@ void g_main_needle(cairo_t* cr) {
     disc(cr, px(10, 14), 10, rgb(40, 40, 42));
     disc(cr, px(10, 14), 4, paint::needle);
 }
+// Drawn over the needles, so the red limit marks stay on the arc, beyond the tips.
 void g_arcs(cairo_t* cr) {
     band(cr, g_dial, -4, 6, 40, 43, paint::green);
-    tick(cr, g_dial, -4, 31, 43, 2.5, paint::red);
-    tick(cr, g_dial, 6, 31, 43, 2.5, paint::red);
+    tick(cr, g_dial, -4, 40, 44, 2.5, paint::red);
+    tick(cr, g_dial, 6, 40, 44, 2.5, paint::red);
 }
 
 // -------------------------------------------------------------------------------------
@@ -1046,11 +1028,12 @@ void sub_dial_ring(cairo_t* cr, Point c, double r) {
 void clock_face(cairo_t* cr) {
     disc(cr, clock_centre, 119, paint::face);
     const Dial hours = formula_dial(clock_centre, 0, 30, -90);
-    ticks(cr, hours, 0, 11.8, 0.2, 110, 116, 1.2, paint::marking);
-    ticks(cr, hours, 0, 11, 1, 104, 117, 3, paint::marking);
-    for (int h = 1; h <= 12; ++h)
-        if (h != 12 && h != 6)
-            numeral(cr, hours, h, 90, std::to_string(h), Font::sans_bold, 22, paint::marking);
+    // The marks reach in under the minute hand's tip (101 from the pivot); the sub-dials
+    // take the place of 12 and 6, and crowd out 11, 1, 5 and 7.
+    ticks(cr, hours, 0, 11.8, 0.2, 100, 114, 1.2, paint::marking);
+    ticks(cr, hours, 0, 11, 1, 96, 116, 3, paint::marking);
+    for (int h : {2, 3, 4, 8, 9, 10})
+        numeral(cr, hours, h, 82, std::to_string(h), Font::sans_bold, 22, paint::marking);
     // Upper sub-dial: the 12-hour timer.
     const Dial timer = formula_dial(timer_centre, 0, 30, -90);
     sub_dial_ring(cr, timer_centre, 40);
