@@ -76,7 +76,8 @@ async function clickToPixel(url) {
       await page.evaluate(() => { window.measured = window.measure(); });
       await page.mouse.click(point.x, point.y);
       latencies.push(await page.evaluate(() => window.measured));
-      await page.waitForTimeout(100);
+      // At a random moment of the update period, as a pilot's clicks come.
+      await page.waitForTimeout(100 + Math.random() * 1000 / 18);
     }
     const lost = latencies.filter((l) => l === null).length;
     if (lost) console.error(`${label}: ${lost} of ${clicks} clicks changed no pixel within 2 s`);
