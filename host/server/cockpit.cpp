@@ -116,6 +116,13 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate)
     : panel_path_(std::move(panel_path)), source_(std::move(source)), rate_(rate) {
     if (rate_ < 1 || rate_ > 120) throw HostError("the update rate is 1 to 120 a second, not " + std::to_string(rate));
     world_ = std::make_unique<World>(panel_path_, source_);
+    // A cockpit without a single gauge is a mistake (the modules not where they were
+    // looked for), not something to serve.
+    if (world_->placed.empty()) {
+        std::string why = panel_path_ + ": no gauge of the panel could be placed";
+        if (!world_->panel.warnings().empty()) why += " (" + world_->panel.warnings().front() + ")";
+        throw HostError(why);
+    }
     run_cycles(1);
 
     // The layout: it stays the same through resets, which load the same panel again.

@@ -42,6 +42,8 @@ public:
     ~Cockpit();
 
     int rate() const { return rate_; }
+    // "<file>:<line>: ..." for each gauge of the panel left out.
+    const std::vector<std::string>& warnings() const { return world_->panel.warnings(); }
     bool paused() const { return paused_; }
 
     // What a page gets when it connects: the layout, then every element's state.

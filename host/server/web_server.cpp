@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -367,6 +368,7 @@ void Server::run(std::ostream& out) {
     if (!ec) acceptor_.listen(net::socket_base::max_listen_connections, ec);
     if (ec) throw HostError("cannot listen on " + options_.bind + ":" + std::to_string(options_.port) + ": " + ec.message());
     port_ = acceptor_.local_endpoint().port();
+    for (const std::string& warning : cockpit_.warnings()) std::cerr << "panelhost: warning: " << warning << "\n";
     signals_.async_wait([this](beast::error_code, int) {
         stopping_ = true;
         io_.stop();
