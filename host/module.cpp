@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "host/files.h"
 #include "host/host_error.h"
 #include "host/pe_image.h"
 
@@ -132,18 +133,16 @@ private:
 };
 
 // Where pointers are 4 bytes the host runs the real DLLs; natively it runs shared objects.
+// Only a regular file is opened: a FIFO or a device would never end.
 bool is_shared_object(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HostError(path + ": cannot open the module");
-    char magic[4] = {};
-    in.read(magic, 4);
-    return in.gcount() == 4 && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+    const std::vector<std::uint8_t> magic = read_file_start(path, "gauge module", 4);
+    return magic.size() == 4 && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
 }
 
 }  // namespace
 
 std::unique_ptr<Module> Module::load(const std::string& path, Simulation& simulation) {
-    if (sizeof(void*) == 4 || !is_shared_object(path)) {
+    if (!is_shared_object(path) || sizeof(void*) == 4) {
         auto module = std::make_unique<PeModule>(path, PeImage::load(path));
         module->start(simulation);
         return module;

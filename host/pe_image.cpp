@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "host/files.h"
 #include "host/host_error.h"
 
 namespace host {
@@ -36,7 +37,7 @@ constexpr std::size_t kImportDescriptorSize = 20;
 constexpr std::size_t kExportDirectorySize = 40;
 constexpr std::size_t kDirectoryCount = 16;
 constexpr std::uint32_t kMaxImageSize = 64u << 20;    // far beyond any gauge; refuses garbage sizes
-constexpr std::size_t kMaxFileSize = 256u << 20;
+constexpr std::size_t kMaxFileSize = 64u << 20;  // as large as the largest image
 // Bound the work a garbage export table can cause: ordinals are 16-bit anyway.
 constexpr std::uint32_t kMaxExportNames = 65536;
 constexpr std::size_t kMaxNameLength = 4096;
@@ -375,16 +376,10 @@ private:
 };
 
 PeImage PeImage::load(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) throw HostError(path + ": cannot open (" + std::strerror(errno) + ")");
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get())) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > kMaxFileSize) throw HostError(path + ": larger than 256 MiB, not a gauge module");
-    }
-    if (std::ferror(file.get())) throw HostError(path + ": cannot read (" + std::strerror(errno) + ")");
-    return load_bytes(bytes, path);
+    // The signature first: what is not a PE file is not read further.
+    const std::vector<std::uint8_t> start = read_file_start(path, "gauge module", 2);
+    if (start.size() == 2 && (start[0] != 'M' || start[1] != 'Z')) throw HostError(path + ": not a PE file (no MZ signature)");
+    return load_bytes(read_input_file(path, "gauge module", kMaxFileSize), path);
 }
 
 PeImage PeImage::load_bytes(std::span<const std::uint8_t> file, const std::string& name_for_errors) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <numbers>
 
+#include "host/files.h"
 #include "host/host_error.h"
 
 namespace host {
@@ -241,9 +242,18 @@ std::uint32_t Picture::pixel(int x, int y) const {
     return reinterpret_cast<const std::uint32_t*>(row)[x];
 }
 
-void Picture::write_png(const std::string& path) const {
-    check(cairo_surface_write_to_png(surface_.get(), path.c_str()), path + ": cannot write the picture");
+std::vector<std::uint8_t> png_bytes(cairo_surface_t* surface, const std::string& what) {
+    std::vector<std::uint8_t> bytes;
+    const auto append = [](void* out, const unsigned char* data, unsigned int length) {
+        auto& to = *static_cast<std::vector<std::uint8_t>*>(out);
+        to.insert(to.end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    check(cairo_surface_write_to_png_stream(surface, append, &bytes), what + ": cannot encode the picture");
+    return bytes;
 }
+
+void Picture::write_png(const std::string& path) const { write_output_file(path, png_bytes(surface_.get(), path)); }
 
 BitmapLibrary::BitmapLibrary(const Module& module) : module_(&module) {}
 

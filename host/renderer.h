@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/bitmap.h"
 #include "host/gauge_runtime.h"
@@ -37,11 +38,15 @@ public:
 
     // One pixel as 0xAARRGGBB (colour premultiplied by alpha, as cairo keeps it).
     std::uint32_t pixel(int x, int y) const;
+    // Written whole or not at all; an old file of that name stays until the new one is complete.
     void write_png(const std::string& path) const;
 
 private:
     SurfaceHandle surface_;
 };
+
+// The surface as a PNG file's bytes.
+std::vector<std::uint8_t> png_bytes(cairo_surface_t* surface, const std::string& what);
 
 // The bitmaps of one module, decoded once, as cairo surfaces.
 class BitmapLibrary {

@@ -13,13 +13,16 @@
 
 #include "host/aircraft.h"
 #include "host/gauge_runtime.h"
+#include "host/files.h"
 #include "host/host_error.h"
+#include "host/panel_config.h"
 #include "host/panel_render.h"
 #include "host/report.h"
 
 namespace host {
 
 std::string module_file_name(const std::string& name) {
+    if (const std::string why = module_name_fault(name); !why.empty()) throw HostError(why);
     return name + (sizeof(void*) == 4 ? ".gau" : ".so");
 }
 
@@ -392,8 +395,8 @@ private:
 }  // namespace
 
 void run_scenario(const std::string& path, const ScenarioOptions& options, std::ostream& out) {
-    std::ifstream in(path);
-    if (!in) throw HostError(path + ": cannot open the scenario");
+    const std::vector<std::uint8_t> bytes = read_input_file(path, "scenario", 1u << 20);
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     run_scenario(path, in, options, out);
 }
 

@@ -17,7 +17,8 @@ void run_scenario(const std::string& path, const ScenarioOptions& options, std::
 // The same for a script already read; `name` stands for its file in errors.
 void run_scenario(const std::string& name, std::istream& script, const ScenarioOptions& options, std::ostream& out);
 
-// The file name of a module in this build: NAME.gau where the real modules run, NAME.so natively.
+// The file name of a module in this build: NAME.gau where the real modules run, NAME.so
+// natively. A name with a path in it is a HostError.
 std::string module_file_name(const std::string& name);
 
 }  // namespace host

@@ -111,15 +111,29 @@ TEST_CASE("a faulty panel configuration is an error naming its file and line") {
         {window + "[window00]\n", 3, "[Window00] appears twice (first at line 1)"},
         {"[Window00]\nvisible=1\n", 1, "has no size_mm"},
         {"[Window Titles]\nWindow00=Main\nWindow05=Extra\n" + window, 3, "a title for [Window05]"},
+        // Numbers the simulator would not read are errors, not other keys passed over.
+        {"[Window-1]\nsize_mm=100,100\n", 1, "'window-1': windows are numbered with 1 to 4 digits"},
+        {"[Window+1]\nsize_mm=100,100\n", 1, "'window+1': windows are numbered"},
+        {window + "gauge12345=mainpanel!Rpm, 1, 2\n", 3, "'gauge12345': gauges are numbered with 1 to 4 digits"},
+        {window + "gauge1x=mainpanel!Rpm, 1, 2\n", 3, "'gauge1x': gauges are numbered"},
+        // A module is a file in the modules folder: no paths.
+        {window + "gauge00=../../elsewhere/evil!Rpm, 1, 2\n", 3, "module name '../../elsewhere/evil' is a path"},
+        {window + "gauge00=sub\\mainpanel!Rpm, 1, 2\n", 3, "is a path"},
+        {window + "gauge00=..!Rpm, 1, 2\n", 3, "names a folder"},
+        // Whatever a line holds, the message stays one line.
+        {window + "gauge00=main\x1bpanel!Rpm, 1\n", 3, "gauge main\\x1bpanel!Rpm needs x, y"},
+        {window + "gauge00=mainpanel!Rpm\x01\x02\xff, 1\n", 3, "gauge mainpanel!Rpm\\x01\\x02\\xff needs x, y"},
     };
     for (const Case& c : cases) {
         CAPTURE(c.text);
         const std::string message = error_of(c.text);
         CHECK(message.starts_with("panel.cfg:" + std::to_string(c.line) + ": "));
         CHECK(message.find(c.message) != std::string::npos);
+        CHECK(std::none_of(message.begin(), message.end(), [](char ch) { return ch >= 0 && ch < 0x20; }));
     }
     CHECK_THROWS_WITH_AS(host::read_panel_config("/nonexistent/panel.cfg"),
-                         "/nonexistent/panel.cfg: cannot open the panel configuration", host::HostError);
+                         "/nonexistent/panel.cfg: cannot open the panel configuration (No such file or directory)",
+                         host::HostError);
 }
 
 namespace {

@@ -222,9 +222,12 @@ TEST_CASE("load() reads the file it is given") {
     CHECK(PeImage::load(path).find_export("record") != nullptr);
     unlink(path);
 
-    CHECK_THROWS_WITH_AS(PeImage::load(path), (std::string(path) + ": cannot open (No such file or directory)").c_str(),
+    CHECK_THROWS_WITH_AS(PeImage::load(path),
+                         (std::string(path) + ": cannot open the gauge module (No such file or directory)").c_str(),
                          HostError);
-    CHECK_THROWS_WITH_AS(PeImage::load("/tmp"), "/tmp: cannot read (Is a directory)", HostError);
+    CHECK_THROWS_WITH_AS(PeImage::load("/tmp"), "/tmp: is a folder, not a gauge module", HostError);
+    // Endless inputs are refused before a byte is read.
+    CHECK_THROWS_WITH_AS(PeImage::load("/dev/zero"), "/dev/zero: is not a regular file, so not a gauge module", HostError);
 }
 
 TEST_CASE("GNU ld's lone import terminator is not an import") {
