@@ -98,9 +98,18 @@ void Panel::draw_window_onto(cairo_t* cr, const PanelWindow& window, double x, d
     cairo_restore(cr);
 }
 
+// A picture of the panel's, its size checked before it is made.
+Picture Panel::new_picture(int width, int height) const {
+    try {
+        return Picture(width, height);
+    } catch (const HostError& e) {
+        throw HostError(config_.path + ": " + e.what());
+    }
+}
+
 Picture Panel::draw_window(int number) {
     const PanelWindow& window = config_.window(number);
-    Picture picture(window.width, window.height);
+    Picture picture = new_picture(window.width, window.height);
     draw_window_onto(picture.context().get(), window, 0, 0);
     return picture;
 }
@@ -124,7 +133,7 @@ Picture Panel::draw_screen(bool every_window, const std::set<std::string>& opene
     }
     const int width = *std::max_element(row_width.begin(), row_width.end());
     const int height = row_height[0] + row_height[1] + row_height[2];
-    Picture picture(width, height);
+    Picture picture = new_picture(width, height);
     ContextHandle cr = picture.context();
 
     // The view out of the windscreen behind the windows.

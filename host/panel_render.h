@@ -60,6 +60,7 @@ private:
         SurfaceHandle layer;  // where the gauge is drawn at its own size before scaling
     };
     void draw_window_onto(cairo_t* cr, const PanelWindow& window, double x, double y);
+    Picture new_picture(int width, int height) const;
 
     PanelConfig config_;
     std::map<std::string, LoadedModule> modules_;

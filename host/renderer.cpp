@@ -226,7 +226,20 @@ void draw_element(cairo_t* cr, BitmapLibrary& bitmaps, const ElementDecl& elemen
 
 }  // namespace
 
-Picture::Picture(int width, int height) : surface_(new_surface(CAIRO_FORMAT_ARGB32, width, height)) {}
+namespace {
+// 64 MiB of pixels: a screen of panels many times the shipped one, drawn in a second.
+constexpr std::int64_t largest_picture = 16 << 20;
+
+int checked_width(int width, int height) {
+    if (width < 1 || height < 1 || std::int64_t{width} * height > largest_picture)
+        throw HostError("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels is beyond the limit of 16 megapixels");
+    return width;
+}
+}  // namespace
+
+Picture::Picture(int width, int height)
+    : surface_(new_surface(CAIRO_FORMAT_ARGB32, checked_width(width, height), height)) {}
 
 ContextHandle Picture::context() const {
     ContextHandle context(cairo_create(surface_.get()));

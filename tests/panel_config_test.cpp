@@ -267,3 +267,36 @@ TEST_CASE("a panel whose module will not load is an error naming the configurati
         CHECK(std::string(e.what()).find("nomodule") != std::string::npos);
     }
 }
+
+TEST_CASE("a panel refuses a screen beyond the picture limit and backgrounds that are no bitmap file") {
+    host::Simulation simulation;
+    // Three rows of the largest windows: 16384 x 32767 pixels from a hundred bytes.
+    const std::string huge = "[Window00]\nsize_mm=16384,16384\nposition=0\n[Window01]\nsize_mm=16384,16383\n"
+                             "position=3\n[Window02]\nsize_mm=1,1\nposition=6\n";
+    host::Panel panel(host::parse_panel_config(huge, "huge.cfg"), module_source(), simulation);
+    CHECK_THROWS_WITH_AS(panel.draw_screen(true),
+                         "huge.cfg: a picture of 16384 x 32768 pixels is beyond the limit of 16 megapixels", host::HostError);
+
+    struct Case {
+        std::string file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {".", "is a folder, not a bitmap"},
+        {"/dev/zero", "/dev/zero: is not a regular file, so not a bitmap"},
+        {"missing.bmp", "cannot open the bitmap (No such file or directory)"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.file);
+        host::Panel with_background(
+            host::parse_panel_config("[Window00]\nsize_mm=10,10\nfile=" + c.file + "\n", "/tmp/background.cfg"),
+            module_source(), simulation);
+        try {
+            with_background.draw_window(0);
+            FAIL("drawn");
+        } catch (const host::HostError& e) {
+            CHECK(std::string(e.what()).starts_with("/tmp/background.cfg:1: "));
+            CHECK(std::string(e.what()).find(c.message) != std::string::npos);
+        }
+    }
+}
