@@ -1,5 +1,6 @@
 #include "host/declarations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -28,33 +29,41 @@ std::string hex(const void* address) {
 
 class Reader {
 public:
-    Reader(const ImageBounds& inside, std::string context) : inside_(inside), context_(std::move(context)) {}
+    Reader(const ImageBounds& bounds, std::string context) : bounds_(bounds), context_(std::move(context)) {}
 
-    bool fits(const void* address, std::size_t size) const { return inside_(address, size); }
+    bool fits(const void* address, std::size_t size) const { return bounds_.inside(address, size); }
 
     [[noreturn]] void fail(const std::string& what) const { throw HostError(context_ + ": " + what); }
 
     template <typename T>
     T* record(T* address, const char* what) const {
-        if (address == nullptr || !inside_(address, sizeof(T)))
+        if (address == nullptr || !bounds_.inside(address, sizeof(T)))
             fail(std::string(what) + " at " + hex(address) + " lies outside the module");
         return address;
     }
 
+    // A record the host writes into (token values, a text buffer's address).
+    void written(const void* address, std::size_t size, const std::string& what) const {
+        if (!bounds_.writable(address, size))
+            fail(what + " at " + hex(address) + " lies outside the module's writable sections");
+    }
+
     template <typename Function>
     Function code(Function address, const char* what) const {
-        if (address != nullptr && !inside_(reinterpret_cast<const void*>(address), 1))
-            fail(std::string(what) + " at " + hex(reinterpret_cast<const void*>(address)) +
-                 " lies outside the module");
+        if (address == nullptr) return address;
+        const auto* start = reinterpret_cast<const void*>(address);
+        if (!bounds_.inside(start, 1)) fail(std::string(what) + " at " + hex(start) + " lies outside the module");
+        if (!bounds_.runs_code(start))
+            fail(std::string(what) + " at " + hex(start) + " lies outside the module's executable sections");
         return address;
     }
 
     std::string text(const char* address, std::size_t max_length, const char* what) const {
-        return read_module_string(address, inside_, max_length, context_ + ": " + what);
+        return read_module_string(address, bounds_, max_length, context_ + ": " + what);
     }
 
 private:
-    const ImageBounds& inside_;
+    const ImageBounds& bounds_;
     std::string context_;
 };
 
@@ -114,16 +123,22 @@ std::size_t element_record_size(ElementKind kind) {
 
 void read_elements(const Reader& reader, ElementHeader* root, GaugeDecl& gauge) {
     std::set<const ElementHeader*> seen;
+    std::vector<const ElementHeader*> path;  // the element being read and its ancestors
     // Depth-first in tree order: each element, then its children in list order.
     std::function<std::size_t(ElementHeader*, int)> visit = [&](ElementHeader* address, int depth) {
         reader.record(address, "element");
-        if (!seen.insert(address).second) reader.fail("the element tree runs in a cycle at " + hex(address));
+        if (std::find(path.begin(), path.end(), address) != path.end())
+            reader.fail("the element tree runs in a cycle at " + hex(address));
+        // An element has one place in the tree: the host keeps one state per element.
+        if (!seen.insert(address).second) reader.fail("element at " + hex(address) + " is listed under two parents");
+        path.push_back(address);
         if (seen.size() > max_elements) reader.fail("more than 1000 elements");
         const auto kind_number = static_cast<std::uint32_t>(address->kind);
         if (kind_number > static_cast<std::uint32_t>(ElementKind::sprite))
             reader.fail("element at " + hex(address) + " has unknown kind " + std::to_string(kind_number));
         if (!reader.fits(address, element_record_size(address->kind)))
             reader.fail("element at " + hex(address) + " runs past the end of the module");
+        reader.written(address, element_record_size(address->kind), "element");
 
         const std::size_t index = gauge.elements.size();
         gauge.elements.push_back({.header = address, .kind = address->kind, .depth = depth});
@@ -163,6 +178,7 @@ void read_elements(const Reader& reader, ElementHeader* root, GaugeDecl& gauge) 
             const std::size_t child_index = visit(child, depth + 1);
             gauge.elements[index].children.push_back(child_index);
         }
+        path.pop_back();
         return index;
     };
     visit(root, 0);
@@ -206,6 +222,7 @@ void read_mouse_areas(const Reader& reader, const MouseRect* list, GaugeDecl& ga
             if (rect->event_id > max_tooltip_args) reader.fail("tooltip with more than 16 arguments");
             for (std::uint32_t i = 0; i < rect->event_id; ++i) {
                 auto* arg = reader.record(const_cast<TooltipArg*>(rect->tooltip_args) + i, "tooltip argument");
+                reader.written(arg, sizeof(TooltipArg), "tooltip argument");
                 reader.code(arg->numeric_callback, "tooltip callback");
                 reader.code(arg->string_callback, "tooltip callback");
                 area.tooltip_args.push_back(arg);
@@ -225,11 +242,11 @@ const GaugeDecl* ModuleDecl::find_gauge(std::string_view name) const {
     return nullptr;
 }
 
-std::string read_module_string(const char* text, const ImageBounds& inside, std::size_t max_length,
+std::string read_module_string(const char* text, const ImageBounds& bounds, std::size_t max_length,
                                const std::string& what) {
     std::string result;
     for (const char* c = text;; ++c) {
-        if (c == nullptr || !inside(c, 1)) throw HostError(what + " at " + hex(c) + " lies outside the module");
+        if (c == nullptr || !bounds.inside(c, 1)) throw HostError(what + " at " + hex(c) + " lies outside the module");
         if (*c == '\0') return result;
         if (result.size() == max_length)
             throw HostError(what + " is not ended within " + std::to_string(max_length) + " characters");
@@ -237,8 +254,8 @@ std::string read_module_string(const char* text, const ImageBounds& inside, std:
     }
 }
 
-ModuleDecl read_declarations(const LinkageHead* linkage, const ImageBounds& inside, const std::string& file) {
-    Reader module_reader(inside, file);
+ModuleDecl read_declarations(const LinkageHead* linkage, const ImageBounds& bounds, const std::string& file) {
+    Reader module_reader(bounds, file);
     module_reader.record(linkage, "Linkage");
     ModuleDecl module{.module_id = linkage->module_id, .link_version = linkage->link_version, .gauges = {}};
     for (GaugeHeader* const* slot = linkage->gauges;; ++slot) {
@@ -247,7 +264,7 @@ ModuleDecl read_declarations(const LinkageHead* linkage, const ImageBounds& insi
         if (module.gauges.size() == max_gauges) module_reader.fail("gauge list without its null end");
         GaugeHeader* header = module_reader.record(*slot, "gauge header");
         const std::string name = module_reader.text(header->name, max_name, "gauge name");
-        Reader reader(inside, file + ": gauge '" + name + "'");
+        Reader reader(bounds, file + ": gauge '" + name + "'");
         GaugeDecl gauge{.header = header,
                         .name = name,
                         .version = header->version,

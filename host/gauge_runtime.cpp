@@ -275,7 +275,7 @@ std::string Gauge::format_tooltip(const MouseAreaDecl& area) {
         if (arg->string_callback != nullptr) {
             const char* text = arg->string_callback(token_value, 0, area.record->action.tooltip_text, &arg->token_var, 0);
             inserted.text = read_module_string(
-                text, [this](const void* a, std::size_t n) { return module_->contains(a, n); }, 1024,
+                text, module_->bounds(), 1024,
                 module_->path() + ": gauge '" + decl_->name + "': tooltip text");
         } else {
             inserted.text = std::to_string(inserted.number);
@@ -292,9 +292,9 @@ std::string Gauge::format_tooltip(const MouseAreaDecl& area) {
 std::uint32_t Gauge::call_header_routine(int order, std::uint32_t argument) {
     const HeaderRoutines& r = decl_->header->header_routines;
     auto checked = [&](auto routine) {
-        if (routine == nullptr || !module_->contains(reinterpret_cast<const void*>(routine), 1))
+        if (routine == nullptr || !module_->runs_code(reinterpret_cast<const void*>(routine)))
             throw HostError(module_->path() + ": gauge '" + decl_->name + "': header routine " + std::to_string(order) +
-                            " lies outside the module");
+                            " lies outside the module's code");
         return routine;
     };
     switch (order) {

@@ -96,6 +96,9 @@ public:
         read_bitmaps();
         check_entry_point();
         protect_pages();
+        for (const Section& s : sections_)
+            image_.sections_.push_back({s.virtual_address, s.extent, (s.characteristics & kSectionWrite) != 0,
+                                        (s.characteristics & kSectionExecute) != 0});
     }
 
 private:
@@ -150,6 +153,23 @@ private:
         if (headers_size_ > image_.size_)
             fail("SizeOfHeaders " + hex(headers_size_) + " exceeds SizeOfImage " + hex(image_.size_));
         for (std::size_t i = 0; i < section_count; ++i) read_section(&file_[table + kSectionHeaderSize * i]);
+        refuse_overlaps();
+    }
+
+    // Two sections on the same bytes would give those bytes two meanings (and two page
+    // protections), so such an image is refused.
+    void refuse_overlaps() const {
+        std::vector<const Section*> by_address;
+        for (const Section& s : sections_)
+            if (s.extent != 0) by_address.push_back(&s);
+        std::sort(by_address.begin(), by_address.end(),
+                  [](const Section* a, const Section* b) { return a->virtual_address < b->virtual_address; });
+        for (std::size_t i = 1; i < by_address.size(); ++i) {
+            const Section& before = *by_address[i - 1];
+            const Section& after = *by_address[i];
+            if (std::uint64_t{before.virtual_address} + before.extent > after.virtual_address)
+                fail("sections " + before.name + " and " + after.name + " overlap at RVA " + hex(after.virtual_address));
+        }
     }
 
     void read_section(const std::uint8_t* header) {
@@ -396,7 +416,8 @@ PeImage::PeImage(PeImage&& other) noexcept
       mapped_(std::exchange(other.mapped_, 0)),
       entry_rva_(other.entry_rva_),
       exports_(std::move(other.exports_)),
-      bitmaps_(std::move(other.bitmaps_)) {}
+      bitmaps_(std::move(other.bitmaps_)),
+      sections_(std::move(other.sections_)) {}
 
 PeImage& PeImage::operator=(PeImage&& other) noexcept {
     if (this != &other) {
@@ -408,6 +429,7 @@ PeImage& PeImage::operator=(PeImage&& other) noexcept {
         entry_rva_ = other.entry_rva_;
         exports_ = std::move(other.exports_);
         bitmaps_ = std::move(other.bitmaps_);
+        sections_ = std::move(other.sections_);
     }
     return *this;
 }
@@ -425,6 +447,26 @@ bool PeImage::contains(const void* p, std::size_t n) const {
     auto address = reinterpret_cast<std::uintptr_t>(p);
     auto start = reinterpret_cast<std::uintptr_t>(base_);
     return base_ && address >= start && n <= size_ && address - start <= size_ - n;
+}
+
+const PeImage::SectionExtent* PeImage::section_at(const void* p) const {
+    if (!contains(p, 1)) return nullptr;
+    const auto rva = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(p) - base_);
+    for (const SectionExtent& s : sections_)
+        if (rva >= s.rva && rva - s.rva < s.size) return &s;
+    return nullptr;
+}
+
+bool PeImage::writable(const void* p, std::size_t n) const {
+    const SectionExtent* s = section_at(p);
+    if (s == nullptr || !s->writable) return false;
+    const auto rva = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(p) - base_);
+    return n <= s->size - (rva - s->rva);
+}
+
+bool PeImage::runs_code(const void* p) const {
+    const SectionExtent* s = section_at(p);
+    return s != nullptr && s->executable;
 }
 
 void* PeImage::find_export(std::string_view name) const {
