@@ -27,11 +27,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/aircraft.h"
-#include "host/host_error.h"
-#include "host/module.h"
-#include "host/scenario.h"
-#include "tests/panel_invariants.h"
+#include "host/aircraft/aircraft.h"
+#include "host/formats/host_error.h"
+#include "host/modules/module.h"
+#include "test_support/panel_invariants.h"
 
 namespace {
 
@@ -155,7 +154,7 @@ std::int32_t service_id_from(FuzzedDataProvider& in) {
 }
 
 struct Panel {
-    host::Simulation simulation;
+    host::HostServices services;
     std::unique_ptr<host::Aircraft> aircraft;  // answers the key events the clicks send
     std::unique_ptr<host::Module> mainpanel;
     std::unique_ptr<host::Module> classicgauges;
@@ -169,7 +168,7 @@ Panel* panel = nullptr;
 
 std::unique_ptr<host::Module> load(const std::string& name, std::unique_ptr<SavedModuleData>& data) {
     const std::string path = std::string(PANEL_MODULE_DIR) + "/" + host::module_file_name(name);
-    auto module = host::Module::load(path, panel->simulation);
+    auto module = host::Module::load(path, panel->services.services_table());
     data = std::make_unique<SavedModuleData>(path, module->linkage());
     return module;
 }
@@ -217,7 +216,7 @@ public:
     }
 
 private:
-    host::TokenStore& tokens() { return p_.simulation.tokens; }
+    host::TokenStore& tokens() { return p_.services.tokens; }
 
     void set_token(FuzzedDataProvider& in) {
         const std::uint32_t token = tokens_read[in.ConsumeIntegralInRange<std::size_t>(0, std::size(tokens_read) - 1)];
@@ -288,14 +287,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p.mainpanel_data->restore();
     p.classicgauges_data->restore();
     p.checker.forget_state();
-    p.simulation.tokens = host::TokenStore();
-    p.simulation.key_events.clear();
-    p.simulation.service_calls.clear();
-    p.simulation.token_lookups.clear();
+    p.services.tokens = host::TokenStore();
+    p.services.key_events.clear();
+    p.services.service_calls.clear();
+    p.services.token_lookups.clear();
     p.aircraft.reset();
-    p.aircraft = std::make_unique<host::Aircraft>(p.simulation);
+    p.aircraft = std::make_unique<host::Aircraft>(p.services);
     for (host::Module* module : {p.mainpanel.get(), p.classicgauges.get()})
-        for (const host::GaugeDecl& gauge : module->declarations().gauges) p.gauges.emplace_back(*module, gauge, p.simulation);
+        for (const host::GaugeDecl& gauge : module->declarations().gauges) p.gauges.emplace_back(*module, gauge, p.services);
 
     FuzzedDataProvider in(data, size);
     Run run(p);

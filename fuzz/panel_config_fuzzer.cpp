@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/host_error.h"
-#include "host/panel_config.h"
+#include "host/formats/host_error.h"
+#include "host/formats/panel_config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "host/host_error.h"
-#include "host/pe_image.h"
+#include "host/formats/host_error.h"
+#include "host/formats/pe_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

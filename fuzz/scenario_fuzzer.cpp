@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/host_error.h"
-#include "host/scenario.h"
+#include "host/formats/host_error.h"
+#include "host/scenario/scenario.h"
 
 namespace {
 

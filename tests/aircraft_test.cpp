@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "host/aircraft.h"
+#include "host/aircraft/aircraft.h"
 
 namespace {
 
 struct Cockpit {
-    host::Simulation simulation;
-    host::Aircraft aircraft{simulation};
+    host::HostServices services;
+    host::Aircraft aircraft{services};
 
     void press(std::uint32_t key_event, int times = 1) {
-        for (int i = 0; i < times; ++i) simulation.trigger_key_event(key_event, 0);
+        for (int i = 0; i < times; ++i) services.trigger_key_event(key_event, 0);
     }
-    double token(std::uint32_t id) const { return simulation.tokens.get(id); }
+    double token(std::uint32_t id) const { return services.tokens.get(id); }
 
     // Battery on, magnetos on both, the given tank selected, one stroke of the primer, starter.
     void start_engine(std::uint32_t fuel_selector_event = 0x101A5) {
@@ -59,16 +59,16 @@ TEST_CASE("radio tuning keeps to 25 kHz channels from 118.000 to 136.975, each p
         CAPTURE(c.from);
         CAPTURE(c.key_event);
         Cockpit cockpit;
-        cockpit.simulation.tokens.set_integer(23, c.from);
+        cockpit.services.tokens.set_integer(23, c.from);
         cockpit.press(c.key_event);
-        CHECK(cockpit.simulation.tokens.get_integer(23) == c.to);
+        CHECK(cockpit.services.tokens.get_integer(23) == c.to);
     }
 
     Cockpit cockpit;
-    cockpit.simulation.tokens.set_integer(23, 0x1800);
+    cockpit.services.tokens.set_integer(23, 0x1800);
     cockpit.press(megahertz_up, 19);
     cockpit.press(kilohertz_up, 40);
-    CHECK(cockpit.simulation.tokens.get_integer(23) == 0x1800);  // both parts round to where they started
+    CHECK(cockpit.services.tokens.get_integer(23) == 0x1800);  // both parts round to where they started
 }
 
 TEST_CASE("each transponder knob turns its own digit from 0 to 7 and round") {
@@ -90,9 +90,9 @@ TEST_CASE("each transponder knob turns its own digit from 0 to 7 and round") {
         CAPTURE(c.from);
         CAPTURE(c.key_event);
         Cockpit cockpit;
-        cockpit.simulation.tokens.set_integer(38, c.from);
+        cockpit.services.tokens.set_integer(38, c.from);
         cockpit.press(c.key_event);
-        CHECK(cockpit.simulation.tokens.get_integer(38) == c.to);
+        CHECK(cockpit.services.tokens.get_integer(38) == c.to);
     }
 }
 
@@ -101,15 +101,15 @@ TEST_CASE("the magnetos step from 0 to 3 and stop there; the start position 4 st
     std::vector<std::int32_t> positions;
     for (std::uint32_t key : {0x10063, 0x10063, 0x10063, 0x10063, 0x10062, 0x10062, 0x10062, 0x10062}) {
         cockpit.press(key);
-        positions.push_back(cockpit.simulation.tokens.get_integer(132));
+        positions.push_back(cockpit.services.tokens.get_integer(132));
     }
     CHECK(positions == std::vector<std::int32_t>{1, 2, 3, 3, 2, 1, 0, 0});
 
-    cockpit.simulation.tokens.set_integer(132, 4);
+    cockpit.services.tokens.set_integer(132, 4);
     cockpit.press(0x10063);
-    CHECK(cockpit.simulation.tokens.get_integer(132) == 4);
+    CHECK(cockpit.services.tokens.get_integer(132) == 4);
     cockpit.press(0x10062);
-    CHECK(cockpit.simulation.tokens.get_integer(132) == 3);
+    CHECK(cockpit.services.tokens.get_integer(132) == 3);
 }
 
 TEST_CASE("the engine starts only with battery, ignition, fuel and a primed or warm engine") {
@@ -239,7 +239,7 @@ TEST_CASE("a token held from outside stays; released, the aircraft writes it aga
     Cockpit cockpit;
     cockpit.press(0x102C1);
     cockpit.press(0x102F5);
-    cockpit.simulation.tokens.set(755, 0);
+    cockpit.services.tokens.set(755, 0);
     cockpit.aircraft.hold(755);
     cockpit.aircraft.advance(1);
     cockpit.press(0x100D7);
@@ -259,9 +259,9 @@ TEST_CASE("inputs that are no numbers or far out of range leave the aircraft's t
         Cockpit cockpit;
         cockpit.start_engine();
         cockpit.aircraft.fly_altitude(1000);
-        for (std::uint32_t id : inputs) cockpit.simulation.tokens.set(id, value);
-        cockpit.simulation.tokens.set_integer(132, std::numeric_limits<std::int32_t>::min());
-        cockpit.simulation.tokens.set_integer(307, std::numeric_limits<std::int32_t>::max());
+        for (std::uint32_t id : inputs) cockpit.services.tokens.set(id, value);
+        cockpit.services.tokens.set_integer(132, std::numeric_limits<std::int32_t>::min());
+        cockpit.services.tokens.set_integer(307, std::numeric_limits<std::int32_t>::max());
         for (std::uint32_t key : {0x1003E, 0x100E9, 0x100DF, 0x102E7, 0x1015B, 0x10157, 0x10063, 0x100D8})
             cockpit.press(key);
         cockpit.aircraft.advance(30);
@@ -300,7 +300,7 @@ TEST_CASE("the altimeter reads the field's height once set to today's 1020 mb, i
     CHECK(cockpit.token(75) == 1020);
     CHECK(cockpit.token(74) == doctest::Approx(250));
     for (double setting : {0.0, 1.0, 2.0000001}) {
-        cockpit.simulation.tokens.set(335, setting);
+        cockpit.services.tokens.set(335, setting);
         cockpit.aircraft.advance(0.1);
         CHECK(cockpit.token(74) == doctest::Approx(250 * 3.28084));
     }

@@ -119,9 +119,9 @@ TEST_CASE("airframe control gauge callbacks do nothing for any service id") {
                                 std::numeric_limits<std::int32_t>::min()})
             gauge.callback(gauge.header, id, 0xFFFFFFFF);
     }
-    CHECK(loaded.simulation.key_events.empty());
-    CHECK(loaded.simulation.token_lookups.empty());
-    CHECK(loaded.simulation.service_calls.empty());
+    CHECK(loaded.services.key_events.empty());
+    CHECK(loaded.services.token_lookups.empty());
+    CHECK(loaded.services.service_calls.empty());
 }
 
 TEST_CASE("the brake handle is pulled only beyond 30000") {
@@ -135,7 +135,7 @@ TEST_CASE("the brake handle is pulled only beyond 30000") {
                                 {-32768, 0}, {nan, 0}, {inf, 35}, {-inf, 0}};
     for (const Reading& r : readings) {
         CAPTURE(r.token);
-        loaded.simulation.tokens.set(323, r.token);
+        loaded.services.tokens.set(323, r.token);
         brake.update();
         CHECK(brake.element(1).y_shift == r.pixels_down);
         CHECK(brake.element(1).x_shift == 0);
@@ -151,7 +151,7 @@ TEST_CASE("the flap lever travels 175 pixels over the flap range and stays on it
     };
     for (const Reading& r : {Reading{0, 0}, Reading{16383, 174.9999294}, Reading{16383.0 / 2, 174.9999294 / 2}}) {
         CAPTURE(r.token);
-        loaded.simulation.tokens.set(328, r.token);
+        loaded.services.tokens.set(328, r.token);
         flaps.update();
         CHECK(flaps.element(1).y_shift == doctest::Approx(r.pixels_down).epsilon(1e-13));
         CHECK(flaps.element(1).value == 0);
@@ -181,7 +181,7 @@ TEST_CASE("the trim bars follow the trim 50 to 1, held within 10 of the middle")
         host::Gauge indicator = loaded.started(in.gauge);
         for (const Reading& r : readings) {
             CAPTURE(r.trim);
-            loaded.simulation.tokens.set(in.token, r.trim);
+            loaded.services.tokens.set(in.token, r.trim);
             indicator.update();
             const host::ElementState& bar = indicator.element(1);
             CHECK((in.vertical ? bar.y_value : bar.value) == doctest::Approx(r.bar).epsilon(1e-12));
@@ -229,7 +229,7 @@ TEST_CASE("the airframe controls send their key events with argument 0") {
         host::Gauge gauge = loaded.started(c.gauge);
         CHECK(gauge.click(c.area, c.flags, c.held_repeats) == c.result);
         CHECK(loaded.key_events() == c.sent);
-        for (const host::KeyEventSent& e : loaded.simulation.key_events) CHECK(e.argument == 0);
+        for (const host::KeyEventSent& e : loaded.services.key_events) CHECK(e.argument == 0);
     }
 }
 

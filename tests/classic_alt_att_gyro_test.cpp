@@ -172,8 +172,8 @@ TEST_CASE("alt hands: metres only when the measurement system reads exactly 2.0"
     for (const Case& c : cases) {
         CAPTURE(c.system);
         CAPTURE(c.altitude);
-        loaded.simulation.tokens.set(335, c.system);
-        loaded.simulation.tokens.set(74, c.altitude);
+        loaded.services.tokens.set(335, c.system);
+        loaded.services.tokens.set(74, c.altitude);
         alt.update();
         CHECK(alt.element(3).value == hand_angle(c.metres, c.altitude, 1000));
         CHECK(alt.element(2).value == hand_angle(c.metres, c.altitude, 10000));
@@ -186,24 +186,24 @@ TEST_CASE("alt hands: metres only when the measurement system reads exactly 2.0"
     for (const Reading& r : {Reading{2.0, 1000, 360, 36}, Reading{2.0, -250, -90, -9},
                              Reading{1.0, 1000, 109.728, 10.9728}, Reading{2.0, 0, 0, 0}}) {
         CAPTURE(r.altitude);
-        loaded.simulation.tokens.set(335, r.system);
-        loaded.simulation.tokens.set(74, r.altitude);
+        loaded.services.tokens.set(335, r.system);
+        loaded.services.tokens.set(74, r.altitude);
         alt.update();
         CHECK(alt.element(3).value == doctest::Approx(r.hundred_metre_hand));
         CHECK(alt.element(2).value == doctest::Approx(r.kilometre_hand));
     }
 
     // Each hand refreshes the altitude and the system itself, after the pressure dial.
-    loaded.simulation.token_lookups.clear();
+    loaded.services.token_lookups.clear();
     alt.update();
-    CHECK(loaded.simulation.token_lookups == std::vector<std::uint32_t>{75, 74, 335, 74, 335});
+    CHECK(loaded.services.token_lookups == std::vector<std::uint32_t>{75, 74, 335, 74, 335});
 
     // Huge and non-numbers pass through without trouble.
-    loaded.simulation.tokens.set(335, 2.0);
-    loaded.simulation.tokens.set(74, not_a_number);
+    loaded.services.tokens.set(335, 2.0);
+    loaded.services.tokens.set(74, not_a_number);
     alt.update();
     CHECK(std::isnan(alt.element(2).value));
-    loaded.simulation.tokens.set(74, 1e308);
+    loaded.services.tokens.set(74, 1e308);
     alt.update();
     CHECK(std::isinf(alt.element(3).value));
 }
@@ -213,7 +213,7 @@ TEST_CASE("alt pressure dial turns 2.02 degrees per millibar from 113") {
     host::Gauge alt = loaded.started("alt");
     for (const double mb : {0.0, 1013.25, 930.0, 1100.0, -5.0}) {
         CAPTURE(mb);
-        loaded.simulation.tokens.set(75, mb);
+        loaded.services.tokens.set(75, mb);
         alt.update();
         const double expected = stored(stored(mb * 2.02) + 113);
         CHECK(alt.element(1).rotation_value == expected);
@@ -232,8 +232,8 @@ TEST_CASE("att starts caged, and the caging knob frees and cages the card") {
     // Before the first update the flag is drawn as the static data has it.
     CHECK(flags(7) == 0x3);
 
-    loaded.simulation.tokens.set(78, 30);
-    loaded.simulation.tokens.set(80, 20);
+    loaded.services.tokens.set(78, 30);
+    loaded.services.tokens.set(80, 20);
     att.update();
     CHECK(att.element(1).y_value == 0);  // caged: level whatever the host says
     CHECK(att.element(1).rotation_value == 0);
@@ -257,7 +257,7 @@ TEST_CASE("att starts caged, and the caging knob frees and cages the card") {
     att.update();
     CHECK(flags(7) == 0x3);
     CHECK(att.element(1).y_value == 0);
-    CHECK(loaded.simulation.key_events.empty());
+    CHECK(loaded.services.key_events.empty());
 
     // Start-up service ids leave the flag alone.
     att.click(2, mouse_flag::left_click);
@@ -285,17 +285,17 @@ TEST_CASE("att free card: pitch within 45 either way, bank as it comes") {
     for (const Case& c : cases) {
         CAPTURE(c.pitch);
         CAPTURE(c.bank);
-        loaded.simulation.tokens.set(78, c.pitch);
-        loaded.simulation.tokens.set(80, c.bank);
+        loaded.services.tokens.set(78, c.pitch);
+        loaded.services.tokens.set(80, c.bank);
         att.update();
         CHECK(att.element(1).y_value == c.card_pitch);
         CHECK(att.element(1).rotation_value == c.card_bank);
     }
-    loaded.simulation.tokens.set(78, 60);
+    loaded.services.tokens.set(78, 60);
     att.update();
     CHECK(att.element(1).y_shift == doctest::Approx(-76.5));
 
-    loaded.simulation.tokens.set(80, not_a_number);
+    loaded.services.tokens.set(80, not_a_number);
     att.update();
     CHECK(std::isnan(att.element(1).rotation_value));  // the bank is not limited
 }
@@ -317,9 +317,9 @@ TEST_CASE("att pointer, ball and miniature aircraft work caged and free") {
         for (const Case& c : cases) {
             CAPTURE(c.turn_rate);
             CAPTURE(c.ball);
-            loaded.simulation.tokens.set(70, c.turn_rate);
-            loaded.simulation.tokens.set(69, c.ball);
-            loaded.simulation.tokens.set(612, 10);
+            loaded.services.tokens.set(70, c.turn_rate);
+            loaded.services.tokens.set(69, c.ball);
+            loaded.services.tokens.set(612, 10);
             att.update();
             CHECK(att.element(2).value == c.pointer);
             CHECK(att.element(3).y_value == c.ball_height);
@@ -334,7 +334,7 @@ TEST_CASE("att pointer, ball and miniature aircraft work caged and free") {
     test::LoadedModule loaded("classicgauges");
     host::Gauge att = loaded.started("att");
     att.update();
-    CHECK(loaded.simulation.token_lookups == std::vector<std::uint32_t>{70, 69});
+    CHECK(loaded.services.token_lookups == std::vector<std::uint32_t>{70, 69});
 }
 
 TEST_CASE("gyro pointers show their headings unchanged") {
@@ -342,15 +342,15 @@ TEST_CASE("gyro pointers show their headings unchanged") {
     host::Gauge gyro = loaded.started("gyro");
     for (const double heading : {0.0, 90.0, 370.0, -10.0, 1e308}) {
         CAPTURE(heading);
-        loaded.simulation.tokens.set(84, heading);
-        loaded.simulation.tokens.set(855, heading + 45);
+        loaded.services.tokens.set(84, heading);
+        loaded.services.tokens.set(855, heading + 45);
         gyro.update();
         CHECK(gyro.element(2).value == heading);
         CHECK(gyro.element(1).value == heading + 45);
     }
-    loaded.simulation.token_lookups.clear();
+    loaded.services.token_lookups.clear();
     gyro.update();
-    CHECK(loaded.simulation.token_lookups == std::vector<std::uint32_t>{855, 84});
+    CHECK(loaded.services.token_lookups == std::vector<std::uint32_t>{855, 84});
 }
 
 TEST_CASE("knobs of alt, att and gyro send their key events") {
@@ -369,7 +369,7 @@ TEST_CASE("knobs of alt, att and gyro send their key events") {
         test::LoadedModule loaded("classicgauges");
         host::Gauge gauge = loaded.started(c.gauge);
         gauge.click(c.area, mouse_flag::left_click, 1);  // held for one repeat
-        CHECK(loaded.simulation.key_events ==
+        CHECK(loaded.services.key_events ==
               std::vector<host::KeyEventSent>{{c.key_event, 0}, {c.key_event, 0}});
     }
 }

@@ -39,7 +39,7 @@ struct ClockFixture {
     // The hands before the seconds hand show the previous update's values: two updates
     // bring every hand to the time set.
     void show_time(double seconds_of_day) {
-        loaded.simulation.tokens.set(557, seconds_of_day);
+        loaded.services.tokens.set(557, seconds_of_day);
         clock.update();
         clock.update();
     }
@@ -178,10 +178,10 @@ TEST_CASE("clock hands show the whole hours, minutes and seconds of the time of 
     // The seconds hand reads the time; the hands before it in the chain follow one
     // update later.
     f.show_time(0);
-    f.loaded.simulation.token_lookups.clear();
-    f.loaded.simulation.tokens.set(557, 3723);
+    f.loaded.services.token_lookups.clear();
+    f.loaded.services.tokens.set(557, 3723);
     f.clock.update();
-    CHECK(f.loaded.simulation.token_lookups == std::vector<std::uint32_t>{557});
+    CHECK(f.loaded.services.token_lookups == std::vector<std::uint32_t>{557});
     CHECK(f.angle(seconds_hand) == doctest::Approx(18));
     CHECK(f.angle(minute_hand) == 0);
     CHECK(f.angle(hour_hand) == 0);
@@ -317,7 +317,7 @@ TEST_CASE("radio drums and knobs follow the frequency digits") {
     host::Gauge radio = loaded.started("radio");
     for (const Case& c : cases) {
         CAPTURE(c.frequency);
-        loaded.simulation.tokens.set_integer(23, c.frequency);
+        loaded.services.tokens.set_integer(23, c.frequency);
         radio.update();
         CHECK(radio.element(3).y_value == c.megahertz_row);
         CHECK(radio.element(4).y_value == c.tenths_row);
@@ -328,16 +328,16 @@ TEST_CASE("radio drums and knobs follow the frequency digits") {
     }
 
     // 36 degrees per digit; 136.975 MHz turns the knobs to 216 and 252.
-    loaded.simulation.tokens.set_integer(23, 0x3697);
+    loaded.services.tokens.set_integer(23, 0x3697);
     radio.update();
     CHECK(radio.element(1).angle == doctest::Approx(216));
     CHECK(radio.element(2).angle == doctest::Approx(252));
     CHECK(radio.element(3).y_shift == doctest::Approx(18.0 / 19));
 
     // Every callback refreshes the module's own record of the frequency.
-    loaded.simulation.token_lookups.clear();
+    loaded.services.token_lookups.clear();
     radio.update();
-    CHECK(loaded.simulation.token_lookups == std::vector<std::uint32_t>(5, 23));
+    CHECK(loaded.services.token_lookups == std::vector<std::uint32_t>(5, 23));
 }
 
 TEST_CASE("knobs of the clock and the radio send their key events") {
@@ -357,7 +357,7 @@ TEST_CASE("knobs of the clock and the radio send their key events") {
         test::LoadedModule loaded("classicgauges");
         host::Gauge gauge = loaded.started(c.gauge);
         gauge.click(c.area, mouse_flag::left_click, 1);
-        CHECK(loaded.simulation.key_events ==
+        CHECK(loaded.services.key_events ==
               std::vector<host::KeyEventSent>(static_cast<std::size_t>(c.sent_when_held), {c.key_event, 0}));
     }
 }

@@ -289,7 +289,7 @@ TEST_CASE("needles show their reading converted and held inside the dial") {
             CAPTURE(r.gauge);
             CAPTURE(r.needle);
             CAPTURE(r.token_value);
-            loaded.simulation.tokens.set(r.token, r.token_value);
+            loaded.services.tokens.set(r.token, r.token_value);
             gauge.update();
             CHECK(gauge.element(r.needle).value == r.shown);
         }
@@ -334,7 +334,7 @@ TEST_CASE("any host value leaves a needle on its dial") {
                                     {-infinity, n.at_minus_huge}, {-1e308, n.at_minus_huge}};
         for (const Extreme& e : extremes) {
             CAPTURE(e.token_value);
-            loaded.simulation.tokens.set(n.token, e.token_value);
+            loaded.services.tokens.set(n.token, e.token_value);
             gauge.update();
             CHECK(gauge.element(n.needle).value == e.shown);
             CHECK(std::isfinite(gauge.element(n.needle).angle));
@@ -365,7 +365,7 @@ TEST_CASE("negated readings point at the marks their tables give them") {
         CAPTURE(c.token_value);
         test::LoadedModule loaded("classicgauges");
         host::Gauge gauge = loaded.started(c.gauge);
-        loaded.simulation.tokens.set(c.token, c.token_value);
+        loaded.services.tokens.set(c.token, c.token_value);
         gauge.update();
         const PixelPoint pivot = gauge.declaration().elements[c.needle].header->position;
         const double bearing = std::atan2(c.mark.y - pivot.y, c.mark.x - pivot.x) * 180 / M_PI;
@@ -389,13 +389,13 @@ TEST_CASE("each needle fetches its own token at every update, and nothing else h
         test::LoadedModule loaded("classicgauges");
         host::Gauge gauge = loaded.started(f.gauge);
         gauge.update();
-        CHECK(loaded.simulation.token_lookups == f.tokens);
+        CHECK(loaded.services.token_lookups == f.tokens);
         gauge.update();
         std::vector<std::uint32_t> twice = f.tokens;
         twice.insert(twice.end(), f.tokens.begin(), f.tokens.end());
-        CHECK(loaded.simulation.token_lookups == twice);
-        CHECK(loaded.simulation.key_events.empty());
-        CHECK(loaded.simulation.service_calls.empty());
+        CHECK(loaded.services.token_lookups == twice);
+        CHECK(loaded.services.key_events.empty());
+        CHECK(loaded.services.service_calls.empty());
     }
 }
 
@@ -411,7 +411,7 @@ TEST_CASE("classic needle indicator gauge callbacks do nothing for any service i
         for (std::size_t i = 0; i < gauge.elements.size(); ++i)
             CHECK(gauge.elements[i].header->image_flags == flags[i]);
     }
-    CHECK(loaded.simulation.key_events.empty());
-    CHECK(loaded.simulation.token_lookups.empty());
-    CHECK(loaded.simulation.service_calls.empty());
+    CHECK(loaded.services.key_events.empty());
+    CHECK(loaded.services.token_lookups.empty());
+    CHECK(loaded.services.service_calls.empty());
 }

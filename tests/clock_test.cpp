@@ -31,13 +31,13 @@ enum Knob : std::size_t { left_knob_left = 0, left_knob_right = 1, right_knob_le
 // can move on (one tick per update) or stand still.
 struct Clock {
     explicit Clock(double hours = 0, double minutes = 0) {
-        loaded.simulation.tokens.set(3, hours);
-        loaded.simulation.tokens.set(4, minutes);
+        loaded.services.tokens.set(3, hours);
+        loaded.services.tokens.set(4, minutes);
         gauge = loaded.started("Hodiny");
     }
     void next_second() {
         host_second = host_second == 59 ? 0 : host_second + 1;
-        loaded.simulation.tokens.set(5, host_second);
+        loaded.services.tokens.set(5, host_second);
         gauge->update();
     }
     void seconds_pass(int n) {
@@ -172,11 +172,11 @@ TEST_CASE("the clock starts at the host's whole minute and shows it") {
         CAPTURE(c.minutes);
         Clock clock(c.hours, c.minutes);
         // Set-up took tokens 3 and 4 only.
-        CHECK(clock.loaded.simulation.token_lookups == std::vector<std::uint32_t>{3, 4});
+        CHECK(clock.loaded.services.token_lookups == std::vector<std::uint32_t>{3, 4});
         clock.next_second();
         CHECK(clock[hour] == c.hour_hand);
         CHECK(clock[minute] == c.minute_hand);
-        CHECK(clock.loaded.simulation.token_lookups == std::vector<std::uint32_t>{3, 4, 5});
+        CHECK(clock.loaded.services.token_lookups == std::vector<std::uint32_t>{3, 4, 5});
     }
 }
 
@@ -192,7 +192,7 @@ TEST_CASE("the clock ticks once per update when the host's seconds change") {
                           {16, 4}, {16, 4}, {59, 5}, {0, 6},  {80, 7}, {80, 7}};
     for (const Step& s : steps) {
         CAPTURE(s.host_second);
-        clock.loaded.simulation.tokens.set(5, s.host_second);
+        clock.loaded.services.tokens.set(5, s.host_second);
         clock.hold();
         CHECK(clock[chrono_seconds] == s.counted * 6 - 90);
     }
@@ -200,7 +200,7 @@ TEST_CASE("the clock ticks once per update when the host's seconds change") {
     // A host second of 80 at the first update gives no tick.
     Clock at_80;
     at_80.gauge->click(right_knob_left, left);
-    at_80.loaded.simulation.tokens.set(5, 80);
+    at_80.loaded.services.tokens.set(5, 80);
     at_80.hold();
     CHECK(at_80[chrono_seconds] == -90);
 
@@ -251,11 +251,11 @@ TEST_CASE("a stopped clock stops both stopwatches, and restarts with one tick") 
     // While stopped the stored second stays where it was: the host's seconds back at it
     // when the clock restarts give no tick.
     const double stored = 3;  // the host's second at the last tick
-    clock.loaded.simulation.tokens.set(5, stored);
+    clock.loaded.services.tokens.set(5, stored);
     clock.run();
     clock.hold();
     CHECK(clock[chrono_seconds] == 3 * 6 - 90);
-    clock.loaded.simulation.tokens.set(5, stored + 1);
+    clock.loaded.services.tokens.set(5, stored + 1);
     clock.hold();
     CHECK(clock[chrono_seconds] == 4 * 6 - 90);
 
@@ -301,7 +301,7 @@ TEST_CASE("the stopwatch buttons cycle start, stop and reset") {
         check(1, 1);
         // Both halves of a knob work the same stopwatch; the clock itself runs on.
         CHECK(clock[minute] == 4 * 6 - 90);
-        CHECK(clock.loaded.simulation.key_events.empty());
+        CHECK(clock.loaded.services.key_events.empty());
     }
 
     // The timer's window shows its state in the icon's three images.
@@ -437,14 +437,14 @@ TEST_CASE("each half of the left knob wraps one way only, after either action") 
 
 TEST_CASE("the clock's gauge callback acts on service id 4 only") {
     test::LoadedModule loaded("mainpanel");
-    loaded.simulation.tokens.set(3, 13);
+    loaded.services.tokens.set(3, 13);
     const host::GaugeDecl& decl = loaded.module->gauge("Hodiny");
     for (std::int32_t id : {0, 1, 2, 3, 5, 6, 7, -1, 0x7FFFFFFF, std::numeric_limits<std::int32_t>::min()})
         decl.callback(decl.header, id, 0xFFFFFFFF);
-    CHECK(loaded.simulation.token_lookups.empty());
+    CHECK(loaded.services.token_lookups.empty());
 
-    host::Gauge clock(*loaded.module, decl, loaded.simulation);
-    loaded.simulation.tokens.set(5, 80);  // no tick: the hands show the time as set
+    host::Gauge clock(*loaded.module, decl, loaded.services);
+    loaded.services.tokens.set(5, 80);  // no tick: the hands show the time as set
     clock.update();
     CHECK(clock.element(hour).value == -90);
     decl.callback(decl.header, 4, 0);
@@ -470,7 +470,7 @@ TEST_CASE("the clock is defined for any host value") {
         clock.gauge->click(left_knob_left, left);
         clock.gauge->click(right_knob_left, left);
         for (double second : odd_values) {
-            clock.loaded.simulation.tokens.set(5, second);
+            clock.loaded.services.tokens.set(5, second);
             clock.hold();
             for (Knob k : {left_knob_left, left_knob_right, right_knob_left, right_knob_right})
                 clock.gauge->click(k, right);
@@ -489,16 +489,16 @@ TEST_CASE("the clock is defined for any host value") {
         CAPTURE(second);
         Clock clock;
         clock.gauge->click(right_knob_left, left);
-        clock.loaded.simulation.tokens.set(5, second);
+        clock.loaded.services.tokens.set(5, second);
         for (int i = 0; i < 3; ++i) clock.hold();
         CHECK(clock[chrono_seconds] == 3 * 6 - 90);
     }
     // Whole seconds beyond 8 bits are stored modulo 256: 300 is kept as 44.
     Clock clock;
     clock.gauge->click(right_knob_left, left);
-    clock.loaded.simulation.tokens.set(5, 300);
+    clock.loaded.services.tokens.set(5, 300);
     clock.hold();
-    clock.loaded.simulation.tokens.set(5, 44);
+    clock.loaded.services.tokens.set(5, 44);
     clock.hold();
     CHECK(clock[chrono_seconds] == 1 * 6 - 90);
 }

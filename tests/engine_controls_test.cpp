@@ -72,7 +72,7 @@ void set_up(test::LoadedModule& loaded, const StarterConditions& c) {
     if (c.starter_switch) loaded.started("Spinac_starter").click(0, left);
     if (c.master_switch) loaded.started("Spinac_hlavni").click(0, left);
     if (c.compressor) loaded.started("Kompresor").click(0, left);
-    loaded.simulation.tokens.set_integer(132, c.magneto_token);
+    loaded.services.tokens.set_integer(132, c.magneto_token);
     loaded.started("Magneta").update();
 }
 
@@ -146,9 +146,9 @@ TEST_CASE("engine control gauge callbacks do nothing for any service id") {
                                 std::numeric_limits<std::int32_t>::min()})
             gauge.callback(gauge.header, id, 0xFFFFFFFF);
     }
-    CHECK(loaded.simulation.key_events.empty());
-    CHECK(loaded.simulation.token_lookups.empty());
-    CHECK(loaded.simulation.service_calls.empty());
+    CHECK(loaded.services.key_events.empty());
+    CHECK(loaded.services.token_lookups.empty());
+    CHECK(loaded.services.service_calls.empty());
 }
 
 TEST_CASE("the throttle and propeller levers show the host's lever and step it") {
@@ -169,22 +169,22 @@ TEST_CASE("the throttle and propeller levers show the host's lever and step it")
         for (const Reading& r : {Reading{0, lever.travel}, Reading{16383, 0}, Reading{16383.0 / 2, lever.travel / 2},
                                  Reading{16383.0 / 4, lever.travel * 3 / 4}}) {
             CAPTURE(r.token);
-            loaded.simulation.tokens.set(lever.token, r.token);
+            loaded.services.tokens.set(lever.token, r.token);
             gauge.update();
             CHECK(gauge.element(1).y_shift == doctest::Approx(r.pixels_down).epsilon(1e-12));
             CHECK(gauge.element(1).x_shift == 0);
         }
-        loaded.simulation.tokens.set(lever.token, 16383);
+        loaded.services.tokens.set(lever.token, 16383);
         gauge.update();
         CHECK(gauge.element(1).y_value == 0);  // exactly at the top
 
         // Each click and each repeat while held asks the host for one step.
         CHECK(gauge.click(0, left, 2) == 1u);
-        CHECK(loaded.simulation.key_events ==
+        CHECK(loaded.services.key_events ==
               std::vector<host::KeyEventSent>{{lever.up, 0}, {lever.up, 0}, {lever.up, 0}});
-        loaded.simulation.key_events.clear();
+        loaded.services.key_events.clear();
         CHECK(gauge.click(1, left) == 1u);
-        CHECK(loaded.simulation.key_events == std::vector<host::KeyEventSent>{{lever.down, 0}});
+        CHECK(loaded.services.key_events == std::vector<host::KeyEventSent>{{lever.down, 0}});
         CHECK(gauge.click(0, right) == std::nullopt);
         CHECK(gauge.click(1, right) == std::nullopt);
     }
@@ -220,8 +220,8 @@ TEST_CASE("the mixture knob turns in steps of 300 within 0 to 16383 and tells th
         mixture.update();
         CHECK(mixture.element(1).value == s.degrees);
     }
-    CHECK(loaded.simulation.key_events.empty());
-    CHECK(loaded.simulation.token_lookups.empty());
+    CHECK(loaded.services.key_events.empty());
+    CHECK(loaded.services.token_lookups.empty());
 }
 
 TEST_CASE("the ventilation knob moves down as the vent opens, within 0 to 100") {
@@ -245,7 +245,7 @@ TEST_CASE("the ventilation knob moves down as the vent opens, within 0 to 100") 
         vent.update();
         CHECK(vent.element(1).y_shift == doctest::Approx(s.pixels_down).epsilon(1e-12));
     }
-    CHECK(loaded.simulation.key_events.empty());
+    CHECK(loaded.services.key_events.empty());
 }
 
 TEST_CASE("the compressor knob flips with each click and shows it at the next update") {
@@ -260,7 +260,7 @@ TEST_CASE("the compressor knob flips with each click and shows it at the next up
         CHECK(compressor.element(1).shown_bitmap == expected);
     }
     CHECK(compressor.click(0, right) == std::nullopt);
-    CHECK(loaded.simulation.key_events.empty());
+    CHECK(loaded.services.key_events.empty());
 }
 
 TEST_CASE("the magneto key shows the marked positions and holds the last one at the host's 4") {
@@ -282,14 +282,14 @@ TEST_CASE("the magneto key shows the marked positions and holds the last one at 
     };
     for (const Reading& r : readings) {
         CAPTURE(r.token);
-        loaded.simulation.tokens.set_integer(132, r.token);
-        loaded.simulation.token_lookups.clear();
+        loaded.services.tokens.set_integer(132, r.token);
+        loaded.services.token_lookups.clear();
         magneto.update();
         CHECK(magneto.element(1).value == r.shown);
         CHECK(magneto.element(1).shown_bitmap == 4160 + static_cast<std::int32_t>(r.shown));
-        CHECK(loaded.simulation.token_lookups == std::vector<std::uint32_t>{132});
+        CHECK(loaded.services.token_lookups == std::vector<std::uint32_t>{132});
     }
-    CHECK(loaded.simulation.key_events.empty());
+    CHECK(loaded.services.key_events.empty());
 }
 
 TEST_CASE("the magneto clicks step from the position the key last showed, never past either end") {
@@ -314,17 +314,17 @@ TEST_CASE("the magneto clicks step from the position the key last showed, never 
         CAPTURE(c.token_now);
         test::LoadedModule loaded("mainpanel");
         host::Gauge magneto = loaded.started("Magneta");
-        loaded.simulation.tokens.set_integer(132, c.shown_token);
+        loaded.services.tokens.set_integer(132, c.shown_token);
         magneto.update();
-        loaded.simulation.tokens.set_integer(132, c.token_now);
-        loaded.simulation.token_lookups.clear();
+        loaded.services.tokens.set_integer(132, c.token_now);
+        loaded.services.token_lookups.clear();
 
         CHECK(magneto.click(up, left, 3) == 1u);  // held: no repeat
         CHECK(loaded.key_events() == c.up_sends);
-        loaded.simulation.key_events.clear();
+        loaded.services.key_events.clear();
         CHECK(magneto.click(down, left) == 1u);
         CHECK(loaded.key_events() == c.down_sends);
-        CHECK(loaded.simulation.token_lookups.empty());
+        CHECK(loaded.services.token_lookups.empty());
         CHECK(magneto.click(up, right) == std::nullopt);
         CHECK(magneto.click(down, right) == std::nullopt);
     }
@@ -350,11 +350,11 @@ TEST_CASE("the starter engages only with its switch, the master switch, the comp
         test::LoadedModule loaded("mainpanel");
         set_up(loaded, c.conditions);
         host::Gauge starter = loaded.started("Starter");
-        loaded.simulation.key_events.clear();
+        loaded.services.key_events.clear();
         CHECK(starter.click(0, left, 3) == 1u);  // a press and three repeats while held
         const std::vector<std::uint32_t> sent(c.engages ? 4 : 0, 0x101EB);
         CHECK(loaded.key_events() == sent);
-        for (const host::KeyEventSent& e : loaded.simulation.key_events) CHECK(e.argument == 0);
+        for (const host::KeyEventSent& e : loaded.services.key_events) CHECK(e.argument == 0);
         starter.update();
         CHECK(starter.element(1).value == 0);  // pressed, whatever it started
         CHECK(starter.click(0, right) == std::nullopt);
@@ -363,9 +363,9 @@ TEST_CASE("the starter engages only with its switch, the master switch, the comp
     // The magneto key held at both by the host's unmarked position still counts as both.
     test::LoadedModule loaded("mainpanel");
     set_up(loaded, {true, true, true, 3});
-    loaded.simulation.tokens.set_integer(132, 4);
+    loaded.services.tokens.set_integer(132, 4);
     loaded.started("Magneta").update();
-    loaded.simulation.key_events.clear();
+    loaded.services.key_events.clear();
     loaded.started("Starter").click(0, left);
     CHECK(loaded.key_events() == std::vector<std::uint32_t>{0x101EB});
 }
@@ -415,7 +415,7 @@ TEST_CASE("the primer sends one prime per click, held or not") {
     test::LoadedModule loaded("mainpanel");
     host::Gauge primer = loaded.started("Nastrik");
     CHECK(primer.click(0, left, 5) == 1u);
-    CHECK(loaded.simulation.key_events == std::vector<host::KeyEventSent>{{0x10328, 0}});
+    CHECK(loaded.services.key_events == std::vector<host::KeyEventSent>{{0x10328, 0}});
     CHECK(primer.click(0, right) == std::nullopt);
     CHECK(primer.tooltip_at({25, 15}).help_id == 0xA03D);
 }
@@ -445,5 +445,5 @@ TEST_CASE("the pump handle comes back 2 pixels an update after each stroke") {
     CHECK(pump.element(1).y_shift == 28);
     CHECK(pump.click(0, left, 4) == 1u);
     expect_return_from_32();
-    CHECK(loaded.simulation.key_events.empty());
+    CHECK(loaded.services.key_events.empty());
 }

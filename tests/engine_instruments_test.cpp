@@ -26,7 +26,7 @@ constexpr std::uint32_t left = mouse_flag::left_click;
 // With the speed scaler at 64000 the engine turns at exactly the raw token 136 value.
 constexpr double rpm_as_raw = 64000;
 
-// A module with its own simulation, the master switch in the position asked for and the
+// A module with its own services, the master switch in the position asked for and the
 // host's electrical power (token 755) set.
 struct Panel {
     explicit Panel(bool master_on, double electrical_power = 1.0) {
@@ -34,11 +34,11 @@ struct Panel {
             host::Gauge master = loaded.started("Spinac_hlavni");
             master.click(0, left);
         }
-        loaded.simulation.tokens.set(755, electrical_power);
+        loaded.services.tokens.set(755, electrical_power);
     }
     host::Gauge started(std::string_view name) { return loaded.started(name); }
-    void set(std::uint32_t token, double value) { loaded.simulation.tokens.set(token, value); }
-    std::vector<std::uint32_t>& lookups() { return loaded.simulation.token_lookups; }
+    void set(std::uint32_t token, double value) { loaded.services.tokens.set(token, value); }
+    std::vector<std::uint32_t>& lookups() { return loaded.services.token_lookups; }
 
     test::LoadedModule loaded{"mainpanel"};
 };
@@ -303,7 +303,7 @@ TEST_CASE("the tank selector knob points at the host's position") {
     host::Gauge gauge = panel.started("Nadrze");
     for (const Case& c : cases) {
         CAPTURE(c.position);
-        panel.loaded.simulation.tokens.set_integer(307, c.position);
+        panel.loaded.services.tokens.set_integer(307, c.position);
         gauge.update();
         CHECK(gauge.element(1).value == c.angle);
     }
@@ -327,11 +327,11 @@ TEST_CASE("the tank selector moves one mark per click, and nothing past either e
         CAPTURE(c.position);
         Panel panel(false);
         host::Gauge gauge = panel.started("Nadrze");
-        panel.loaded.simulation.tokens.set_integer(307, c.position);
+        panel.loaded.services.tokens.set_integer(307, c.position);
         CHECK(gauge.click(0, left) == 1u);
         CHECK(panel.loaded.key_events() == c.right_sends);
         CHECK(panel.lookups() == std::vector<std::uint32_t>{307});
-        panel.loaded.simulation.key_events.clear();
+        panel.loaded.services.key_events.clear();
         CHECK(gauge.click(1, left) == 1u);
         CHECK(panel.loaded.key_events() == c.left_sends);
         CHECK(gauge.click(0, mouse_flag::right_click) == std::nullopt);
@@ -341,7 +341,7 @@ TEST_CASE("the tank selector moves one mark per click, and nothing past either e
 TEST_CASE("a held selector area reads the host's position afresh at every repeat") {
     Panel panel(false);
     // The host moves the selector as each key event asks.
-    panel.loaded.simulation.on_key_event = [](host::Simulation& sim, std::uint32_t key_event) {
+    panel.loaded.services.on_key_event = [](host::HostServices& sim, std::uint32_t key_event) {
         const std::int32_t position = key_event == 0x101A3 ? 0 : key_event == 0x101A4 ? 1 : key_event == 0x101A5 ? 2 : 3;
         sim.tokens.set_integer(307, position);
     };
@@ -351,7 +351,7 @@ TEST_CASE("a held selector area reads the host's position afresh at every repeat
     CHECK(panel.lookups() == std::vector<std::uint32_t>(5, 307));
     gauge.update();
     CHECK(gauge.element(1).value == 55);
-    panel.loaded.simulation.key_events.clear();
+    panel.loaded.services.key_events.clear();
     gauge.click(1, left, 4);
     CHECK(panel.loaded.key_events() == std::vector<std::uint32_t>{0x101A6, 0x101A5, 0x101A3});
     gauge.update();

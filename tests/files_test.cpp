@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/files.h"
-#include "host/host_error.h"
+#include "host/formats/files.h"
+#include "host/formats/host_error.h"
 
 namespace {
 

@@ -23,7 +23,7 @@ struct GMeter {
 
     // One update at a load given in 1/625 g.
     void update(double load) {
-        loaded.simulation.tokens.set(351, load);
+        loaded.services.tokens.set(351, load);
         gauge.update();
     }
     double shown() const { return gauge.element(main_needle).value; }

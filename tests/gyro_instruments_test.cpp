@@ -184,13 +184,13 @@ struct AttitudeIndicator {
     host::Gauge converter = loaded.started("Spinac_menic");
 
     void attitude(double pitch, double bank) {
-        loaded.simulation.tokens.set(78, pitch);
-        loaded.simulation.tokens.set(80, bank);
+        loaded.services.tokens.set(78, pitch);
+        loaded.services.tokens.set(80, bank);
     }
     void power(bool converter_on, double electrical = 1.0) {
         converter.update();
         if ((converter.element(1).value == 1) != converter_on) CHECK(converter.click(0, left) == 1u);
-        loaded.simulation.tokens.set(755, electrical);
+        loaded.services.tokens.set(755, electrical);
     }
     void caging_knob() { CHECK(horizont.click(0, left) == 1u); }
     // The card after one update: pitch and bank, as the callbacks return them.
@@ -347,9 +347,9 @@ TEST_CASE("each card callback fetches the electrical power, whatever it then doe
         AttitudeIndicator a;
         a.power(true);
         if (!caged) a.caging_knob();
-        a.loaded.simulation.token_lookups.clear();
+        a.loaded.services.token_lookups.clear();
         a.card();
-        CHECK(a.loaded.simulation.token_lookups == std::vector<std::uint32_t>{755, 755});
+        CHECK(a.loaded.services.token_lookups == std::vector<std::uint32_t>{755, 755});
     }
 }
 
@@ -357,7 +357,7 @@ TEST_CASE("the caging knob reads bank then pitch and works without power") {
     AttitudeIndicator a;
     a.attitude(10, 20);
     a.caging_knob();
-    CHECK(a.loaded.simulation.token_lookups == std::vector<std::uint32_t>{80, 78});
+    CHECK(a.loaded.services.token_lookups == std::vector<std::uint32_t>{80, 78});
     a.power(true);
     CHECK(a.card() == std::pair{0.0, 0.0});  // freed unpowered at 10, 20: offsets -10, -20
     a.attitude(11, 22);
@@ -377,7 +377,7 @@ TEST_CASE("the attitude indicator's ball") {
     host::Gauge horizont = loaded.started("Horizont");
     for (const Case& c : cases) {
         CAPTURE(c.deflection);
-        loaded.simulation.tokens.set(69, c.deflection);
+        loaded.services.tokens.set(69, c.deflection);
         horizont.update();
         const host::ElementState& ball = horizont.element(3);
         CHECK(ball.x_shift == doctest::Approx(c.across));
@@ -407,18 +407,18 @@ namespace {
 
 // The directional gyro, started with the host heading given.
 struct DirectionalGyro {
-    explicit DirectionalGyro(double host_heading) { loaded.simulation.tokens.set(84, host_heading); }
+    explicit DirectionalGyro(double host_heading) { loaded.services.tokens.set(84, host_heading); }
 
     test::LoadedModule loaded{"mainpanel"};
     host::Gauge converter = loaded.started("Spinac_menic");
-    host::Gauge gyro{*loaded.module, "Gyrokompas", loaded.simulation};
+    host::Gauge gyro{*loaded.module, "Gyrokompas", loaded.services};
 
     void start() { gyro.start(); }
     void power() {
         CHECK(converter.click(0, left) == 1u);
-        loaded.simulation.tokens.set(755, 1.0);
+        loaded.services.tokens.set(755, 1.0);
     }
-    void heading(double host_heading) { loaded.simulation.tokens.set(84, host_heading); }
+    void heading(double host_heading) { loaded.services.tokens.set(84, host_heading); }
     void knob_right(int held_repeats = 0) { CHECK(gyro.click(0, left, held_repeats) == 1u); }
     void knob_left(int held_repeats = 0) { CHECK(gyro.click(1, left, held_repeats) == 1u); }
     void lock(std::uint32_t mouse_flags) { CHECK(gyro.click(2, mouse_flags) == 1u); }
@@ -445,7 +445,7 @@ TEST_CASE("the directional gyro is aligned with the host's heading at start, tow
         CAPTURE(c.host_heading);
         DirectionalGyro g(c.host_heading);
         g.start();
-        CHECK(g.loaded.simulation.token_lookups == std::vector<std::uint32_t>{84});
+        CHECK(g.loaded.services.token_lookups == std::vector<std::uint32_t>{84});
         CHECK(g.pointer() == c.pointer);
         CHECK(g.gyro.element(3).angle == c.pointer);  // drawn pointing up: the angle is the heading
         CHECK(g.index() == 15);
@@ -453,7 +453,7 @@ TEST_CASE("the directional gyro is aligned with the host's heading at start, tow
     // Without service id 2 the pointer stays at 0; the other ids do nothing.
     DirectionalGyro g(123.9);
     for (std::int32_t id : {0, 4, 6, 7, -2}) g.gyro.declaration().callback(g.gyro.declaration().header, id, 0);
-    CHECK(g.loaded.simulation.token_lookups.empty());
+    CHECK(g.loaded.services.token_lookups.empty());
     CHECK(g.pointer() == 0);
 }
 
@@ -516,13 +516,13 @@ TEST_CASE("an unlocked directional gyro without power loses the heading changes"
         g.start();
         g.lock(left);
         g.power();
-        if (converter_on) g.loaded.simulation.tokens.set(755, 0.0);
+        if (converter_on) g.loaded.services.tokens.set(755, 0.0);
         else CHECK(g.converter.click(0, left) == 1u);  // electrical power, converter off
         g.heading(100);
         CHECK(g.pointer() == 90);
         g.heading(110);
         CHECK(g.pointer() == 90);
-        if (converter_on) g.loaded.simulation.tokens.set(755, 1.0);
+        if (converter_on) g.loaded.services.tokens.set(755, 1.0);
         else CHECK(g.converter.click(0, left) == 1u);
         g.heading(115);
         CHECK(g.pointer() == 95);  // only the change since the last update counts
@@ -620,12 +620,12 @@ TEST_CASE("the turn needle needs the master switch and electrical power") {
         test::LoadedModule loaded("mainpanel");
         host::Gauge turn = loaded.started("Zatackomer");  // no gauge callback to call
         if (c.master) switch_on(loaded, "Spinac_hlavni");
-        loaded.simulation.tokens.set(755, c.electrical);
-        loaded.simulation.tokens.set(70, c.turn);
-        loaded.simulation.token_lookups.clear();
+        loaded.services.tokens.set(755, c.electrical);
+        loaded.services.tokens.set(70, c.turn);
+        loaded.services.token_lookups.clear();
         turn.update();
         CHECK(turn.element(2).value == c.angle);
-        CHECK(loaded.simulation.token_lookups == std::vector<std::uint32_t>{755});
+        CHECK(loaded.services.token_lookups == std::vector<std::uint32_t>{755});
     }
 }
 
@@ -642,7 +642,7 @@ TEST_CASE("the turn indicator's ball folds a right deflection over into its own 
         CAPTURE(c.deflection);
         test::LoadedModule loaded("mainpanel");
         host::Gauge turn = loaded.started("Zatackomer");
-        loaded.simulation.tokens.set(69, c.deflection);
+        loaded.services.tokens.set(69, c.deflection);
         turn.update();
         CHECK(turn.element(1).x_shift == doctest::Approx(c.across).epsilon(1e-6));
         CHECK(turn.element(1).y_shift == doctest::Approx(c.down).epsilon(1e-4));
@@ -662,13 +662,13 @@ TEST_CASE("the compass card moves against the heading") {
     host::Gauge compass = loaded.started("Kompas");
     for (const Case& c : cases) {
         CAPTURE(c.heading);
-        loaded.simulation.tokens.set(83, c.heading);
+        loaded.services.tokens.set(83, c.heading);
         compass.update();
         CHECK(compass.element(1).value == c.card);
         CHECK(compass.element(1).x_shift == doctest::Approx(c.card / 360));
         CHECK(compass.element(1).y_value == 1);
         CHECK(compass.element(1).y_shift == 0);  // a range of 0 to 0 never moves
     }
-    loaded.simulation.tokens.set(83, 247.8);
+    loaded.services.tokens.set(83, 247.8);
     CHECK(compass.tooltip_at({30, 15}).text == "Compass: 247 deg");
 }

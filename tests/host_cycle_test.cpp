@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "fake_module.h"
-#include "host/gauge_runtime.h"
-#include "host/host_error.h"
+#include "test_support/fake_module.h"
+#include "host/runtime/gauge_runtime.h"
+#include "host/formats/host_error.h"
 
 namespace {
 
@@ -159,14 +159,14 @@ struct Records {
 
 struct Rig {
     Records records;
-    host::Simulation simulation;
+    host::HostServices services;
     test::FakeModule module{&records, sizeof records, reinterpret_cast<LinkageHead*>(&records.linkage),
-                            &records.imports, simulation};
+                            &records.imports, services};
     Rig() {
         calls.clear();
         module.allow(locked, sizeof locked);
     }
-    host::Gauge gauge() { return host::Gauge(module, "Tester", simulation); }
+    host::Gauge gauge() { return host::Gauge(module, "Tester", services); }
 };
 
 }  // namespace
@@ -195,9 +195,9 @@ TEST_CASE("element values of every kind") {
     Rig rig;
     host::Gauge gauge = rig.gauge();
     gauge.start();
-    rig.simulation.tokens.set(wind, 5);  // the needle's callback doubles it: 10, pointing down
-    rig.simulation.tokens.set(slide, 10);
-    rig.simulation.tokens.set(heading, 90);
+    rig.services.tokens.set(wind, 5);  // the needle's callback doubles it: 10, pointing down
+    rig.services.tokens.set(slide, 10);
+    rig.services.tokens.set(heading, 90);
     gauge.update();
 
     CHECK(gauge.element(1).value == 10);
@@ -213,12 +213,12 @@ TEST_CASE("element values of every kind") {
     CHECK(gauge.element(6).value == 7);
 
     // The travel limit: 30 degrees an update toward the new value.
-    rig.simulation.tokens.set(wind, 10);  // 20: pointing left, 180 degrees
+    rig.services.tokens.set(wind, 10);  // 20: pointing left, 180 degrees
     for (double expected : {120.0, 150.0, 180.0, 180.0}) {
         gauge.update();
         CHECK(gauge.element(1).angle == doctest::Approx(expected));
     }
-    rig.simulation.tokens.set(wind, std::nan(""));
+    rig.services.tokens.set(wind, std::nan(""));
     gauge.update();
     CHECK(gauge.element(1).angle == doctest::Approx(150));  // NaN holds at the table's first point
 }
@@ -241,7 +241,7 @@ TEST_CASE("mouse events go to the answering child area") {
 
     // The second area has no handler: the host sends its event, and repeats while held.
     CHECK(gauge.click(1, mouse_flag::left_click, 2) == 0u);
-    CHECK(rig.simulation.key_events == std::vector<host::KeyEventSent>(3, {0x10101, 0}));
+    CHECK(rig.services.key_events == std::vector<host::KeyEventSent>(3, {0x10101, 0}));
     CHECK(gauge.click(1, mouse_flag::right_click) == std::nullopt);
 
     calls.clear();
@@ -256,8 +256,8 @@ TEST_CASE("mouse events go to the answering child area") {
 TEST_CASE("tooltips: nested parents and formatted arguments") {
     Rig rig;
     host::Gauge gauge = rig.gauge();
-    rig.simulation.tokens.set(heading, 41.5);
-    rig.simulation.tokens.set(wind, -3.7);
+    rig.services.tokens.set(heading, 41.5);
+    rig.services.tokens.set(wind, -3.7);
     CHECK(gauge.tooltip_at({10, 90}).help_id == 0x101);  // the left half's own help id
     CHECK_FALSE(gauge.tooltip_at({10, 90}).text.has_value());
     CHECK(gauge.tooltip_at({150, 150}).help_id == 0x100);  // outside both halves

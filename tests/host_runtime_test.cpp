@@ -6,9 +6,9 @@
 #include <cstring>
 #include <limits>
 
-#include "host/declarations.h"
-#include "host/gauge_runtime.h"
-#include "host/host_error.h"
+#include "host/modules/declarations.h"
+#include "host/runtime/gauge_runtime.h"
+#include "host/formats/host_error.h"
 #include "harness.h"
 
 namespace {
@@ -97,7 +97,7 @@ TEST_CASE("an icon value past the int range picks a defined bitmap") {
     const Case cases[] = {{1e10, INT32_MAX}, {std::numeric_limits<double>::infinity(), INT32_MAX}, {-1e10, 4099 + INT32_MIN}};
     for (const Case& c : cases) {
         CAPTURE(c.token);
-        loaded.simulation.tokens.set(364, c.token);
+        loaded.services.tokens.set(364, c.token);
         battery.update();
         CHECK(battery.element(1).shown_bitmap == c.bitmap);
     }

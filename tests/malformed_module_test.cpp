@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "host/host_error.h"
-#include "host/pe_image.h"
+#include "host/formats/host_error.h"
+#include "host/formats/pe_image.h"
 
 namespace {
 
@@ -76,8 +76,8 @@ std::string load_error(const std::vector<std::uint8_t>& bytes) {
     }
     std::string message;
     try {
-        host::Simulation simulation;
-        host::Module::load(path, simulation);
+        host::HostServices services;
+        host::Module::load(path, services.services_table());
     } catch (const host::HostError& e) {
         message = e.what();
     }

@@ -59,7 +59,7 @@ TEST_CASE("each module links as the host expects") {
         // The services table went in, and the rest of the import table ends it.
         const ImportTableRecord& imports = *loaded.module->import_table();
         CHECK(imports.table_id == 0x0F);
-        CHECK(static_cast<const void*>(imports.services) == loaded.simulation.services_table());
+        CHECK(static_cast<const void*>(imports.services) == loaded.services.services_table());
         CHECK(imports.end_id == 0);
         CHECK(imports.end_address == nullptr);
 
@@ -99,13 +99,13 @@ TEST_CASE("every header routine of every gauge hands the host the first gauge's 
                                 {5, 0x70, true},  {6, 0x74, false}, {7, 0x7C, false}};
     for (const host::GaugeDecl& gauge_decl : decl.gauges) {
         CAPTURE(gauge_decl.name);
-        host::Gauge gauge(*loaded.module, gauge_decl, loaded.simulation);
+        host::Gauge gauge(*loaded.module, gauge_decl, loaded.services);
         for (const Routine& r : routines) {
             CAPTURE(r.order);
-            loaded.simulation.service_calls.clear();
+            loaded.services.service_calls.clear();
             const std::uint32_t result = gauge.call_header_routine(r.order, 0xA5A5F00D);
-            REQUIRE(loaded.simulation.service_calls.size() == 1);
-            const host::ServiceCall& call = loaded.simulation.service_calls.front();
+            REQUIRE(loaded.services.service_calls.size() == 1);
+            const host::ServiceCall& call = loaded.services.service_calls.front();
             CHECK(call.slot == r.slot);
             CHECK(call.arguments.at(0) == first_root);
             if (r.takes_argument) CHECK(call.arguments.at(1) == 0xA5A5F00D);

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "harness.h"
-#include "host/host_error.h"
-#include "host/panel_config.h"
-#include "host/panel_render.h"
+#include "host/formats/host_error.h"
+#include "host/formats/panel_config.h"
+#include "host/drawing/panel_render.h"
 
 namespace {
 
@@ -226,8 +226,8 @@ TEST_CASE("a panel loads each module once, leaves out gauges a module lacks, and
         "gauge01=mainpanel!Nothing_like_it, 50, 10\n"
         "[Window01]\nsize_mm=120,50\nposition=0\nvisible=0\nbackground_color=200,0,0\n"
         "gauge00=mainpanel!Spinac_baterie, 10, 10, 66, 98\n";
-    host::Simulation simulation;
-    host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), simulation);
+    host::HostServices services;
+    host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), services);
     REQUIRE(panel.warnings().size() == 1);
     CHECK(panel.warnings()[0].starts_with("test.cfg:6: "));
     CHECK(panel.warnings()[0].find("no gauge 'Nothing_like_it'") != std::string::npos);
@@ -258,9 +258,9 @@ TEST_CASE("a panel loads each module once, leaves out gauges a module lacks, and
 
 TEST_CASE("a panel whose module will not load is an error naming the configuration's line") {
     const std::string text = "[Window00]\nsize_mm=300,100\n\ngauge00=nomodule!Rpm, 10, 10\n";
-    host::Simulation simulation;
+    host::HostServices services;
     try {
-        host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), simulation);
+        host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), services);
         FAIL("loaded");
     } catch (const host::HostError& e) {
         CHECK(std::string(e.what()).starts_with("test.cfg:4: "));
@@ -269,11 +269,11 @@ TEST_CASE("a panel whose module will not load is an error naming the configurati
 }
 
 TEST_CASE("a panel refuses a screen beyond the picture limit and backgrounds that are no bitmap file") {
-    host::Simulation simulation;
+    host::HostServices services;
     // Three rows of the largest windows: 16384 x 32767 pixels from a hundred bytes.
     const std::string huge = "[Window00]\nsize_mm=16384,16384\nposition=0\n[Window01]\nsize_mm=16384,16383\n"
                              "position=3\n[Window02]\nsize_mm=1,1\nposition=6\n";
-    host::Panel panel(host::parse_panel_config(huge, "huge.cfg"), module_source(), simulation);
+    host::Panel panel(host::parse_panel_config(huge, "huge.cfg"), module_source(), services);
     CHECK_THROWS_WITH_AS(panel.draw_screen(true),
                          "huge.cfg: a picture of 16384 x 32768 pixels is beyond the limit of 16 megapixels", host::HostError);
 
@@ -290,7 +290,7 @@ TEST_CASE("a panel refuses a screen beyond the picture limit and backgrounds tha
         CAPTURE(c.file);
         host::Panel with_background(
             host::parse_panel_config("[Window00]\nsize_mm=10,10\nfile=" + c.file + "\n", "/tmp/background.cfg"),
-            module_source(), simulation);
+            module_source(), services);
         try {
             with_background.draw_window(0);
             FAIL("drawn");

@@ -1,4 +1,4 @@
-#include "host/pe_image.h"
+#include "host/formats/pe_image.h"
 
 #include <doctest/doctest.h>
 
@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
-#include "host/host_error.h"
-#include "tests/pe_builder.h"
+#include "host/formats/host_error.h"
+#include "test_support/pe_builder.h"
 
 using host::HostError;
 using host::PeImage;

@@ -105,7 +105,7 @@ TEST_CASE("the airspeed needle shows km/h from 0 to 400") {
     host::Gauge gauge = loaded.started("Rychlomer");
     for (const Case& c : cases) {
         CAPTURE(c.knots);
-        loaded.simulation.tokens.set(61, c.knots);
+        loaded.services.tokens.set(61, c.knots);
         gauge.update();
         CHECK(gauge.element(1).value == c.kmh);
     }
@@ -124,7 +124,7 @@ TEST_CASE("the vertical speed needle shows m/s from -30 to 30") {
     host::Gauge gauge = loaded.started("Vario");
     for (const Case& c : cases) {
         CAPTURE(c.raw);
-        loaded.simulation.tokens.set(65, c.raw);
+        loaded.services.tokens.set(65, c.raw);
         gauge.update();
         CHECK(gauge.element(1).value == c.ms);
     }
@@ -157,14 +157,14 @@ TEST_CASE("the altimeter hands and tooltip, in metres only for a setting of exac
         CAPTURE(c.what);
         test::LoadedModule loaded("mainpanel");
         host::Gauge gauge = loaded.started("Vyskomer");
-        loaded.simulation.tokens.set(335, c.setting);
-        loaded.simulation.tokens.set(74, c.altitude);
-        loaded.simulation.tokens.set(75, 1013.9);
+        loaded.services.tokens.set(335, c.setting);
+        loaded.services.tokens.set(74, c.altitude);
+        loaded.services.tokens.set(75, 1013.9);
         gauge.update();
         CHECK(gauge.element(2).value == c.kilometre_hand);
         CHECK(gauge.element(3).value == c.hundred_metre_hand);
         // The setting is fetched afresh for each hand.
-        CHECK(loaded.simulation.token_lookups == std::vector<std::uint32_t>{335, 335});
+        CHECK(loaded.services.token_lookups == std::vector<std::uint32_t>{335, 335});
         const host::Tooltip tip = gauge.tooltip_at({150, 150});
         REQUIRE(tip.text.has_value());
         CHECK(*tip.text == c.tooltip);
@@ -174,14 +174,14 @@ TEST_CASE("the altimeter hands and tooltip, in metres only for a setting of exac
 TEST_CASE("the altimeter reads the measurement setting at every call, never a kept one") {
     test::LoadedModule loaded("mainpanel");
     host::Gauge gauge = loaded.started("Vyskomer");
-    loaded.simulation.tokens.set(74, 1000);
-    loaded.simulation.tokens.set(75, 990);
-    loaded.simulation.tokens.set(335, 2.0);
+    loaded.services.tokens.set(74, 1000);
+    loaded.services.tokens.set(75, 990);
+    loaded.services.tokens.set(335, 2.0);
     gauge.update();
     CHECK(gauge.element(3).value == 540);
-    loaded.simulation.tokens.set(335, 1.0);
+    loaded.services.tokens.set(335, 1.0);
     CHECK(*gauge.tooltip_at({10, 10}).text == "Alt (990 mb): 304 m / 1000 ft");
-    loaded.simulation.tokens.set(335, 2.0);
+    loaded.services.tokens.set(335, 2.0);
     CHECK(*gauge.tooltip_at({10, 10}).text == "Alt (990 mb): 1000 m / 3280 ft");
 }
 
@@ -189,12 +189,12 @@ TEST_CASE("altimeter hands and tooltip stay defined for any altitude") {
     test::LoadedModule loaded("mainpanel");
     host::Gauge gauge = loaded.started("Vyskomer");
     for (double setting : {0.0, 2.0}) {
-        loaded.simulation.tokens.set(335, setting);
+        loaded.services.tokens.set(335, setting);
         for (double altitude : {1e308, -1e308, inf, not_a_number}) {
             CAPTURE(setting);
             CAPTURE(altitude);
-            loaded.simulation.tokens.set(74, altitude);
-            loaded.simulation.tokens.set(75, altitude);
+            loaded.services.tokens.set(74, altitude);
+            loaded.services.tokens.set(75, altitude);
             gauge.update();
             CHECK(gauge.tooltip_at({10, 10}).text.has_value());
         }
@@ -206,12 +206,12 @@ TEST_CASE("the pressure-setting knob sends its key event for every click and hel
     host::Gauge gauge = loaded.started("Vyskomer");
     CHECK(gauge.click(0, left) == 1u);
     CHECK(loaded.key_events() == std::vector<std::uint32_t>{0x1015B});
-    loaded.simulation.key_events.clear();
+    loaded.services.key_events.clear();
     CHECK(gauge.click(1, left, 2) == 1u);
-    CHECK(loaded.simulation.key_events == std::vector<host::KeyEventSent>(3, {0x1015C, 0}));
-    loaded.simulation.key_events.clear();
+    CHECK(loaded.services.key_events == std::vector<host::KeyEventSent>(3, {0x1015C, 0}));
+    loaded.services.key_events.clear();
     CHECK(gauge.click(0, mouse_flag::right_click) == std::nullopt);
-    CHECK(loaded.simulation.key_events.empty());
+    CHECK(loaded.services.key_events.empty());
     // The right half of the knob raises the setting, the left half lowers it.
     gauge.click_at({50, 320}, left);
     gauge.click_at({10, 320}, left);
@@ -225,6 +225,6 @@ TEST_CASE("pressure instrument gauge callbacks do nothing") {
         for (std::int32_t id : {0, 2, 4, 6, -1, std::numeric_limits<std::int32_t>::min()})
             gauge.callback(gauge.header, id, 0xFFFFFFFF);
     }
-    CHECK(loaded.simulation.token_lookups.empty());
-    CHECK(loaded.simulation.key_events.empty());
+    CHECK(loaded.services.token_lookups.empty());
+    CHECK(loaded.services.key_events.empty());
 }

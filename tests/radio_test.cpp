@@ -201,7 +201,7 @@ TEST_CASE("the radio shows the host's frequency in its two windows") {
         CAPTURE(c.digits);
         // Fill each buffer so that any byte written past the text and its NUL shows.
         for (std::size_t window : {megahertz, kilohertz}) std::memset(buffer_of(radio, window), '#', 16);
-        loaded.simulation.tokens.set_integer(23, static_cast<std::int32_t>(c.digits));
+        loaded.services.tokens.set_integer(23, static_cast<std::int32_t>(c.digits));
         radio.update();
         CHECK(radio.element(megahertz).text == c.megahertz);
         CHECK(radio.element(kilohertz).text == c.kilohertz);
@@ -214,8 +214,8 @@ TEST_CASE("the radio shows the host's frequency in its two windows") {
         }
     }
     // Whatever the switches say: the radio needs no power.
-    CHECK(loaded.simulation.token_lookups.empty());
-    CHECK(loaded.simulation.key_events.empty());
+    CHECK(loaded.services.token_lookups.empty());
+    CHECK(loaded.services.key_events.empty());
 }
 
 TEST_CASE("the transponder shows the last four digits of its code") {
@@ -233,7 +233,7 @@ TEST_CASE("the transponder shows the last four digits of its code") {
     for (const Case& c : cases) {
         CAPTURE(c.digits);
         for (std::size_t k = 1; k <= 4; ++k) std::memset(buffer_of(transponder, k), '#', 8);
-        loaded.simulation.tokens.set_integer(38, static_cast<std::int32_t>(c.digits));
+        loaded.services.tokens.set_integer(38, static_cast<std::int32_t>(c.digits));
         transponder.update();
         for (std::size_t k = 1; k <= 4; ++k) {
             CAPTURE(k);
@@ -264,7 +264,7 @@ TEST_CASE("each radio knob click turns the knob and sends three events") {
         host::Gauge radio = loaded.started("Radio");
         radio.update();
         CHECK(radio.click(c.area, left) == 1u);
-        CHECK(loaded.simulation.key_events ==
+        CHECK(loaded.services.key_events ==
               std::vector<host::KeyEventSent>{{0x10344, 0}, {c.tuning_event, 0}, {0x10344, 0}});
         radio.update();
         const RadioElement other = c.knob == left_knob ? right_knob : left_knob;
@@ -288,16 +288,16 @@ TEST_CASE("radio knobs count their clicks for good") {
     radio.click(left_down, left);
     radio.update();
     CHECK(radio.element(left_knob).value == 342);
-    CHECK(loaded.simulation.key_events.size() == 21 * 3);
+    CHECK(loaded.services.key_events.size() == 21 * 3);
 
     // Held, the click repeats with its step and its events.
-    loaded.simulation.key_events.clear();
+    loaded.services.key_events.clear();
     CHECK(radio.click(right_down, left, 3) == 1u);
     radio.update();
     CHECK(radio.element(right_knob).value == -72);
     CHECK(loaded.key_events() == std::vector<std::uint32_t>{0x10344, 0x10066, 0x10344, 0x10344, 0x10066, 0x10344,
                                                             0x10344, 0x10066, 0x10344, 0x10344, 0x10066, 0x10344});
-    CHECK(loaded.simulation.token_lookups.empty());
+    CHECK(loaded.services.token_lookups.empty());
 }
 
 TEST_CASE("the squelch toggle only changes its picture") {
@@ -309,7 +309,7 @@ TEST_CASE("the squelch toggle only changes its picture") {
         CHECK(radio.click(squelch_toggle, left) == 1u);
     }
     CHECK(radio.click(squelch_toggle, mouse_flag::right_click) == std::nullopt);
-    CHECK(loaded.simulation.key_events.empty());
+    CHECK(loaded.services.key_events.empty());
 }
 
 TEST_CASE("each transponder knob half sends its one event") {
@@ -318,9 +318,9 @@ TEST_CASE("each transponder knob half sends its one event") {
     host::Gauge transponder = loaded.started("Odpovidac");
     for (std::size_t area = 0; area < std::size(events); ++area) {
         CAPTURE(area);
-        loaded.simulation.key_events.clear();
+        loaded.services.key_events.clear();
         CHECK(transponder.click(area, left, 1) == 1u);  // held for one repeat
-        CHECK(loaded.simulation.key_events == std::vector<host::KeyEventSent>{{events[area], 0}, {events[area], 0}});
+        CHECK(loaded.services.key_events == std::vector<host::KeyEventSent>{{events[area], 0}, {events[area], 0}});
     }
 }
 
@@ -331,7 +331,7 @@ TEST_CASE("radio and transponder gauge callbacks do nothing for any service id")
         for (std::int32_t id : {0, 1, 2, 3, 4, 5, 6, 7, -1, std::numeric_limits<std::int32_t>::min()})
             gauge.callback(gauge.header, id, 0xFFFFFFFF);
     }
-    CHECK(loaded.simulation.token_lookups.empty());
-    CHECK(loaded.simulation.key_events.empty());
-    CHECK(loaded.simulation.service_calls.empty());
+    CHECK(loaded.services.token_lookups.empty());
+    CHECK(loaded.services.key_events.empty());
+    CHECK(loaded.services.service_calls.empty());
 }

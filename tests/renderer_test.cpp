@@ -10,9 +10,9 @@
 #include <limits>
 #include <numbers>
 
-#include "drawing_fixture.h"
-#include "host/bitmap.h"
-#include "host/host_error.h"
+#include "test_support/drawing_fixture.h"
+#include "host/formats/bitmap.h"
+#include "host/formats/host_error.h"
 
 namespace {
 
@@ -97,9 +97,9 @@ TEST_CASE("bitmaps come from the module; .bmp files are read where their header 
     test::TestImage image;
     image.element(image.background.header, ElementKind::static_image, 1, {0, 0}, 0);
     image.chain({&image.background.header});
-    host::Simulation simulation;
+    host::HostServices services;
     test::FakeModule module(&image, sizeof image, reinterpret_cast<LinkageHead*>(&image.linkage), &image.import_table,
-                            simulation, {{1, plain_dib(3, 3, blue)}});
+                            services, {{1, plain_dib(3, 3, blue)}});
     host::BitmapLibrary bitmaps(module);
     REQUIRE(bitmaps.bitmap(1) != nullptr);
     CHECK(bitmaps.bitmap(1)->at(0, 0) == blue);

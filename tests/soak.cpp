@@ -19,11 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "host/aircraft.h"
-#include "host/gauge_runtime.h"
-#include "host/module.h"
-#include "host/scenario.h"
-#include "panel_invariants.h"
+#include "host/aircraft/aircraft.h"
+#include "host/runtime/gauge_runtime.h"
+#include "host/modules/module.h"
+#include "test_support/panel_invariants.h"
 
 namespace {
 
@@ -88,17 +87,17 @@ public:
     explicit Soak(std::uint64_t seed) : random_(seed) {
         for (const char* name : {"mainpanel", "classicgauges"})
             modules_.push_back(host::Module::load(std::string(PANEL_MODULE_DIR) + "/" + host::module_file_name(name),
-                                                  simulation_));
+                                                  services_.services_table()));
         checker_.add_module(*modules_[0], panel_invariants::mainpanel_limits,
                             panel_invariants::mainpanel_icons_showing_token, 1);
         checker_.add_module(*modules_[1], panel_invariants::classicgauges_limits, {}, 0);
         for (const WalkedToken& walked : walked_tokens)
-            simulation_.tokens.set(walked.token, walked.is_switch ? 0 : random_.between(walked.low, walked.high));
-        simulation_.tokens.set_integer(23, 0x2140);
-        simulation_.tokens.set_integer(38, 0x7000);
+            services_.tokens.set(walked.token, walked.is_switch ? 0 : random_.between(walked.low, walked.high));
+        services_.tokens.set_integer(23, 0x2140);
+        services_.tokens.set_integer(38, 0x7000);
         set_host_clock(0);
         for (auto& module : modules_)
-            for (const host::GaugeDecl& decl : module->declarations().gauges) gauges_.emplace_back(*module, decl, simulation_);
+            for (const host::GaugeDecl& decl : module->declarations().gauges) gauges_.emplace_back(*module, decl, services_);
         for (host::Gauge& gauge : gauges_) start(gauge);
     }
 
@@ -114,13 +113,13 @@ public:
         for (host::Gauge& gauge : gauges_) {
             checker_.before_update(gauge);
             gauge.update();
-            checker_.after_update(gauge, simulation_.tokens);
+            checker_.after_update(gauge, services_.tokens);
         }
         figures_.gauge_updates += gauges_.size();
         ++figures_.cycles;
-        simulation_.key_events.clear();
-        simulation_.token_lookups.clear();
-        simulation_.service_calls.clear();
+        services_.key_events.clear();
+        services_.token_lookups.clear();
+        services_.service_calls.clear();
     }
 
     const Figures& figures() const { return figures_; }
@@ -131,22 +130,22 @@ private:
     void set_host_clock(std::uint64_t cycle) {
         const double seconds = 10 * 3600 + 20 * 60 + static_cast<double>(cycle) / 18;
         const double whole = std::floor(seconds);
-        simulation_.tokens.set(3, std::fmod(std::floor(whole / 3600), 24));
-        simulation_.tokens.set(4, std::fmod(std::floor(whole / 60), 60));
-        simulation_.tokens.set(5, std::fmod(whole, 60));
-        simulation_.tokens.set(557, std::fmod(seconds, 86400));
+        services_.tokens.set(3, std::fmod(std::floor(whole / 3600), 24));
+        services_.tokens.set(4, std::fmod(std::floor(whole / 60), 60));
+        services_.tokens.set(5, std::fmod(whole, 60));
+        services_.tokens.set(557, std::fmod(seconds, 86400));
     }
 
     void start(host::Gauge& gauge) {
         gauge.start();
-        checker_.after_gauge_service(gauge, service_id::gauge_start_2, simulation_.tokens);
-        checker_.after_gauge_service(gauge, service_id::gauge_start_4, simulation_.tokens);
+        checker_.after_gauge_service(gauge, service_id::gauge_start_2, services_.tokens);
+        checker_.after_gauge_service(gauge, service_id::gauge_start_4, services_.tokens);
     }
 
     // A small step within the usual range; now and then a wild value, which the host
     // holds for a while before it comes back.
     void walk(const WalkedToken& walked) {
-        host::TokenStore& tokens = simulation_.tokens;
+        host::TokenStore& tokens = services_.tokens;
         const double v = tokens.get(walked.token);
         const bool wild = !(v >= walked.low - (walked.high - walked.low) && v <= walked.high + (walked.high - walked.low));
         if (wild) {
@@ -164,7 +163,7 @@ private:
 
     // Packed decimal frequency and code, small switch positions; now and then any pattern.
     void walk_integer_tokens() {
-        host::TokenStore& tokens = simulation_.tokens;
+        host::TokenStore& tokens = services_.tokens;
         auto digits = [this](int count) {
             std::int32_t packed = 0;
             for (int i = 0; i < count; ++i) packed = packed << 4 | static_cast<std::int32_t>(random_.below(10));
@@ -227,13 +226,13 @@ private:
         const auto service = random_.one_in(2) ? static_cast<std::int32_t>(random_.below(9))
                                                : static_cast<std::int32_t>(random_.bits());
         if (decl.callback != nullptr) decl.callback(decl.header, service, static_cast<std::uint32_t>(random_.bits()));
-        checker_.after_gauge_service(gauge, service, simulation_.tokens);
+        checker_.after_gauge_service(gauge, service, services_.tokens);
         ++figures_.gauge_services;
     }
 
     Random random_;
-    host::Simulation simulation_;
-    host::Aircraft aircraft_{simulation_};  // answers the key events the clicks send
+    host::HostServices services_;
+    host::Aircraft aircraft_{services_};  // answers the key events the clicks send
     std::vector<std::unique_ptr<host::Module>> modules_;
     std::vector<host::Gauge> gauges_;
     panel_invariants::PanelChecker checker_;

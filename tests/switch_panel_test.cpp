@@ -152,9 +152,9 @@ TEST_CASE("master switch and panel-window button declarations") {
         check_click_area(gauge.mouse_areas[1], {0, 0, 18, 16});
 
         host::Gauge button = loaded.started(b.gauge);
-        loaded.simulation.key_events.clear();
+        loaded.services.key_events.clear();
         CHECK(button.click(0, left) == 1u);
-        CHECK(loaded.simulation.key_events == std::vector<host::KeyEventSent>{{b.key_event, 0}});
+        CHECK(loaded.services.key_events == std::vector<host::KeyEventSent>{{b.key_event, 0}});
         CHECK(button.click(0, right) == std::nullopt);  // left click only
     }
 }
@@ -177,27 +177,27 @@ TEST_CASE("host switches show the host's state and send the host's toggle") {
         const bool landing = c.token == 14;
         for (const Reading& r : readings) {
             CAPTURE(r.token);
-            loaded.simulation.tokens.set(c.token, r.token);
+            loaded.services.tokens.set(c.token, r.token);
             gauge.update();
             CHECK(gauge.element(1).value == (landing ? r.landing_light : r.others));
         }
-        loaded.simulation.tokens.set(c.token, 1.0);
+        loaded.services.tokens.set(c.token, 1.0);
         gauge.update();
         CHECK(gauge.element(1).shown_bitmap == 4100);  // lever up
-        loaded.simulation.tokens.set(c.token, nan);
+        loaded.services.tokens.set(c.token, nan);
         gauge.update();
         if (landing) CHECK(gauge.element(1).value == 0);
         else CHECK(std::isnan(gauge.element(1).value));
 
         // A click only asks the host; the lever follows when the host's token does.
-        loaded.simulation.tokens.set(c.token, 0.0);
+        loaded.services.tokens.set(c.token, 0.0);
         gauge.update();
         CHECK(gauge.click(0, left) == 1u);
-        CHECK(loaded.simulation.key_events == std::vector<host::KeyEventSent>{{c.key_event, 0}});
+        CHECK(loaded.services.key_events == std::vector<host::KeyEventSent>{{c.key_event, 0}});
         gauge.update();
         CHECK(gauge.element(1).shown_bitmap == 4099);
         CHECK(gauge.click(0, right) == std::nullopt);
-        CHECK(loaded.simulation.key_events.size() == 1);
+        CHECK(loaded.services.key_events.size() == 1);
     }
 }
 
@@ -215,14 +215,14 @@ TEST_CASE("module switches keep their flag and send nothing") {
                                                       static_cast<int>(after_clicks[clicks]));
         }
         CHECK(gauge.click(0, right) == std::nullopt);
-        CHECK(loaded.simulation.key_events.empty());
-        CHECK(loaded.simulation.token_lookups.empty());
+        CHECK(loaded.services.key_events.empty());
+        CHECK(loaded.services.token_lookups.empty());
     }
 }
 
 TEST_CASE("the master switch starts off whatever the host's battery says") {
     test::LoadedModule loaded("mainpanel");
-    loaded.simulation.tokens.set(364, 1.0);
+    loaded.services.tokens.set(364, 1.0);
     host::Gauge battery = loaded.started("Spinac_baterie");
     host::Gauge master = loaded.started("Spinac_hlavni");
     battery.update();
@@ -236,7 +236,7 @@ TEST_CASE("the pitot switch follows the host on update and asks for the opposite
     host::Gauge pitot = loaded.started("Spinac_pitot");
 
     // Before any update the module's copy is off, whatever the host has.
-    loaded.simulation.tokens.set(13, 1.0);
+    loaded.services.tokens.set(13, 1.0);
     pitot.click(0, left);
     CHECK(loaded.key_events() == std::vector<std::uint32_t>{0x10218});
 
@@ -248,8 +248,8 @@ TEST_CASE("the pitot switch follows the host on update and asks for the opposite
     const Step steps[] = {{1.0, 1, 0x10219}, {0.0, 0, 0x10218}, {0.5, 0, 0x10218}, {1.0, 1, 0x10219}};
     for (const Step& s : steps) {
         CAPTURE(s.token);
-        loaded.simulation.key_events.clear();
-        loaded.simulation.tokens.set(13, s.token);
+        loaded.services.key_events.clear();
+        loaded.services.tokens.set(13, s.token);
         pitot.update();
         CHECK(pitot.element(1).value == s.shown);
         CHECK(pitot.click(0, left) == 1u);
@@ -278,31 +278,31 @@ TEST_CASE("the lights switch keeps two host lights in step with its flag") {
         CAPTURE(c.what);
         test::LoadedModule loaded("mainpanel");
         host::Gauge lights = loaded.started("Spinac_osvetleni");
-        loaded.simulation.tokens.set(10, c.light_10);
-        loaded.simulation.tokens.set(619, c.light_619);
+        loaded.services.tokens.set(10, c.light_10);
+        loaded.services.tokens.set(619, c.light_619);
         for (int i = 0; i < c.clicks; ++i) {
             CHECK(lights.click(0, left) == 1u);
-            CHECK(loaded.simulation.key_events.empty());  // the click only flips the flag
+            CHECK(loaded.services.key_events.empty());  // the click only flips the flag
         }
         lights.update();
         CHECK(loaded.key_events() == c.sent);
         CHECK(lights.element(1).value == c.clicks % 2);
         // Token 10 is fetched before token 619, on every update.
-        CHECK(loaded.simulation.token_lookups == std::vector<std::uint32_t>{10, 619});
+        CHECK(loaded.services.token_lookups == std::vector<std::uint32_t>{10, 619});
     }
 }
 
 TEST_CASE("with an aircraft answering, the lights settle after one update") {
     test::LoadedModule loaded("mainpanel");
-    host::Aircraft aircraft(loaded.simulation);
+    host::Aircraft aircraft(loaded.services);
     host::Gauge lights = loaded.started("Spinac_osvetleni");
     lights.click(0, left);
     lights.update();
     CHECK(loaded.key_events() == std::vector<std::uint32_t>{0x100D6, 0x1034B});
-    CHECK(loaded.simulation.tokens.get(10) == 1.0);
-    CHECK(loaded.simulation.tokens.get(619) == 1.0);
+    CHECK(loaded.services.tokens.get(10) == 1.0);
+    CHECK(loaded.services.tokens.get(619) == 1.0);
     lights.update();
-    CHECK(loaded.simulation.key_events.size() == 2);
+    CHECK(loaded.services.key_events.size() == 2);
 }
 
 TEST_CASE("switch panel gauge callbacks do nothing for any service id") {
@@ -314,7 +314,7 @@ TEST_CASE("switch panel gauge callbacks do nothing for any service id") {
         for (std::int32_t id : {0, 1, 2, 3, 4, 5, 6, 7, 13, -1, 0x7FFFFFFF, std::numeric_limits<std::int32_t>::min()})
             gauge.callback(gauge.header, id, 0xFFFFFFFF);
     }
-    CHECK(loaded.simulation.key_events.empty());
-    CHECK(loaded.simulation.token_lookups.empty());
-    CHECK(loaded.simulation.service_calls.empty());
+    CHECK(loaded.services.key_events.empty());
+    CHECK(loaded.services.token_lookups.empty());
+    CHECK(loaded.services.service_calls.empty());
 }

@@ -1,0 +1,739 @@
+// The aircraft behind the panel.
+//
+// A light single-engine aircraft of one tonne: a 155 kW piston engine with a constant-speed
+// propeller, two wing tanks, a 24 V electrical system. It stands cold and dark at the end of
+// runway 24 (heading 240), 250 m above sea level, on a morning with a sea-level pressure of
+// 1020 mb. The host's updates move it on (1/18 s each); a key event takes effect at once,
+// and the tokens that follow from it settle with it (the bus voltage with the battery switch).
+//
+// KEY EVENTS (the argument is ignored; other events change nothing)
+//   0x100D7 landing light (token 14)    0x102BF strobe light (368)   0x102C0 taxi light (369)
+//   0x102C1 battery (364)               0x102C2 generator (363)      0x102F5 instrument power (740)
+//   0x100D6 navigation lights (10)      0x1034B panel lights (619)
+//       each flips its token: 1 becomes 0, anything else 1.
+//   0x10218 / 0x10219   pitot heat (13) on / off.
+//   0x1003E / 0x10042   throttle (128) 1/16 of its travel open / closed, within 0..16383.
+//   0x100E9 / 0x100EB   propeller lever (129) the same.
+//   0x100DF / 0x100DE   flaps (328) one notch down / up: 0, 5461, 10922, 16383.
+//   0x10047 / 0x1004F   elevator trim (783) 1/64 tail heavy (the bar moves toward NA OCAS) / nose
+//                       heavy (toward NA HLAVU), within -0.25..0.25.
+//   0x102E7 / 0x102E6   rudder trim (787) 1/64 right / left, within -0.25..0.25.
+//   0x10063 / 0x10062   magnetos (132) one position up / down within 0 (off), 1, 2, 3 (both); from
+//                       the start position 4, which only a token set from outside gives, down gives 3.
+//   0x101A3 / 0x101A4 / 0x101A5 / 0x101A6   fuel selector (307): off 0 / both 1 / left 2 / right 3.
+//   0x100D8             brakes (323) at 32767 for half a second, then released over a quarter second.
+//   0x10328             primer: one stroke into the cylinders, up to five; they evaporate at one
+//                       stroke in 100 s while the engine stands, and it counts as primed while more
+//                       than half a stroke is left.
+//   0x101EB             starter: turns the engine for the next 0.6 s, if the battery is on with at
+//                       least 22 V in it (40 % of its charge) and the engine is not running; it stops
+//                       when the battery is switched off.
+//   0x10355             exit: opens or closes it.
+//   0x10174 / 0x10173   switch panel window / centre panel window: opens or closes it.
+//   0x1015B / 0x1015C   altimeter setting (75) 1 mb up / down within 930..1100.
+//   0x10065 / 0x10064   radio frequency (23) 1 MHz up / down: 118 to 136 and round, kilohertz kept.
+//   0x10067 / 0x10066   radio 25 kHz up / down: .000 to .975 and round, megahertz kept. A frequency
+//                       off the band or between channels first comes to the nearest channel.
+//   0x10344             the radio's active/standby swap, sent around each tuning step of the main
+//                       panel's radio; this set has one frequency, so it changes nothing.
+//   0x100AB             radio volume knob: the radio on or off.
+//   0x10073..0x10076 / 0x10397..0x1039A   transponder (38) digit 1..4 (from the left) up / down,
+//                       0 to 7 and round; the other digits kept.
+//   0x10155 / 0x10156   heading indicator knob, middle band: the gyro's heading (84) 1 degree
+//                       right / left of the compass.
+//   0x10157 / 0x10158   heading indicator knob, upper / lower band: its index (855) 1 degree right / left.
+//   0x1030E / 0x1030F   attitude indicator knob: the miniature aircraft (612) 5 up / down within -50..50.
+//   0x1007C / 0x1007B   clock setting knob: the time of day one minute on / back.
+//
+// TOKENS THE AIRCRAFT WRITES at every update (unless held: then the gauges see the value set)
+//   Electrics. 753 bus voltage: 28.5 V from the generator while its switch (363) is on and the engine
+//     turns 1400 rpm or more; else the battery's (364) 20 to 25 V by its charge (25 Ah) less 0.02 V
+//     per ampere drawn; else 0. 750 load current while the bus is live (12 V or more): 1 A, instruments
+//     (740) 4, landing light 9, taxi 6, strobe 2, navigation 3, panel 1, pitot heat 8, radio 2,
+//     starter 150. 754 generator current: the load and the battery's charge (up to 20 A while it is
+//     low). 755 instrument power: 1 while the bus is live and the instrument switch (740) is on.
+//   Engine. 390 rpm; 136 the same raw (rpm × 16000 / (0.25 × 154)); 154 the scaler, 16384.
+//     Running it idles at 600 rpm and speeds up with throttle (2200 rpm over the travel) and airspeed
+//     (8 rpm per m/s), held by the governor at 1900 to 2700 rpm by the propeller lever; one magneto
+//     alone (1 or 2) costs 80 rpm. The starter turns it at 250 rpm; it catches after 0.3 s of turning
+//     with the magnetos on (1 to 4), fuel in the lines, and primed or warm (head above 50 °C), which
+//     uses up the priming. It stops with the magnetos off or when the fuel in the lines runs out
+//     (3 s after the selected tanks stop supplying it). Stopped in flight it windmills at 8 rpm per m/s,
+//     at most 1500.
+//     152 manifold pressure (inHg × 1024): the outside air's while stopped, 20 to 100 % of it by the
+//     throttle while running. Power = manifold pressure / 101.325 kPa × rpm / 2700.
+//     146 (°F) and 415 (°R) cylinder head: toward the air's temperature stopped, toward 60 °C above it
+//     plus 130 at full power, less 0.6 per m/s of airspeed over 20, running (40 s; 4 min stopped).
+//     147 (16384 = 140 °C) and 416 (°R) oil: toward 45 °C above the air plus 45 at full power
+//     (90 s; 10 min stopped). 148 (16384 = 55 psi) and 418 (psf) oil pressure: 20 psi plus 40 at
+//     2700 rpm, a quarter more while the oil is cold; 5 psi on the starter. 425 fuel pressure (psf):
+//     the engine pump's 1400 psf from 800 rpm, while fuel is in the lines.
+//   Fuel. Two tanks of 20 US gal (292 left, 298 right), full at the start; 291 and 297 the levels
+//     (8388607 full), 304 and 303 the gallons left and right. The engine burns 2.5 + 14 × power US
+//     gal/h from the selected tank, half from each on both (all from one when the other is dry).
+//   Flight. 61 indicated airspeed (knots), 65 vertical speed (1/256 m/s), 74 indicated altitude (feet,
+//     or metres while 335 reads exactly 2.0): true altitude less 8.3 m per mb the setting (75) is
+//     below 1020. 78 pitch (degrees, nose down positive), 80 bank (degrees, right wing down positive),
+//     83 magnetic heading (0 to 360), 84 the heading indicator's (83 turned by its knob), 70 turn rate
+//     (1/256 degree a second, right positive), 69 ball (-127..127, right positive): 0 on the ground;
+//     in the air the engine's pull, 0.25 × power × 30 m/s over the airspeed, less 2.5 × rudder trim.
+//     351 load factor (1/625 g).
+//   Clock. 557 time of day in seconds from 09:30:00; 3, 4, 5 its whole hours, minutes and seconds.
+//   Brakes. 323 falls back to 0 once the brakes are let go (see 0x100D8).
+// Tokens it only reads: the switches and lights, 128, 129, 132, 307, 328, 787, 323, 75 and 335.
+// 783, 855 and 612 are moved by their knobs only. At the start: everything off and closed, the
+// propeller lever (129) fully up, the altimeter at 1013 mb, 335 at 2.0 (as a metric cockpit sets
+// it), the radio on 122.800 (0x2280), the transponder on 7000, the index (855) on the runway's 240.
+//
+// FLIGHT. A point mass of 1000 kg with 14 m² of wing in the standard atmosphere. Lift coefficient
+// 0.25 + 5 per radian of angle of attack (pitch less flight path), +0.35 with full flaps, at most
+// 1.4 (+0.4); drag coefficient 0.04 (+0.04 flaps) + 0.06 × lift coefficient². Thrust 0.8 × 155 kW ×
+// power / airspeed, at most 2500 N × power. On the ground: rolling friction 0.03 of the weight the
+// wheels carry, 0.5 more with full brakes; the nose stays down below 80 km/h and under 12 degrees
+// above it, and the wings level;
+// off the ground once lift exceeds weight, back on it at the field's height. In the air the speed
+// follows thrust, drag and the slope, the flight path bends with lift against weight, the heading
+// with the sideways part of the lift.
+//
+// PILOT (no key events: the scenario's `fly`). Pitch and bank move toward what the pilot holds,
+// at 1.5 × the difference a second, at most 4 and 15 degrees a second. Flying to a heading he
+// banks 1.5 degrees per degree to go, at most 25, and rolls out on it. Flying to an altitude he
+// moves the nose (between -10 and 12 degrees) at 0.5 degree a second per m/s of vertical speed
+// short of 0.1 m/s per metre to go (at most 5 up, 4 down), and lowers it at 0.5 degree a second
+// per m/s of indicated airspeed below 33 m/s (120 km/h). He holds the attitude himself, so the
+// elevator trim changes nothing but its indicator.
+#include "host/aircraft/aircraft.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+namespace host {
+
+namespace {
+
+namespace token {
+constexpr std::uint32_t clock_hours = 3, clock_minutes = 4, clock_seconds = 5;
+constexpr std::uint32_t navigation_lights = 10, pitot_heat = 13, landing_light = 14;
+constexpr std::uint32_t radio_frequency = 23, transponder_code = 38;
+constexpr std::uint32_t indicated_airspeed = 61, vertical_speed = 65, ball = 69, turn_rate = 70;
+constexpr std::uint32_t indicated_altitude = 74, altimeter_setting = 75, pitch = 78, bank = 80;
+constexpr std::uint32_t magnetic_heading = 83, gyro_heading = 84;
+constexpr std::uint32_t throttle = 128, propeller = 129, magnetos = 132, engine_speed_raw = 136;
+constexpr std::uint32_t cylinder_head_fahrenheit = 146, oil_temperature_raw = 147, oil_pressure_raw = 148;
+constexpr std::uint32_t manifold_pressure = 152, engine_speed_scaler = 154;
+constexpr std::uint32_t left_level = 291, left_capacity = 292, right_level = 297, right_capacity = 298;
+constexpr std::uint32_t right_gallons = 303, left_gallons = 304, fuel_selector = 307;
+constexpr std::uint32_t brakes = 323, flaps = 328, measurement_system = 335, load_factor = 351;
+constexpr std::uint32_t generator_switch = 363, battery_switch = 364, strobe_light = 368, taxi_light = 369;
+constexpr std::uint32_t engine_rpm = 390, cylinder_head_rankine = 415, oil_temperature_rankine = 416;
+constexpr std::uint32_t oil_pressure_psf = 418, fuel_pressure = 425, time_of_day = 557;
+constexpr std::uint32_t miniature_aircraft = 612, panel_lights = 619, instrument_switch = 740;
+constexpr std::uint32_t load_current = 750, bus_voltage = 753, generator_current = 754, instrument_power = 755;
+constexpr std::uint32_t elevator_trim = 783, rudder_trim = 787, heading_index = 855;
+}  // namespace token
+
+namespace key {
+constexpr std::uint32_t throttle_open = 0x1003E, throttle_close = 0x10042;
+constexpr std::uint32_t propeller_up = 0x100E9, propeller_down = 0x100EB;
+constexpr std::uint32_t flaps_down = 0x100DF, flaps_up = 0x100DE;
+constexpr std::uint32_t elevator_trim_tail_heavy = 0x10047, elevator_trim_nose_heavy = 0x1004F;
+constexpr std::uint32_t rudder_trim_right = 0x102E7, rudder_trim_left = 0x102E6;
+constexpr std::uint32_t magnetos_up = 0x10063, magnetos_down = 0x10062;
+constexpr std::uint32_t fuel_off = 0x101A3, fuel_both = 0x101A4, fuel_left = 0x101A5, fuel_right = 0x101A6;
+constexpr std::uint32_t brakes = 0x100D8, primer = 0x10328, starter = 0x101EB, exit = 0x10355;
+constexpr std::uint32_t switch_panel_window = 0x10174, centre_panel_window = 0x10173;
+constexpr std::uint32_t pitot_heat_on = 0x10218, pitot_heat_off = 0x10219;
+constexpr std::uint32_t altimeter_up = 0x1015B, altimeter_down = 0x1015C;
+constexpr std::uint32_t radio_megahertz_up = 0x10065, radio_megahertz_down = 0x10064;
+constexpr std::uint32_t radio_kilohertz_up = 0x10067, radio_kilohertz_down = 0x10066;
+constexpr std::uint32_t radio_swap = 0x10344, radio_volume = 0x100AB;
+constexpr std::uint32_t transponder_up[] = {0x10073, 0x10074, 0x10075, 0x10076};
+constexpr std::uint32_t transponder_down[] = {0x10397, 0x10398, 0x10399, 0x1039A};
+constexpr std::uint32_t gyro_heading_right = 0x10155, gyro_heading_left = 0x10156;
+constexpr std::uint32_t heading_index_right = 0x10157, heading_index_left = 0x10158;
+constexpr std::uint32_t miniature_aircraft_up = 0x1030E, miniature_aircraft_down = 0x1030F;
+constexpr std::uint32_t clock_minute_on = 0x1007C, clock_minute_back = 0x1007B;
+}  // namespace key
+
+// Switches and lights whose key event flips their token.
+struct Toggle {
+    std::uint32_t key_event, token;
+};
+constexpr Toggle toggles[] = {
+    {0x100D7, token::landing_light},     {0x102BF, token::strobe_light},      {0x102C0, token::taxi_light},
+    {0x102C1, token::battery_switch},    {0x102C2, token::generator_switch},  {0x102F5, token::instrument_switch},
+    {0x100D6, token::navigation_lights}, {0x1034B, token::panel_lights},
+};
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double gravity = 9.80665;
+constexpr double field_elevation = 250;  // metres
+constexpr double runway_heading = 240;
+constexpr double sea_level_pressure = 1020;  // mb, today's
+constexpr double metres_per_millibar = 8.3;
+constexpr double start_time_of_day = 9.5 * 3600;
+
+constexpr double lever_travel = 16383;
+constexpr double lever_step = lever_travel / 16;
+constexpr double flap_notch = lever_travel / 3;
+constexpr double trim_step = 1.0 / 64, trim_limit = 0.25;
+constexpr double brake_full = 32767;
+
+constexpr double mass = 1000, wing_area = 14;
+constexpr double full_power_watts = 155000, propeller_efficiency = 0.8, static_thrust = 2500;
+constexpr double rotation_speed = 80 / 3.6;  // m/s
+
+constexpr double tank_capacity = 20;  // US gallons
+constexpr double battery_capacity = 25;  // ampere-hours
+constexpr double generator_voltage = 28.5, live_bus_voltage = 12, starter_voltage = 22;
+constexpr double generator_cut_in_rpm = 1400;
+constexpr double fuel_line_seconds = 3;
+
+double to_radians(double degrees) { return degrees * pi / 180; }
+double to_degrees(double radians) { return radians * 180 / pi; }
+
+// An input token's value within its range; a value that is not a number counts as `low`.
+double within(double value, double low, double high) { return std::isnan(value) ? low : std::clamp(value, low, high); }
+
+double finite_or_zero(double value) { return std::isfinite(value) ? value : 0; }
+
+bool is_on(double switch_value) { return switch_value > 0 || switch_value < 0; }
+
+// First-order lag toward a target.
+double approach(double value, double target, double time_constant, double seconds) {
+    return value + (target - value) * (1 - std::exp(-seconds / time_constant));
+}
+
+// 0 to 360, 360 excluded.
+double compass(double heading) {
+    const double wrapped = std::fmod(heading, 360.0);
+    return wrapped < 0 ? wrapped + 360 : wrapped;
+}
+
+// The shorter way from one heading to another, -180 to 180.
+double turn_to(double from, double to) {
+    const double difference = compass(to - from);
+    return difference > 180 ? difference - 360 : difference;
+}
+
+double pressure_ratio(double altitude) { return std::pow(1 - 2.25577e-5 * std::clamp(altitude, -1000.0, 20000.0), 5.25588); }
+double air_density(double altitude) { return 1.225 * std::pow(1 - 2.25577e-5 * std::clamp(altitude, -1000.0, 20000.0), 4.25588); }
+double air_temperature(double altitude) { return 15 - 0.0065 * altitude; }  // °C
+
+double rankine(double celsius) { return (celsius + 273.15) * 1.8; }
+
+double battery_voltage_unloaded(double charge) { return 20 + 5 * charge / battery_capacity; }
+
+// The radio's channel: megahertz 118..136 and 25 kHz steps 0..39.
+struct Channel {
+    int megahertz, step;
+};
+
+// From four packed decimal digits (tens and units of megahertz, two decimals; a final 2 or 7
+// stands for 25 or 75 kHz); a value off the band or between channels comes to the nearest one.
+Channel channel_of(std::int32_t packed) {
+    const auto digits = static_cast<std::uint32_t>(packed);
+    const int tens = static_cast<int>(digits >> 12 & 0xF), units = static_cast<int>(digits >> 8 & 0xF);
+    const int tenths = static_cast<int>(digits >> 4 & 0xF), last = static_cast<int>(digits & 0xF);
+    const int quarter = last >= 7 ? 3 : last >= 5 ? 2 : last >= 2 ? 1 : 0;
+    return {std::clamp(100 + tens * 10 + units, 118, 136), std::min(tenths, 9) * 4 + quarter};
+}
+
+std::int32_t packed_frequency(Channel channel) {
+    constexpr int last_digit[] = {0, 2, 5, 7};
+    const int tens = (channel.megahertz - 100) / 10, units = channel.megahertz % 10;
+    return tens << 12 | units << 8 | (channel.step / 4) << 4 | last_digit[channel.step % 4];
+}
+
+std::int32_t tune(std::int32_t packed, int megahertz, int steps) {
+    Channel channel = channel_of(packed);
+    channel.megahertz = 118 + (channel.megahertz - 118 + megahertz + 19) % 19;
+    channel.step = (channel.step + steps + 40) % 40;
+    return packed_frequency(channel);
+}
+
+// One transponder digit (0 leftmost) one up or down, 0 to 7 and round; a digit of 8 or 9
+// goes to 0 up and to 7 down.
+std::int32_t turn_transponder_digit(std::int32_t code, int digit, int direction) {
+    const auto digits = static_cast<std::uint32_t>(code);
+    const int shift = 12 - 4 * digit;
+    const std::uint32_t d = digits >> shift & 0xF;
+    const std::uint32_t turned = direction > 0 ? (d >= 7 ? 0 : d + 1) : (d == 0 || d > 7 ? 7 : d - 1);
+    return static_cast<std::int32_t>((digits & ~(0xFu << shift)) | turned << shift);
+}
+
+// What the pilot and the switches have set, read from the tokens at each step.
+struct Controls {
+    double throttle, propeller, flaps, rudder_trim, brakes;  // fractions; the trim -0.25..0.25
+    int magnetos, fuel_selector;
+    bool battery, generator, instruments, landing_light, taxi_light, strobe_light, navigation_lights, panel_lights,
+        pitot_heat;
+};
+
+Controls read_controls(const TokenStore& tokens) {
+    return {
+        .throttle = within(tokens.get(token::throttle) / lever_travel, 0, 1),
+        .propeller = within(tokens.get(token::propeller) / lever_travel, 0, 1),
+        .flaps = within(tokens.get(token::flaps) / lever_travel, 0, 1),
+        .rudder_trim = within(tokens.get(token::rudder_trim), -trim_limit, trim_limit),
+        .brakes = within(tokens.get(token::brakes) / brake_full, 0, 1),
+        .magnetos = tokens.get_integer(token::magnetos),
+        .fuel_selector = tokens.get_integer(token::fuel_selector),
+        .battery = is_on(tokens.get(token::battery_switch)),
+        .generator = is_on(tokens.get(token::generator_switch)),
+        .instruments = is_on(tokens.get(token::instrument_switch)),
+        .landing_light = is_on(tokens.get(token::landing_light)),
+        .taxi_light = is_on(tokens.get(token::taxi_light)),
+        .strobe_light = is_on(tokens.get(token::strobe_light)),
+        .navigation_lights = is_on(tokens.get(token::navigation_lights)),
+        .panel_lights = is_on(tokens.get(token::panel_lights)),
+        .pitot_heat = is_on(tokens.get(token::pitot_heat)),
+    };
+}
+
+}  // namespace
+
+struct Aircraft::State {
+    // Flight.
+    double altitude = field_elevation;  // true, metres above sea level
+    double airspeed = 0;                // true, m/s along the path
+    double flight_path = 0;             // radians above the horizon
+    double pitch = 0;                   // degrees nose up
+    double bank = 0;                    // degrees right wing down
+    double heading = runway_heading;    // degrees magnetic
+    double turn_rate = 0;               // degrees a second to the right
+    double load_factor = 1;
+    double ball = 0;  // -1 to 1
+    bool on_ground = true;
+    // What the pilot holds or flies to.
+    double pitch_target = 0, bank_target = 0;
+    std::optional<double> heading_target, altitude_target;
+    // Engine.
+    bool running = false;
+    double rpm = 0;
+    double starter_seconds = 0;  // the starter turns while this runs down
+    double cranked_seconds = 0;  // how long the starter has turned the engine this time
+    double primer_strokes = 0;
+    double fuel_in_lines = 0;  // seconds of running the fuel in the lines gives
+    double manifold_kpa = 101.325 * pressure_ratio(field_elevation);
+    double power = 0;  // of full power
+    double cylinder_head = air_temperature(field_elevation), oil_temperature = air_temperature(field_elevation);  // °C
+    double oil_pressure = 0;   // psi
+    double fuel_pressure = 0;  // psf
+    // Fuel, US gallons.
+    double left_fuel = tank_capacity, right_fuel = tank_capacity;
+    // Electrics.
+    double battery_charge = 0.95 * battery_capacity;  // ampere-hours
+    double bus_voltage = 0, load_current = 0, generator_current = 0;
+    // Time of day, seconds.
+    double time_of_day = start_time_of_day;
+    // The rest of the host's state.
+    double gyro_offset = 0;    // degrees the heading indicator stands right of the compass
+    double brake_seconds = 0;  // the brakes stay applied for this long
+    bool switch_panel_window = false, centre_panel_window = false, exit_open = false, radio_on = false;
+};
+
+namespace {
+
+bool fuel_supplied(const Aircraft::State& s, int selector) {
+    switch (selector) {
+    case 1: return s.left_fuel > 0 || s.right_fuel > 0;
+    case 2: return s.left_fuel > 0;
+    case 3: return s.right_fuel > 0;
+    default: return false;
+    }
+}
+
+void burn(Aircraft::State& s, int selector, double gallons) {
+    auto take = [](double& tank, double wanted) {
+        const double taken = std::min(tank, wanted);
+        tank -= taken;
+        return wanted - taken;
+    };
+    if (selector == 2) take(s.left_fuel, gallons);
+    else if (selector == 3) take(s.right_fuel, gallons);
+    else if (selector == 1) {
+        const double short_left = take(s.left_fuel, gallons / 2);
+        const double short_right = take(s.right_fuel, gallons / 2 + short_left);
+        take(s.left_fuel, short_right);
+    }
+}
+
+void electrics(Aircraft::State& s, const Controls& c, double seconds) {
+    if (!c.battery) s.starter_seconds = 0;  // the starter runs on the battery alone
+    const bool generating = c.generator && s.rpm >= generator_cut_in_rpm;
+    const double unloaded = generating ? generator_voltage : c.battery ? battery_voltage_unloaded(s.battery_charge) : 0;
+    double load = 0;
+    if (unloaded >= live_bus_voltage) {
+        load = 1 + (c.instruments ? 4 : 0) + (c.landing_light ? 9 : 0) + (c.taxi_light ? 6 : 0) + (c.strobe_light ? 2 : 0) +
+               (c.navigation_lights ? 3 : 0) + (c.panel_lights ? 1 : 0) + (c.pitot_heat ? 8 : 0) + (s.radio_on ? 2 : 0) +
+               (s.starter_seconds > 0 ? 150 : 0);
+    }
+    const double charging =
+        generating && c.battery ? std::min(20.0, 0.5 + 40 * (1 - s.battery_charge / battery_capacity)) : 0;
+    double battery_current = 0;  // into the battery
+    if (generating) {
+        s.bus_voltage = generator_voltage - 0.005 * load;
+        battery_current = charging;
+    } else if (c.battery) {
+        s.bus_voltage = unloaded - 0.02 * load;
+        battery_current = -load;
+    } else {
+        s.bus_voltage = 0;
+    }
+    s.battery_charge = std::clamp(s.battery_charge + battery_current * seconds / 3600, 0.0, battery_capacity);
+    s.load_current = load;
+    s.generator_current = generating ? load + charging : 0;
+}
+
+void engine(Aircraft::State& s, const Controls& c, double seconds) {
+    const bool ignition = c.magnetos >= 1 && c.magnetos <= 4;
+    if (fuel_supplied(s, c.fuel_selector)) s.fuel_in_lines = fuel_line_seconds;
+    else if (s.running) s.fuel_in_lines = std::max(0.0, s.fuel_in_lines - seconds);
+    const bool fuel_reaches = s.fuel_in_lines > 0;
+    if (s.running && (!ignition || !fuel_reaches)) s.running = false;
+
+    const bool cranking = s.starter_seconds > 0;
+    if (cranking) {
+        s.cranked_seconds += seconds;
+        s.starter_seconds = std::max(0.0, s.starter_seconds - seconds);
+        const bool primed = s.primer_strokes > 0.5 || s.cylinder_head > 50;
+        if (!s.running && ignition && fuel_reaches && primed && s.cranked_seconds >= 0.3) {
+            s.running = true;
+            s.primer_strokes = 0;
+        }
+    } else {
+        s.cranked_seconds = 0;
+    }
+    if (!s.running) s.primer_strokes = std::max(0.0, s.primer_strokes - 0.01 * seconds);
+
+    double target = 0, time_constant = 1.5;
+    if (s.running) {
+        const double unloaded = 600 + 2200 * c.throttle + 8 * s.airspeed;
+        const double governed = 1900 + 800 * c.propeller;
+        target = std::min(unloaded, governed) - (c.magnetos == 1 || c.magnetos == 2 ? 80 : 0);
+        time_constant = 0.5;
+    } else if (cranking) {
+        target = 250;
+        time_constant = 0.3;
+    } else if (!s.on_ground) {
+        target = std::min(8 * s.airspeed, 1500.0);
+    }
+    s.rpm = approach(s.rpm, target, time_constant, seconds);
+    if (target == 0 && s.rpm < 1) s.rpm = 0;
+
+    const double outside_kpa = 101.325 * pressure_ratio(s.altitude);
+    s.manifold_kpa = approach(s.manifold_kpa, s.running ? outside_kpa * (0.2 + 0.8 * c.throttle) : outside_kpa, 0.3, seconds);
+    s.power = s.running ? s.manifold_kpa / 101.325 * s.rpm / 2700 : 0;
+
+    const double air = air_temperature(s.altitude);
+    if (s.running) {
+        const double cooling = 0.6 * std::max(0.0, s.airspeed - 20);
+        s.cylinder_head = approach(s.cylinder_head, air + 60 + 130 * s.power - cooling, 40, seconds);
+        s.oil_temperature = approach(s.oil_temperature, air + 45 + 45 * s.power, 90, seconds);
+    } else {
+        s.cylinder_head = approach(s.cylinder_head, air, 240, seconds);
+        s.oil_temperature = approach(s.oil_temperature, air, 600, seconds);
+    }
+    const double cold_oil = 1 + 0.25 * std::clamp((70 - s.oil_temperature) / 55, 0.0, 1.0);
+    const double oil_target = s.running ? (20 + 40 * std::min(s.rpm, 2700.0) / 2700) * cold_oil : cranking ? 5 : 0;
+    s.oil_pressure = approach(s.oil_pressure, oil_target, 0.7, seconds);
+    const double pump = (s.running || cranking) && fuel_reaches ? 1400 * std::min(1.0, s.rpm / 800) : 0;
+    s.fuel_pressure = approach(s.fuel_pressure, pump, 0.5, seconds);
+
+    if (s.running) burn(s, c.fuel_selector, (2.5 + 14 * s.power) * seconds / 3600);
+}
+
+void pilot(Aircraft::State& s, double seconds) {
+    if (s.heading_target) s.bank_target = std::clamp(1.5 * turn_to(s.heading, *s.heading_target), -25.0, 25.0);
+    if (s.altitude_target) {
+        const double vertical_speed = s.airspeed * std::sin(s.flight_path);
+        const double wanted = std::clamp(0.1 * (*s.altitude_target - s.altitude), -4.0, 5.0);
+        const double indicated = s.airspeed * std::sqrt(air_density(s.altitude) / 1.225);
+        const double rate = 0.5 * (wanted - vertical_speed) - 0.5 * std::max(0.0, 33 - indicated);
+        s.pitch_target = std::clamp(s.pitch_target + rate * seconds, -10.0, 12.0);
+    }
+    // On the ground the nose stays down until rotation speed, and the tail keeps it below 12 degrees.
+    const double pitch_target =
+        !s.on_ground ? s.pitch_target : s.airspeed < rotation_speed ? 0 : std::min(s.pitch_target, 12.0);
+    const double bank_target = s.on_ground ? 0 : s.bank_target;
+    s.pitch += std::clamp(1.5 * (pitch_target - s.pitch), -4.0, 4.0) * seconds;
+    s.bank += std::clamp(1.5 * (bank_target - s.bank), -15.0, 15.0) * seconds;
+}
+
+void fly(Aircraft::State& s, const Controls& c, double seconds) {
+    const double weight = mass * gravity;
+    const double dynamic_pressure = 0.5 * air_density(s.altitude) * s.airspeed * s.airspeed;
+    const double lift_at_zero = 0.25 + 0.35 * c.flaps, max_lift = 1.4 + 0.4 * c.flaps;
+    const double zero_lift_drag = 0.04 + 0.04 * c.flaps;
+    const double thrust = std::min(propeller_efficiency * full_power_watts * s.power / std::max(s.airspeed, 1.0),
+                                   static_thrust * s.power);
+
+    if (s.on_ground) {
+        const double lift_coefficient = std::min(lift_at_zero + 5 * to_radians(s.pitch), max_lift);
+        const double lift = dynamic_pressure * wing_area * lift_coefficient;
+        const double drag = dynamic_pressure * wing_area * (zero_lift_drag + 0.06 * lift_coefficient * lift_coefficient);
+        const double friction = std::max(0.0, weight - lift) * (0.03 + 0.5 * c.brakes);
+        const double pushing = thrust - drag;
+        if (s.airspeed > 0 || pushing > friction) s.airspeed = std::max(0.0, s.airspeed + (pushing - friction) / mass * seconds);
+        s.flight_path = 0;
+        s.turn_rate = 0;
+        s.load_factor = 1;
+        if (lift > weight) s.on_ground = false;
+        return;
+    }
+
+    const double angle_of_attack = to_radians(s.pitch) - s.flight_path;
+    const double lift_coefficient = std::clamp(lift_at_zero + 5 * angle_of_attack, -0.8, max_lift);
+    const double lift = dynamic_pressure * wing_area * lift_coefficient;
+    const double drag = dynamic_pressure * wing_area * (zero_lift_drag + 0.06 * lift_coefficient * lift_coefficient);
+    const double bank = to_radians(s.bank);
+    const double speed = std::max(s.airspeed, 5.0);
+    const double path_bend = (lift * std::cos(bank) - weight * std::cos(s.flight_path)) / (mass * speed);
+    const double turn = lift * std::sin(bank) / (mass * speed * std::max(std::cos(s.flight_path), 0.1));
+    s.airspeed = std::max(1.0, s.airspeed + ((thrust - drag) / mass - gravity * std::sin(s.flight_path)) * seconds);
+    s.altitude += speed * std::sin(s.flight_path) * seconds;
+    s.flight_path = std::clamp(s.flight_path + path_bend * seconds, -1.4, 1.4);
+    s.turn_rate = to_degrees(turn);
+    s.heading = compass(s.heading + s.turn_rate * seconds);
+    s.load_factor = lift / weight;
+    if (s.altitude <= field_elevation && s.flight_path <= 0) {
+        s.altitude = field_elevation;
+        s.flight_path = 0;
+        s.turn_rate = 0;
+        s.load_factor = 1;
+        s.on_ground = true;
+    }
+}
+
+}  // namespace
+
+Aircraft::Aircraft(HostServices& services) : services_(services), state_(std::make_unique<State>()) {
+    TokenStore& tokens = services_.tokens;
+    tokens.set(token::propeller, lever_travel);
+    tokens.set(token::altimeter_setting, 1013);
+    tokens.set(token::measurement_system, 2.0);
+    tokens.set_integer(token::radio_frequency, 0x2280);
+    tokens.set_integer(token::transponder_code, 0x7000);
+    tokens.set(token::heading_index, runway_heading);
+    services_.on_key_event = [this](HostServices&, std::uint32_t key_event) { answer(key_event); };
+    step(0);
+    publish();
+}
+
+Aircraft::~Aircraft() { services_.on_key_event = nullptr; }
+
+void Aircraft::advance(double seconds) {
+    if (!(seconds > 0)) return;
+    constexpr double longest_step = 1.0 / 18;
+    const double steps = std::ceil(std::min(seconds, 86400.0) / longest_step);
+    for (double i = 0; i < steps; ++i) step(seconds / steps);
+    publish();
+}
+
+void Aircraft::hold(std::uint32_t token) { held_.insert(token); }
+void Aircraft::release(std::uint32_t token) { held_.erase(token); }
+
+void Aircraft::load_fuel(double left_gallons, double right_gallons) {
+    if (std::isfinite(left_gallons)) state_->left_fuel = std::clamp(left_gallons, 0.0, tank_capacity);
+    if (std::isfinite(right_gallons)) state_->right_fuel = std::clamp(right_gallons, 0.0, tank_capacity);
+    publish();
+}
+
+void Aircraft::hold_pitch(double nose_up) {
+    if (!std::isfinite(nose_up)) return;
+    state_->altitude_target.reset();
+    state_->pitch_target = std::clamp(nose_up, -30.0, 30.0);
+}
+
+void Aircraft::hold_bank(double right_wing_down) {
+    if (!std::isfinite(right_wing_down)) return;
+    state_->heading_target.reset();
+    state_->bank_target = std::clamp(right_wing_down, -60.0, 60.0);
+}
+
+void Aircraft::fly_heading(double heading) {
+    if (std::isfinite(heading)) state_->heading_target = compass(heading);
+}
+
+void Aircraft::fly_altitude(double metres) {
+    if (std::isfinite(metres)) state_->altitude_target = std::clamp(metres, -400.0, 9000.0);
+}
+
+bool Aircraft::engine_running() const { return state_->running; }
+bool Aircraft::on_ground() const { return state_->on_ground; }
+bool Aircraft::exit_open() const { return state_->exit_open; }
+bool Aircraft::radio_on() const { return state_->radio_on; }
+
+bool Aircraft::window_open(PopupWindow window) const {
+    return window == PopupWindow::switch_panel ? state_->switch_panel_window : state_->centre_panel_window;
+}
+
+std::string Aircraft::summary() const {
+    const State& s = *state_;
+    const auto seconds = static_cast<long>(s.time_of_day);
+    const double vertical_speed = s.airspeed * std::sin(s.flight_path);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "%02ld:%02ld:%02ld %s at %.0f m, %.0f km/h, heading %03.0f, %s %.1f m/s; engine %s, %.0f rpm; "
+                  "fuel %.0f + %.0f l; bus %.1f V",
+                  seconds / 3600, seconds / 60 % 60, seconds % 60, s.on_ground ? "on the ground" : "flying", s.altitude,
+                  s.airspeed * 3.6, std::floor(s.heading), vertical_speed < 0 ? "descending" : "climbing",
+                  std::fabs(vertical_speed), s.running ? "running" : "stopped", s.rpm, s.left_fuel * 3.785412,
+                  s.right_fuel * 3.785412, s.bus_voltage);
+    return line;
+}
+
+void Aircraft::answer(std::uint32_t key_event) {
+    TokenStore& tokens = services_.tokens;
+    State& s = *state_;
+    auto step_token = [&](std::uint32_t token, double by, double low, double high) {
+        tokens.set(token, within(tokens.get(token) + by, low, high));
+    };
+    auto select_fuel = [&](int selector) { tokens.set_integer(token::fuel_selector, selector); };
+
+    for (const Toggle& toggle : toggles)
+        if (toggle.key_event == key_event) tokens.set(toggle.token, tokens.get(toggle.token) == 1.0 ? 0.0 : 1.0);
+    for (int digit = 0; digit < 4; ++digit) {
+        if (key_event == key::transponder_up[digit] || key_event == key::transponder_down[digit])
+            tokens.set_integer(token::transponder_code,
+                               turn_transponder_digit(tokens.get_integer(token::transponder_code), digit,
+                                                      key_event == key::transponder_up[digit] ? 1 : -1));
+    }
+    const std::int32_t magnetos = std::clamp(tokens.get_integer(token::magnetos), 0, 4);
+    const std::int32_t frequency = tokens.get_integer(token::radio_frequency);
+
+    switch (key_event) {
+    case key::pitot_heat_on: tokens.set(token::pitot_heat, 1); break;
+    case key::pitot_heat_off: tokens.set(token::pitot_heat, 0); break;
+    case key::throttle_open: step_token(token::throttle, lever_step, 0, lever_travel); break;
+    case key::throttle_close: step_token(token::throttle, -lever_step, 0, lever_travel); break;
+    case key::propeller_up: step_token(token::propeller, lever_step, 0, lever_travel); break;
+    case key::propeller_down: step_token(token::propeller, -lever_step, 0, lever_travel); break;
+    case key::flaps_down: step_token(token::flaps, flap_notch, 0, lever_travel); break;
+    case key::flaps_up: step_token(token::flaps, -flap_notch, 0, lever_travel); break;
+    case key::elevator_trim_tail_heavy: step_token(token::elevator_trim, trim_step, -trim_limit, trim_limit); break;
+    case key::elevator_trim_nose_heavy: step_token(token::elevator_trim, -trim_step, -trim_limit, trim_limit); break;
+    case key::rudder_trim_right: step_token(token::rudder_trim, trim_step, -trim_limit, trim_limit); break;
+    case key::rudder_trim_left: step_token(token::rudder_trim, -trim_step, -trim_limit, trim_limit); break;
+    case key::magnetos_up: tokens.set_integer(token::magnetos, magnetos < 3 ? magnetos + 1 : magnetos); break;
+    case key::magnetos_down: tokens.set_integer(token::magnetos, magnetos > 0 ? magnetos - 1 : 0); break;
+    case key::fuel_off: select_fuel(0); break;
+    case key::fuel_both: select_fuel(1); break;
+    case key::fuel_left: select_fuel(2); break;
+    case key::fuel_right: select_fuel(3); break;
+    case key::brakes:
+        tokens.set(token::brakes, brake_full);
+        s.brake_seconds = 0.5;
+        break;
+    case key::primer: s.primer_strokes = std::min(s.primer_strokes + 1, 5.0); break;
+    case key::starter:
+        if (!s.running && is_on(tokens.get(token::battery_switch)) &&
+            battery_voltage_unloaded(s.battery_charge) >= starter_voltage)
+            s.starter_seconds = 0.6;
+        break;
+    case key::exit: s.exit_open = !s.exit_open; break;
+    case key::switch_panel_window: s.switch_panel_window = !s.switch_panel_window; break;
+    case key::centre_panel_window: s.centre_panel_window = !s.centre_panel_window; break;
+    case key::altimeter_up: step_token(token::altimeter_setting, 1, 930, 1100); break;
+    case key::altimeter_down: step_token(token::altimeter_setting, -1, 930, 1100); break;
+    case key::radio_megahertz_up: tokens.set_integer(token::radio_frequency, tune(frequency, 1, 0)); break;
+    case key::radio_megahertz_down: tokens.set_integer(token::radio_frequency, tune(frequency, -1, 0)); break;
+    case key::radio_kilohertz_up: tokens.set_integer(token::radio_frequency, tune(frequency, 0, 1)); break;
+    case key::radio_kilohertz_down: tokens.set_integer(token::radio_frequency, tune(frequency, 0, -1)); break;
+    case key::radio_swap: break;
+    case key::radio_volume: s.radio_on = !s.radio_on; break;
+    case key::gyro_heading_right: s.gyro_offset = compass(s.gyro_offset + 1); break;
+    case key::gyro_heading_left: s.gyro_offset = compass(s.gyro_offset - 1); break;
+    case key::heading_index_right:
+        tokens.set(token::heading_index, compass(finite_or_zero(tokens.get(token::heading_index)) + 1));
+        break;
+    case key::heading_index_left:
+        tokens.set(token::heading_index, compass(finite_or_zero(tokens.get(token::heading_index)) - 1));
+        break;
+    case key::miniature_aircraft_up: step_token(token::miniature_aircraft, 5, -50, 50); break;
+    case key::miniature_aircraft_down: step_token(token::miniature_aircraft, -5, -50, 50); break;
+    case key::clock_minute_on: s.time_of_day = std::fmod(s.time_of_day + 60, 86400.0); break;
+    case key::clock_minute_back: s.time_of_day = std::fmod(s.time_of_day - 60 + 86400, 86400.0); break;
+    default: break;
+    }
+    step(0);
+    publish();
+}
+
+void Aircraft::step(double seconds) {
+    State& s = *state_;
+    const Controls controls = read_controls(services_.tokens);
+    s.time_of_day = std::fmod(s.time_of_day + seconds, 86400.0);
+    electrics(s, controls, seconds);
+    engine(s, controls, seconds);
+    pilot(s, seconds);
+    fly(s, controls, seconds);
+
+    const double slip = s.on_ground ? 0 : 0.25 * s.power * 30 / std::max(s.airspeed, 30.0) - 2.5 * controls.rudder_trim;
+    s.ball = approach(s.ball, std::clamp(slip, -1.0, 1.0), 0.5, seconds);
+
+    if (s.brake_seconds > 0) {
+        s.brake_seconds = std::max(0.0, s.brake_seconds - seconds);
+    } else if (controls.brakes > 0) {
+        write(token::brakes, std::max(0.0, (controls.brakes - 4 * seconds) * brake_full));
+    }
+}
+
+void Aircraft::write(std::uint32_t token, double value) {
+    if (!held_.contains(token)) services_.tokens.set(token, value);
+}
+
+void Aircraft::publish() {
+    const State& s = *state_;
+    const TokenStore& tokens = services_.tokens;
+    const double day = s.time_of_day;
+    write(token::time_of_day, day);
+    write(token::clock_hours, std::floor(day / 3600));
+    write(token::clock_minutes, std::floor(std::fmod(day, 3600) / 60));
+    write(token::clock_seconds, std::floor(std::fmod(day, 60)));
+
+    const bool bus_live = s.bus_voltage >= live_bus_voltage;
+    write(token::bus_voltage, s.bus_voltage);
+    write(token::load_current, s.load_current);
+    write(token::generator_current, s.generator_current);
+    write(token::instrument_power, bus_live && is_on(tokens.get(token::instrument_switch)) ? 1 : 0);
+
+    write(token::engine_rpm, s.rpm);
+    write(token::engine_speed_scaler, 16384);
+    write(token::engine_speed_raw, s.rpm * 16000 / (0.25 * 16384));
+    write(token::manifold_pressure, s.manifold_kpa / 3.386389 * 1024);
+    write(token::cylinder_head_fahrenheit, s.cylinder_head * 9 / 5 + 32);
+    write(token::cylinder_head_rankine, rankine(s.cylinder_head));
+    write(token::oil_temperature_raw, s.oil_temperature * 16384 / 140);
+    write(token::oil_temperature_rankine, rankine(s.oil_temperature));
+    write(token::oil_pressure_raw, s.oil_pressure * 16384 / 55);
+    write(token::oil_pressure_psf, s.oil_pressure * 144);
+    write(token::fuel_pressure, s.fuel_pressure);
+
+    write(token::left_capacity, tank_capacity);
+    write(token::right_capacity, tank_capacity);
+    write(token::left_level, s.left_fuel / tank_capacity * 8388607);
+    write(token::right_level, s.right_fuel / tank_capacity * 8388607);
+    write(token::left_gallons, s.left_fuel);
+    write(token::right_gallons, s.right_fuel);
+
+    const double indicated_airspeed = s.airspeed * std::sqrt(air_density(s.altitude) / 1.225);
+    const double setting = within(tokens.get(token::altimeter_setting), 930, 1100);
+    const double indicated_metres = s.altitude - (sea_level_pressure - setting) * metres_per_millibar;
+    const bool metric = tokens.get(token::measurement_system) == 2.0;
+    write(token::indicated_airspeed, indicated_airspeed / 0.514444);
+    write(token::vertical_speed, s.airspeed * std::sin(s.flight_path) * 256);
+    write(token::indicated_altitude, metric ? indicated_metres : indicated_metres * 3.28084);
+    write(token::pitch, -s.pitch);
+    write(token::bank, s.bank);
+    write(token::magnetic_heading, s.heading);
+    write(token::gyro_heading, compass(s.heading + s.gyro_offset));
+    write(token::turn_rate, s.turn_rate * 256);
+    write(token::ball, s.ball * 127);
+    write(token::load_factor, s.load_factor * 625);
+}
+
+}  // namespace host

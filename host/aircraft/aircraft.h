@@ -1,0 +1,67 @@
+#pragma once
+// The aircraft behind the panel: a small single-engine piston aircraft that gives the
+// panel's key events their effects on the host's tokens and moves its tokens on as time
+// passes. A model, not a flight dynamics engine; aircraft.cpp lists, token by token and
+// key event by key event, what it does.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "host/runtime/host_services.h"
+
+namespace host {
+
+enum class PopupWindow { switch_panel, centre_panel };
+
+class Aircraft {
+public:
+    // Cold and dark at the runway's end; answers the key events the modules send from now on.
+    explicit Aircraft(HostServices& services);
+    ~Aircraft();
+    Aircraft(const Aircraft&) = delete;
+    Aircraft& operator=(const Aircraft&) = delete;
+
+    // Moves the aircraft on by this many seconds (at most a day), in steps of at most one host
+    // update; anything but a positive number of seconds changes nothing.
+    void advance(double seconds);
+
+    // A token set from outside stays as set: the aircraft stops writing it (its own state
+    // goes on) until it is released.
+    void hold(std::uint32_t token);
+    void release(std::uint32_t token);
+
+    // Fills or drains the tanks to these many US gallons each (at most 20).
+    void load_fuel(double left_gallons, double right_gallons);
+
+    // The pilot's hands on what has no key event. Pitch in degrees nose up, bank in degrees
+    // right wing down; or a heading (degrees) or an altitude (metres above sea level) to
+    // fly to and hold, which the pilot works with bank and pitch.
+    void hold_pitch(double degrees);
+    void hold_bank(double degrees);
+    void fly_heading(double degrees);
+    void fly_altitude(double metres);
+
+    // The host's own state, which no gauge reads.
+    bool engine_running() const;
+    bool on_ground() const;
+    bool window_open(PopupWindow window) const;
+    bool exit_open() const;
+    bool radio_on() const;
+    // One line: time of day, where and how fast the aircraft goes, the engine, fuel and bus.
+    std::string summary() const;
+
+    struct State;
+
+private:
+    void answer(std::uint32_t key_event);
+    void step(double seconds);
+    void publish();
+    void write(std::uint32_t token, double value);
+
+    HostServices& services_;
+    std::unique_ptr<State> state_;
+    std::set<std::uint32_t> held_;
+};
+
+}  // namespace host

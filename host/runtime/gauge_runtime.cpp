@@ -1,0 +1,312 @@
+#include "host/runtime/gauge_runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "host/formats/host_error.h"
+
+namespace host {
+
+std::int32_t to_int32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+double table_angle(const std::vector<NonlinearityPoint>& table, PixelPoint pivot, double value) {
+    if (table.empty()) return 0;
+    auto bearing = [&](const NonlinearityPoint& p) {
+        return std::atan2(double(p.y) - pivot.y, double(p.x) - pivot.x) * 180.0 / M_PI;
+    };
+    // Unwrapped bearings: each step takes the shorter arc from its neighbour.
+    std::vector<double> angles{bearing(table[0])};
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        double step = bearing(table[i]) - bearing(table[i - 1]);
+        while (step > 180.0) step -= 360.0;
+        while (step <= -180.0) step += 360.0;
+        angles.push_back(angles.back() + step);
+    }
+    const bool descending = table.back().value < table.front().value;
+    const double low = descending ? table.back().value : table.front().value;
+    const double high = descending ? table.front().value : table.back().value;
+    if (std::isnan(value)) value = table.front().value;
+    value = std::clamp(value, low, high);
+    for (std::size_t i = 0; i + 1 < table.size(); ++i) {
+        const double a = table[i].value, b = table[i + 1].value;
+        if (value < std::min(a, b) || value > std::max(a, b)) continue;
+        const double t = a == b ? 0.0 : (value - a) / (b - a);
+        return angles[i] + t * (angles[i + 1] - angles[i]);
+    }
+    return angles.back();
+}
+
+std::string format_message_inserts(const std::string& format, const std::vector<InsertArgument>& arguments) {
+    std::string out;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        std::size_t number = 0;
+        while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])) && number < 100)
+            number = number * 10 + static_cast<std::size_t>(format[j++] - '0');
+        if (j == i + 1 || number == 0 || number > arguments.size())
+            throw HostError("tooltip format \"" + format + "\" has an insert without its argument");
+        std::string kind = "s";
+        if (j < format.size() && format[j] == '!') {
+            const std::size_t end = format.find('!', j + 1);
+            if (end == std::string::npos) throw HostError("tooltip format \"" + format + "\" has an unclosed insert");
+            kind = format.substr(j + 1, end - j - 1);
+            j = end + 1;
+        }
+        const InsertArgument& argument = arguments[number - 1];
+        if (kind == "d" || kind == "i") out += std::to_string(argument.number);
+        else if (kind == "s") out += argument.text;
+        else throw HostError("tooltip format \"" + format + "\" has an unknown insert !" + kind + "!");
+        i = j - 1;
+    }
+    return out;
+}
+
+Gauge::Gauge(Module& module, const GaugeDecl& declaration, HostServices& services)
+    : module_(&module), decl_(&declaration), services_(&services), states_(declaration.elements.size()) {
+    // The elements keep the buffers' addresses, so the buffers must never move.
+    text_buffers_.reserve(static_cast<std::size_t>(std::count_if(
+        declaration.elements.begin(), declaration.elements.end(),
+        [](const ElementDecl& element) { return element.kind == ElementKind::string; })));
+    for (const ElementDecl& element : declaration.elements) {
+        if (element.kind != ElementKind::string) continue;
+        text_buffers_.emplace_back();
+        text_buffers_.back().fill('\0');
+        element_as<StringElement>(element.header).text = text_buffers_.back().data();
+    }
+}
+
+Gauge::Gauge(Module& module, std::string_view name, HostServices& services)
+    : Gauge(module, module.gauge(name), services) {}
+
+void Gauge::start() {
+    if (decl_->callback == nullptr) return;
+    decl_->callback(decl_->header, service_id::gauge_start_2, 0);
+    decl_->callback(decl_->header, service_id::gauge_start_4, 0);
+}
+
+void Gauge::update() {
+    if (decl_->callback != nullptr) decl_->callback(decl_->header, service_id::update, 0);
+    for (std::size_t i = 0; i < states_.size(); ++i) update_element(i);
+}
+
+void Gauge::refresh(TokenVar& var) {
+    if (var.token != 0) services_->tokens.fill(var);
+}
+
+// A channel's value: its callback's, or without one its token's, or 0.
+double Gauge::channel(TokenVar& var, ElementCallback callback, ElementHeader* header) {
+    if (callback != nullptr) return callback(header);
+    if (var.token == 0) return 0;
+    return TokenStore::is_integer_token(var.token) ? var.value.integer : var.value.number;
+}
+
+void Gauge::update_element(std::size_t index) {
+    const ElementDecl& element = decl_->elements[index];
+    ElementHeader* header = element.header;
+    ElementState& state = states_[index];
+    switch (element.kind) {
+    case ElementKind::static_image: break;
+    case ElementKind::needle: {
+        auto& needle = element_as<NeedleElement>(header);
+        refresh(needle.token_var);
+        state.value = channel(needle.token_var, needle.callback, header);
+        double target = element.nonlinearity.empty() ? state.value
+                                                     : table_angle(element.nonlinearity, header->position, state.value);
+        if (!std::isfinite(target)) target = 0;
+        const double limit = needle.max_degrees_per_update;
+        if (state.updated && limit > 0) target = std::clamp(target, state.angle - limit, state.angle + limit);
+        state.angle = target;
+        break;
+    }
+    case ElementKind::icon: {
+        auto& icon = element_as<IconElement>(header);
+        refresh(icon.token_var);
+        state.value = channel(icon.token_var, icon.callback, header);
+        // A sum beyond 32 bits names no bitmap; it holds at the end of the range.
+        state.shown_bitmap = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(std::int64_t{header->bitmap_id} + to_int32(state.value), INT32_MIN, INT32_MAX));
+        break;
+    }
+    case ElementKind::string: {
+        auto& text = element_as<StringElement>(header);
+        for (TokenVar& var : text.token_vars) refresh(var);
+        state.value = channel(text.token_vars[0], text.callback, header);
+        const char* buffer = text.text;
+        const std::size_t capacity = text_buffers_.front().size();
+        const std::size_t length = strnlen(buffer, capacity);
+        if (length == capacity)
+            throw HostError(module_->path() + ": gauge '" + decl_->name + "': text element " + std::to_string(index) +
+                            " wrote no NUL within its buffer");
+        state.text.assign(buffer, length);
+        break;
+    }
+    case ElementKind::slider: {
+        auto& slider = element_as<SliderElement>(header);
+        refresh(slider.x_token_var);
+        refresh(slider.y_token_var);
+        state.value = channel(slider.x_token_var, slider.x_callback, header);
+        state.y_value = channel(slider.y_token_var, slider.y_callback, header);
+        state.x_shift = state.value * slider.x_scale;
+        state.y_shift = state.y_value * slider.y_scale;
+        break;
+    }
+    case ElementKind::moving_image: {
+        auto& image = element_as<MovingImageElement>(header);
+        refresh(image.x_token_var);
+        refresh(image.y_token_var);
+        state.value = channel(image.x_token_var, image.x_callback, header);
+        state.y_value = channel(image.y_token_var, image.y_callback, header);
+        // How far the image has moved behind its window, from 0 at min to 1 at max.
+        auto travel = [](double v, double min, double max) {
+            if (min == max || std::isnan(v)) return 0.0;
+            return std::clamp((v - min) / (max - min), 0.0, 1.0);
+        };
+        state.x_shift = travel(state.value, image.x_min, image.x_max);
+        state.y_shift = travel(state.y_value, image.y_min, image.y_max);
+        break;
+    }
+    case ElementKind::sprite: {
+        auto& sprite = element_as<SpriteElement>(header);
+        refresh(sprite.x_token_var);
+        refresh(sprite.y_token_var);
+        refresh(sprite.rotation_token_var);
+        state.value = channel(sprite.x_token_var, sprite.x_callback, header);
+        state.y_value = channel(sprite.y_token_var, sprite.y_callback, header);
+        state.rotation_value = channel(sprite.rotation_token_var, sprite.rotation_callback, header);
+        state.x_shift = state.value * sprite.x_scale;
+        state.y_shift = state.y_value * sprite.y_scale;
+        state.angle = state.rotation_value * sprite.rotation_scale;
+        break;
+    }
+    }
+    state.updated = true;
+}
+
+std::size_t Gauge::child_area_count() const {
+    return static_cast<std::size_t>(std::count_if(decl_->mouse_areas.begin(), decl_->mouse_areas.end(),
+                                                  [](const MouseAreaDecl& a) { return a.kind == MouseRectKind::child; }));
+}
+
+std::uint32_t Gauge::dispatch(const MouseAreaDecl& area, std::uint32_t mouse_flags, int held_repeats) {
+    const PixelPoint point{area.box.x + area.box.width / 2, area.box.y + area.box.height / 2};
+    const int times = (area.mouse_flags & mouse_flag::repeat) != 0 ? 1 + std::max(0, held_repeats) : 1;
+    std::uint32_t result = 0;
+    for (int i = 0; i < times; ++i) {
+        if (area.handler != nullptr) result = area.handler(&point, mouse_flags);
+        else services_->trigger_key_event(area.event_id, 0);
+    }
+    return result;
+}
+
+std::optional<std::uint32_t> Gauge::click(std::size_t child_area, std::uint32_t mouse_flags, int held_repeats) {
+    std::size_t n = 0;
+    for (const MouseAreaDecl& area : decl_->mouse_areas) {
+        if (area.kind != MouseRectKind::child) continue;
+        if (n++ != child_area) continue;
+        if ((area.mouse_flags & mouse_flags) == 0) return std::nullopt;
+        return dispatch(area, mouse_flags, held_repeats);
+    }
+    throw HostError("gauge '" + decl_->name + "' has no child area " + std::to_string(child_area));
+}
+
+namespace {
+bool holds(const PixelBox& box, PixelPoint p) {
+    if (box.width == 0 && box.height == 0 && box.x == 0 && box.y == 0) return true;  // the whole gauge
+    return p.x >= box.x && p.y >= box.y && std::int64_t(p.x) < std::int64_t(box.x) + box.width &&
+           std::int64_t(p.y) < std::int64_t(box.y) + box.height;
+}
+}  // namespace
+
+std::optional<std::uint32_t> Gauge::click_at(PixelPoint point, std::uint32_t mouse_flags, int held_repeats) {
+    for (const MouseAreaDecl& area : decl_->mouse_areas)
+        if (area.kind == MouseRectKind::child && (area.mouse_flags & mouse_flags) != 0 && holds(area.box, point))
+            return dispatch(area, mouse_flags, held_repeats);
+    return std::nullopt;
+}
+
+Tooltip Gauge::tooltip_at(PixelPoint point) {
+    // The innermost parent area that holds the point speaks: its tooltip record if it has
+    // one, else its help id.
+    std::vector<bool> holding(decl_->mouse_areas.size(), false);
+    int innermost = -1;
+    for (std::size_t i = 0; i < decl_->mouse_areas.size(); ++i) {
+        const MouseAreaDecl& area = decl_->mouse_areas[i];
+        if (area.kind != MouseRectKind::parent) continue;
+        holding[i] = holds(area.box, point) && (area.parent == -1 || holding[area.parent]);
+        if (holding[i] && (innermost == -1 || area.depth > decl_->mouse_areas[innermost].depth))
+            innermost = static_cast<int>(i);
+    }
+    if (innermost == -1) return {};
+    for (const MouseAreaDecl& area : decl_->mouse_areas)
+        if (area.kind == MouseRectKind::tooltip && area.parent == innermost)
+            return {.help_id = 0, .text = format_tooltip(area)};
+    return {.help_id = decl_->mouse_areas[innermost].help_id, .text = std::nullopt};
+}
+
+std::string Gauge::format_tooltip(const MouseAreaDecl& area) {
+    std::vector<InsertArgument> arguments;
+    for (TooltipArg* arg : area.tooltip_args) {
+        refresh(arg->token_var);
+        const double token_value = TokenStore::is_integer_token(arg->token_var.token) ? arg->token_var.value.integer
+                                                                                       : arg->token_var.value.number;
+        InsertArgument inserted;
+        if (arg->numeric_callback != nullptr) {
+            inserted.number = to_int32(arg->numeric_callback(token_value, 0, area.record->action.tooltip_text,
+                                                             &arg->token_var, 0));
+        } else {
+            inserted.number = to_int32(token_value);
+        }
+        if (arg->string_callback != nullptr) {
+            const char* text = arg->string_callback(token_value, 0, area.record->action.tooltip_text, &arg->token_var, 0);
+            inserted.text = read_module_string(
+                text, module_->bounds(), 1024,
+                module_->path() + ": gauge '" + decl_->name + "': tooltip text");
+        } else {
+            inserted.text = std::to_string(inserted.number);
+        }
+        arguments.push_back(std::move(inserted));
+    }
+    try {
+        return format_message_inserts(area.tooltip_text, arguments);
+    } catch (const HostError& e) {
+        throw HostError(module_->path() + ": gauge '" + decl_->name + "': " + e.what());
+    }
+}
+
+std::uint32_t Gauge::call_header_routine(int order, std::uint32_t argument) {
+    const HeaderRoutines& r = decl_->header->header_routines;
+    auto checked = [&](auto routine) {
+        if (routine == nullptr || !module_->runs_code(reinterpret_cast<const void*>(routine)))
+            throw HostError(module_->path() + ": gauge '" + decl_->name + "': header routine " + std::to_string(order) +
+                            " lies outside the module's code");
+        return routine;
+    };
+    switch (order) {
+    case 1: return checked(r.service_60)();
+    case 2: return checked(r.service_64)(argument);
+    case 3: return checked(r.service_68)();
+    case 4: return checked(r.service_6c)();
+    case 5: return checked(r.service_70)(argument);
+    case 6: return checked(r.service_74)();
+    case 7: return checked(r.service_7c)();
+    default: throw HostError("there is no header routine " + std::to_string(order));
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,90 @@
+#pragma once
+// One gauge as the host runs it: started once, then updated cycle by cycle (the gauge
+// callback with service id 6, then every element in tree order: tokens refreshed,
+// value callbacks called, the drawn state worked out), and answering mouse events
+// and tooltips.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/modules/module.h"
+#include "host/runtime/host_services.h"
+
+namespace host {
+
+struct ElementState {
+    double value = 0;           // the first (or only, or horizontal) channel
+    double y_value = 0;         // sliders, moving images, sprites
+    double rotation_value = 0;  // sprites
+    double angle = 0;           // needles: degrees clockwise from the bitmap as stored
+    std::int32_t shown_bitmap = 0;  // icons: bitmap_id + value
+    double x_shift = 0, y_shift = 0;  // sliders: pixels; moving images: 0 at min to 1 at max
+    std::string text;                 // text elements
+    bool updated = false;             // has been through an update
+};
+
+struct Tooltip {
+    std::uint32_t help_id = 0;  // the host's built-in text, when no module text applies
+    std::optional<std::string> text;
+};
+
+class Gauge {
+public:
+    Gauge(Module& module, const GaugeDecl& declaration, HostServices& services);
+    Gauge(Module& module, std::string_view name, HostServices& services);
+
+    const GaugeDecl& declaration() const { return *decl_; }
+    const ElementState& element(std::size_t index) const { return states_.at(index); }
+    std::size_t element_count() const { return states_.size(); }
+
+    void start();   // service ids 2 and 4
+    void update();  // service id 6, then the elements
+
+    // A mouse event on the n-th child area (list order), at the area's centre. The area
+    // answers when its flags contain the event; with the repeat flag it answers again for
+    // each held repeat. Returns the handler's last result, 0 when the host sent the event
+    // itself, nothing when the area does not answer.
+    std::optional<std::uint32_t> click(std::size_t child_area, std::uint32_t mouse_flags, int held_repeats = 0);
+    // The same at a point: the first child area in list order that holds it and answers.
+    std::optional<std::uint32_t> click_at(PixelPoint point, std::uint32_t mouse_flags, int held_repeats = 0);
+    std::size_t child_area_count() const;
+
+    Tooltip tooltip_at(PixelPoint point);
+
+    // Header routine 1 to 7 of this gauge's header, with its argument where it takes one.
+    std::uint32_t call_header_routine(int order, std::uint32_t argument = 0);
+
+private:
+    void update_element(std::size_t index);
+    double channel(TokenVar& var, ElementCallback callback, ElementHeader* header);
+    void refresh(TokenVar& var);
+    std::uint32_t dispatch(const MouseAreaDecl& area, std::uint32_t mouse_flags, int held_repeats);
+    std::string format_tooltip(const MouseAreaDecl& area);
+
+    Module* module_;
+    const GaugeDecl* decl_;
+    HostServices* services_;
+    std::vector<ElementState> states_;
+    // Text buffers the host hands to text elements, with room to spare so that an
+    // overlong text is caught rather than written past the end.
+    std::vector<std::array<char, 256>> text_buffers_;
+};
+
+// The needle angle for a value on a table (bearings from the pivot to each point, joined
+// along the shorter arc, so a table may sweep more than a turn); values beyond either
+// end hold at that end.
+double table_angle(const std::vector<NonlinearityPoint>& table, PixelPoint pivot, double value);
+
+// Whole number toward zero for a double: NaN gives 0, out-of-range values saturate.
+std::int32_t to_int32(double value);
+
+// The message-insert syntax: %N!d!, %N!s!, %N (a string), %% (a percent sign).
+struct InsertArgument {
+    std::int64_t number = 0;
+    std::string text;
+};
+std::string format_message_inserts(const std::string& format, const std::vector<InsertArgument>& arguments);
+
+}  // namespace host

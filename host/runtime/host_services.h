@@ -1,0 +1,66 @@
+#pragma once
+// The simulator's side of the contract: its token values and the services a module calls.
+// One HostServices is active at a time; the services table reaches it through a single
+// pointer, since every call comes from the one panel thread.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "framework/description_model.h"
+
+namespace host {
+
+// f64 per token; tokens 23 and 38 (packed decimal digits), 132 and 307 (small whole
+// numbers) live in integer form, as the modules read them.
+class TokenStore {
+public:
+    static bool is_integer_token(std::uint32_t token);
+
+    void set(std::uint32_t token, double value);
+    void set_integer(std::uint32_t token, std::int32_t value);
+    double get(std::uint32_t token) const;
+    std::int32_t get_integer(std::uint32_t token) const;
+    // What LookupTokenVar writes: the value in the token's own representation.
+    void fill(TokenVar& var) const;
+
+private:
+    std::map<std::uint32_t, double> numbers_;
+    std::map<std::uint32_t, std::int32_t> integers_;
+};
+
+struct KeyEventSent {
+    std::uint32_t key_event;
+    std::uint32_t argument;
+    bool operator==(const KeyEventSent&) const = default;
+};
+
+// A call of one of the element-list services (or another slot a module should not use).
+struct ServiceCall {
+    std::uint32_t slot;
+    std::vector<std::uintptr_t> arguments;
+    std::uint32_t result;
+};
+
+class HostServices {
+public:
+    HostServices();
+    ~HostServices();
+    HostServices(const HostServices&) = delete;
+    HostServices& operator=(const HostServices&) = delete;
+
+    TokenStore tokens;
+    std::vector<KeyEventSent> key_events;
+    std::vector<ServiceCall> service_calls;
+    std::vector<std::uint32_t> token_lookups;  // tokens asked for through LookupTokenVar, in order
+    // The aircraft's answer to a key event, applied after it is recorded.
+    std::function<void(HostServices&, std::uint32_t key_event)> on_key_event;
+
+    // The table whose address goes into each module's ImportTable.
+    const void* services_table() const;
+
+    void trigger_key_event(std::uint32_t key_event, std::uint32_t argument);
+    std::uint32_t record_service_call(std::uint32_t slot, std::vector<std::uintptr_t> arguments);
+};
+
+}  // namespace host
