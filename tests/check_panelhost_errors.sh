@@ -4,7 +4,8 @@
 # Usage: check_panelhost_errors.sh MODULE_DIR [EMULATOR...] PANELHOST
 set -uo pipefail
 module_dir=$1; shift
-panelhost=("$@")
+# A run that hangs (on a FIFO, say) fails rather than stalls the suite.
+panelhost=(timeout 60 "$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -51,5 +52,30 @@ s=$(scenario no_such_state $'expect aircraft flaps 1')
 expect_error "unknown aircraft state" "$s:1: the aircraft has no 'flaps'" run --modules "$module_dir" "$s"
 s=$(scenario missing_module $'load nothing_here')
 expect_error "module not found" "$s:1: $module_dir/nothing_here" run --modules "$module_dir" "$s"
+
+# Inputs that never end or are no files are refused at once.
+mkfifo "$work/fifo.gau"
+expect_error "a FIFO as module" "$work/fifo.gau: is not a regular file" list "$work/fifo.gau"
+expect_error "an endless device as module" "/dev/zero: is not a regular file" list /dev/zero
+expect_error "a folder as scenario" "$work: is a folder, not a scenario" run "$work"
+# Whatever a file holds, the error stays one line and names the file and line.
+printf 'say fine\nwhistle\0away\n' > "$work/nul.scenario"
+expect_error "a NUL in a scenario" "$work/nul.scenario:2: unknown command 'whistle\x00away'" run "$work/nul.scenario"
+expect_error "a newline in a gauge name" "no gauge named 'Rpm\nX'" render --modules "$module_dir" --gauge $'mainpanel!Rpm\nX' "$work/x.png"
+s=$(scenario radio_inf $'set 23 inf')
+expect_error "an integer token given infinity" "$s:1: token 23 holds a whole number" run --modules "$module_dir" "$s"
+printf '[Window00]\nsize_mm=10,10\nfile=.\n' > "$work/folder_background.cfg"
+expect_error "a folder as window background" "$work/folder_background.cfg:1: $work/.: is a folder, not a bitmap" \
+  render --modules "$module_dir" --panel "$work/folder_background.cfg" --window 0 "$work/x.png"
+# A hundred bytes asking for gigabytes.
+printf '[Window00]\nsize_mm=16384,16384\n[Window01]\nsize_mm=16384,16383\nposition=3\n[Window02]\nsize_mm=1,1\nposition=6\n' > "$work/huge.cfg"
+expect_error "a screen beyond the picture limit" "$work/huge.cfg: a picture of 16384 x 32768 pixels is beyond the limit" \
+  render --modules "$module_dir" --panel "$work/huge.cfg" --all-windows "$work/x.png"
+printf '[Window00]\nsize_mm=10,10\ngauge00=../../tmp/evil!Rpm, 0, 0\n' > "$work/escape.cfg"
+expect_error "a module name with a path" "$work/escape.cfg:3: module name '../../tmp/evil' is a path" \
+  render --modules "$module_dir" --panel "$work/escape.cfg" --all-windows "$work/x.png"
+# Outputs: the reason, not "error while writing to output stream".
+expect_error "a picture into no folder" "$work/none/x.png: cannot write (No such file or directory)" \
+  render --modules "$module_dir" --gauge mainpanel!Rpm "$work/none/x.png"
 
 exit $((failures > 0))

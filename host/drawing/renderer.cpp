@@ -80,6 +80,15 @@ double whole_pixels(double shift) {
     return std::round(shift);
 }
 
+// Where a part `size` pixels long starts along a gauge `extent` pixels long: where its
+// shift puts it, unless that is wholly out of sight, when it is held at the nearer edge,
+// just inside. A part is never lost off its gauge, however far its value runs.
+double in_sight(double start, int size, int extent) {
+    if (start + size <= 0) return 0;
+    if (start >= extent) return std::max(0, extent - size);
+    return start;
+}
+
 double radians(double degrees) {
     if (!std::isfinite(degrees)) return 0;
     return std::fmod(degrees, 360.0) * std::numbers::pi / 180.0;
@@ -124,16 +133,20 @@ void draw_moving_image(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader*
 // horizons lie on the miniature aircraft); the texture is scaled about its middle,
 // shifted along its own axes and turned about that point, and shows through the
 // mask's window placed at the element's position.
+// A shift holds within half the texture either way, so the texture always covers the
+// point it turns about and the window never goes empty.
 void draw_sprite(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* header, const ElementState& state) {
     const std::int64_t mask_id = std::int64_t{header->bitmap_id} + 1;
     const Bitmap* texture = bitmaps.bitmap(header->bitmap_id);
     if (texture == nullptr || bitmaps.bitmap(mask_id) == nullptr) return;
     const auto& sprite = *reinterpret_cast<const SpriteElement*>(header);
+    const double x_shift = std::clamp(whole_pixels(state.x_shift), -texture->width / 2.0, texture->width / 2.0);
+    const double y_shift = std::clamp(whole_pixels(state.y_shift), -texture->height / 2.0, texture->height / 2.0);
 
     cairo_matrix_t placement;
     cairo_matrix_init_translate(&placement, header->offset.x + 0.5, header->offset.y + 0.5);
     cairo_matrix_rotate(&placement, radians(state.angle));
-    cairo_matrix_translate(&placement, whole_pixels(state.x_shift), whole_pixels(state.y_shift));
+    cairo_matrix_translate(&placement, x_shift, y_shift);
     cairo_matrix_scale(&placement, sprite.texture_scale_x, sprite.texture_scale_y);
     cairo_matrix_translate(&placement, -texture->width / 2.0, -texture->height / 2.0);
     // A texture scale of 0 (or no number) leaves nothing to draw.
@@ -197,7 +210,8 @@ void draw_text(cairo_t* cr, const ElementHeader* header, const ElementState& sta
     cairo_restore(cr);
 }
 
-void draw_element(cairo_t* cr, BitmapLibrary& bitmaps, const ElementDecl& element, const ElementState& state) {
+void draw_element(cairo_t* cr, BitmapLibrary& bitmaps, const ElementDecl& element, const ElementState& state,
+                  std::optional<PixelSize> gauge) {
     const ElementHeader* header = element.header;
     const bool see_through = drawn_black_see_through(header);
     switch (element.kind) {
@@ -214,9 +228,15 @@ void draw_element(cairo_t* cr, BitmapLibrary& bitmaps, const ElementDecl& elemen
             draw_needle(cr, image, header, state.angle);
         break;
     case ElementKind::slider:
-        if (cairo_surface_t* image = bitmaps.image(header->bitmap_id, see_through))
-            paint_at(cr, image, header->position.x + whole_pixels(state.x_shift),
-                     header->position.y + whole_pixels(state.y_shift));
+        if (cairo_surface_t* image = bitmaps.image(header->bitmap_id, see_through)) {
+            double x = header->position.x + whole_pixels(state.x_shift);
+            double y = header->position.y + whole_pixels(state.y_shift);
+            if (gauge) {
+                x = in_sight(x, cairo_image_surface_get_width(image), gauge->width);
+                y = in_sight(y, cairo_image_surface_get_height(image), gauge->height);
+            }
+            paint_at(cr, image, x, y);
+        }
         break;
     case ElementKind::moving_image: draw_moving_image(cr, bitmaps, header, state); break;
     case ElementKind::sprite: draw_sprite(cr, bitmaps, header, state); break;
@@ -309,12 +329,20 @@ std::optional<PixelSize> gauge_size(const Gauge& gauge, BitmapLibrary& bitmaps) 
     return PixelSize{background->width, background->height};
 }
 
+// Each gauge paints only its own rectangle, whatever its elements ask for.
 void draw_gauge(cairo_t* context, const Gauge& gauge, BitmapLibrary& bitmaps) {
     const auto& elements = gauge.declaration().elements;
+    const std::optional<PixelSize> size = gauge_size(gauge, bitmaps);
+    cairo_save(context);
+    if (size) {
+        cairo_rectangle(context, 0, 0, size->width, size->height);
+        cairo_clip(context);
+    }
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if ((elements[i].header->image_flags & image_flag::hidden) != 0) continue;
-        draw_element(context, bitmaps, elements[i], gauge.element(i));
+        draw_element(context, bitmaps, elements[i], gauge.element(i), size);
     }
+    cairo_restore(context);
     check(cairo_status(context), "drawing gauge '" + gauge.declaration().name + "'");
 }
 

@@ -16,6 +16,11 @@ std::int32_t to_int32(double value) {
     return static_cast<std::int32_t>(value);
 }
 
+double drawn_shift(double shift, double previous) {
+    if (std::isnan(shift)) return previous;
+    return std::clamp(shift, -far_shift, far_shift);
+}
+
 double table_angle(const std::vector<NonlinearityPoint>& table, PixelPoint pivot, double value) {
     if (table.empty()) return 0;
     auto bearing = [&](const NonlinearityPoint& p) {
@@ -162,8 +167,8 @@ void Gauge::update_element(std::size_t index) {
         refresh(slider.y_token_var);
         state.value = channel(slider.x_token_var, slider.x_callback, header);
         state.y_value = channel(slider.y_token_var, slider.y_callback, header);
-        state.x_shift = state.value * slider.x_scale;
-        state.y_shift = state.y_value * slider.y_scale;
+        state.x_shift = drawn_shift(state.value * slider.x_scale, state.x_shift);
+        state.y_shift = drawn_shift(state.y_value * slider.y_scale, state.y_shift);
         break;
     }
     case ElementKind::moving_image: {
@@ -189,9 +194,9 @@ void Gauge::update_element(std::size_t index) {
         state.value = channel(sprite.x_token_var, sprite.x_callback, header);
         state.y_value = channel(sprite.y_token_var, sprite.y_callback, header);
         state.rotation_value = channel(sprite.rotation_token_var, sprite.rotation_callback, header);
-        state.x_shift = state.value * sprite.x_scale;
-        state.y_shift = state.y_value * sprite.y_scale;
-        state.angle = state.rotation_value * sprite.rotation_scale;
+        state.x_shift = drawn_shift(state.value * sprite.x_scale, state.x_shift);
+        state.y_shift = drawn_shift(state.y_value * sprite.y_scale, state.y_shift);
+        state.angle = drawn_shift(state.rotation_value * sprite.rotation_scale, state.angle);
         break;
     }
     }

@@ -13,6 +13,12 @@ bool TokenStore::is_integer_token(std::uint32_t token) {
     return token == 23 || token == 38 || token == 132 || token == 307;
 }
 
+std::string TokenStore::value_fault(std::uint32_t token, double value) {
+    if (!is_integer_token(token) || (value > -2147483649.0 && value < 2147483648.0)) return {};
+    return "token " + std::to_string(token) + " holds a whole number from -2147483648 to 2147483647, not " +
+           (std::isnan(value) ? std::string("nan") : std::isinf(value) ? (value > 0 ? "inf" : "-inf") : std::to_string(value));
+}
+
 void TokenStore::set(std::uint32_t token, double value) {
     if (!is_integer_token(token)) {
         numbers_[token] = value;

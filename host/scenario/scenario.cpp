@@ -180,7 +180,9 @@ private:
     void set(const std::vector<std::string>& words) {
         need(words, 3);
         const std::uint32_t token = parse_word(words[1]);
-        services_.tokens.set(token, parse_number(words[2]));
+        const double value = parse_number(words[2]);
+        if (const std::string why = TokenStore::value_fault(token, value); !why.empty()) throw HostError(why);
+        services_.tokens.set(token, value);
         aircraft_.hold(token);
     }
 
