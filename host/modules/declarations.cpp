@@ -39,7 +39,15 @@ public:
     T* record(T* address, const char* what) const {
         if (address == nullptr || !bounds_.inside(address, sizeof(T)))
             fail(std::string(what) + " at " + hex(address) + " lies outside the module");
+        aligned(address, alignof(T), what);
         return address;
+    }
+
+    // The module's records lie where the compiler puts them: at whole multiples of their
+    // alignment. Reading one anywhere else is undefined.
+    void aligned(const void* address, std::size_t alignment, const std::string& what) const {
+        if (reinterpret_cast<std::uintptr_t>(address) % alignment != 0)
+            fail(what + " at " + hex(address) + " is not aligned to " + std::to_string(alignment) + " bytes");
     }
 
     // A record the host writes into (token values, a text buffer's address).
@@ -108,6 +116,19 @@ bool runs_one_way(const std::vector<NonlinearityPoint>& table) {
     return !(rising && falling);
 }
 
+std::size_t element_record_alignment(ElementKind kind) {
+    switch (kind) {
+    case ElementKind::static_image: return alignof(StaticImageElement);
+    case ElementKind::needle: return alignof(NeedleElement);
+    case ElementKind::string: return alignof(StringElement);
+    case ElementKind::slider: return alignof(SliderElement);
+    case ElementKind::icon: return alignof(IconElement);
+    case ElementKind::moving_image: return alignof(MovingImageElement);
+    case ElementKind::sprite: return alignof(SpriteElement);
+    }
+    return alignof(ElementHeader);
+}
+
 std::size_t element_record_size(ElementKind kind) {
     switch (kind) {
     case ElementKind::static_image: return sizeof(StaticImageElement);
@@ -138,6 +159,7 @@ void read_elements(const Reader& reader, ElementHeader* root, GaugeDecl& gauge) 
             reader.fail("element at " + hex(address) + " has unknown kind " + std::to_string(kind_number));
         if (!reader.fits(address, element_record_size(address->kind)))
             reader.fail("element at " + hex(address) + " runs past the end of the module");
+        reader.aligned(address, element_record_alignment(address->kind), "element");
         reader.written(address, element_record_size(address->kind), "element");
 
         const std::size_t index = gauge.elements.size();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "host/formats/files.h"
@@ -198,6 +199,11 @@ void Module::link(const void* services_table) {
     if (linkage == nullptr) throw HostError(path_ + ": export 'Linkage' not found");
     if (import_table_ == nullptr) throw HostError(path_ + ": export 'ImportTable' not found");
     if (!contains(linkage, sizeof(LinkageHead))) throw HostError(path_ + ": 'Linkage' lies outside the module");
+    for (auto [address, alignment, what] : {std::tuple{static_cast<const void*>(linkage), alignof(LinkageHead), "Linkage"},
+                                            std::tuple{static_cast<const void*>(import_table_), alignof(ImportTableRecord),
+                                                       "ImportTable"}})
+        if (reinterpret_cast<std::uintptr_t>(address) % alignment != 0)
+            throw HostError(path_ + ": '" + what + "' is not aligned to " + std::to_string(alignment) + " bytes");
     if (!contains(import_table_, sizeof(ImportTableRecord)))
         throw HostError(path_ + ": 'ImportTable' lies outside the module");
     if (!writable(import_table_, sizeof(ImportTableRecord)))
