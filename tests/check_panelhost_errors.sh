@@ -77,5 +77,9 @@ expect_error "a module name with a path" "$work/escape.cfg:3: module name '../..
 # Outputs: the reason, not "error while writing to output stream".
 expect_error "a picture into no folder" "$work/none/x.png: cannot write (No such file or directory)" \
   render --modules "$module_dir" --gauge mainpanel!Rpm "$work/none/x.png"
+printf 'in the way' > "$work/file"
+s=$(scenario snapshot_folder "panel $(cd "$(dirname "$0")/../panel" && pwd)/panel.cfg"$'\nsnapshot first')
+expect_error "a picture folder that cannot be made" "$s:2: $work/file/pictures: cannot make the picture folder" \
+  run --modules "$module_dir" --pictures "$work/file/pictures" "$s"
 
 exit $((failures > 0))

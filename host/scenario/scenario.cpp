@@ -153,7 +153,8 @@ private:
         if (options_.picture_dir.empty()) return;
         const std::string number = (snapshots_ < 10 ? "0" : "") + std::to_string(snapshots_);
         const std::string file = options_.picture_dir + "/" + number + "-" + words[1] + ".png";
-        std::filesystem::create_directories(options_.picture_dir);
+        if (std::error_code error; !std::filesystem::create_directories(options_.picture_dir, error) && error)
+            throw HostError(options_.picture_dir + ": cannot make the picture folder (" + error.message() + ")");
         std::set<std::string> opened;
         if (aircraft_.window_open(PopupWindow::switch_panel)) opened.insert("SWITCH_PANEL");
         if (aircraft_.window_open(PopupWindow::centre_panel)) opened.insert("CENTRE_PANEL");
