@@ -1,17 +1,21 @@
-// panel_bench: how long the host takes to draw the main panel window after an update,
-// beside the time cairo takes just to paint the same gauges' background bitmaps at the
-// same places and sizes; and one update cycle of every gauge of both modules without
-// drawing. Prints figures; run it on the native build.
+// panel_bench: how long the host takes to bring the whole cockpit's picture up to date
+// after an update (every window of the panel), against the physical limit: a memcpy of a
+// frame of the cockpit's size and one cairo copy of such a frame. Three cases: cruise (the
+// flight instruments, the engine speed and the clock moving, as in flight), every gauge
+// moving, and nothing moving. Besides, one update cycle of every gauge of both modules
+// without drawing. Prints medians; run it on the optimised native build.
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
-#include <map>
 #include <vector>
 
 #include "host/aircraft/aircraft.h"
 #include "host/formats/host_error.h"
 #include "host/drawing/panel_render.h"
+#include "host/drawing/picture_files.h"
 
 namespace {
 
@@ -21,20 +25,40 @@ double microseconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::micro>(to - from).count();
 }
 
-double median(std::vector<double> times) {
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
 }
 
 // The cockpit in cruise, so that every needle stands somewhere on its scale.
-void set_cruise(host::HostServices& services) {
-    const std::pair<std::uint32_t, double> tokens[] = {
-        {364, 1}, {363, 1}, {740, 1}, {755, 1}, {753, 28}, {754, 22}, {154, 16384}, {136, 9375},
-        {128, 12000}, {146, 356}, {147, 9362}, {148, 14000}, {291, 6000000}, {292, 20}, {297, 5000000},
-        {298, 20}, {61, 97}, {65, 512}, {74, 4000}, {75, 1013}, {80, 12}, {83, 250}, {84, 250},
-        {23, 0x2250}, {38, 0x7000}, {390, 2400}, {415, 816}, {304, 14}, {303, 12}};
-    for (const auto& [token, value] : tokens) services.tokens.set(token, value);
+const std::pair<std::uint32_t, double> cruise[] = {
+    {364, 1}, {363, 1}, {740, 1}, {755, 1}, {753, 28}, {754, 22}, {154, 16384}, {136, 9375},
+    {128, 12000}, {146, 356}, {147, 9362}, {148, 14000}, {291, 6000000}, {292, 20}, {297, 5000000},
+    {298, 20}, {61, 97}, {65, 512}, {74, 4000}, {75, 1013}, {80, 12}, {83, 250}, {84, 250},
+    {23, 0x2250}, {38, 0x7000}, {390, 2400}, {415, 816}, {304, 14}, {303, 12}, {3, 10}, {4, 25}, {5, 30}};
+
+// What moves in flight from one update to the next: airspeed, climb, altitude, attitude,
+// heading, the engine speed and the charging current a little; the clock's seconds once
+// a second.
+void fly_on(host::HostServices& services, int round) {
+    const double wobble = (round % 7) - 3;
+    auto& tokens = services.tokens;
+    tokens.set(61, 97 + 0.3 * wobble);
+    tokens.set(65, 512 + 20 * wobble);
+    tokens.set(74, 4000 + round * 0.5);
+    tokens.set(78, -3 + 0.2 * wobble);
+    tokens.set(80, 12 + 0.4 * wobble);
+    tokens.set(83, 250 + round * 0.05);
+    tokens.set(84, 250 + round * 0.05);
+    tokens.set(136, 9375 + 15 * wobble);
+    tokens.set(390, 2400 + 4 * wobble);
+    tokens.set(754, 22 + 0.5 * wobble);
+    tokens.set(5, (30 + round / 18) % 60);
 }
+
+struct Figures {
+    std::vector<double> cruise, moving, still, redrawn_cruise, redrawn_still, memcpy_frame, cairo_copy;
+};
 
 int run(int argc, char** argv) {
     host::ModuleSource source{.module_dir = PANEL_MODULE_DIR};
@@ -50,60 +74,113 @@ int run(int argc, char** argv) {
 
     host::HostServices services;
     host::Aircraft aircraft(services);
-    set_cruise(services);
+    for (const auto& [token, value] : cruise) services.tokens.set(token, value);
     host::Panel panel(host::read_panel_config(panel_file), source, services);
-    const host::PanelWindow& window = panel.config().window(0);
-    host::Picture picture(window.width, window.height);
-    const host::ContextHandle cr = picture.context();
-
-    // What cairo needs just to paint each gauge's background bitmap in the gauge's box.
-    struct Background {
-        cairo_surface_t* image;
-        double x, y, scale_x, scale_y;
-    };
-    std::map<std::string, host::LoadedModule> modules;
-    std::vector<Background> backgrounds;
-    for (const host::PanelGauge& entry : window.gauges) {
-        auto found = modules.find(entry.module);
-        if (found == modules.end())
-            found = modules.emplace(entry.module, host::load_module_by_name(entry.module, source, services)).first;
-        const host::GaugeDecl* decl = found->second.module->declarations().find_gauge(entry.gauge);
-        if (decl == nullptr || decl->elements.empty()) continue;
-        const std::int32_t id = decl->elements.front().header->bitmap_id;
-        const host::Bitmap* bitmap = found->second.bitmaps->bitmap(id);
-        if (bitmap == nullptr) continue;
-        const double width = entry.width.value_or(bitmap->width);
-        const double height = entry.height.value_or(width * bitmap->height / bitmap->width);
-        backgrounds.push_back({found->second.bitmaps->image(id, (decl->elements.front().header->image_flags & 1) != 0),
-                               double(entry.x), double(entry.y), width / bitmap->width, height / bitmap->height});
-    }
-
-    // Drawing and painting in turns, each round after an update, so both meet the same
-    // caches; the median round of each.
-    std::vector<double> drawing, painting;
+    // Master, converter and radio on, the attitude gyro freed, the heading gyro set.
+    for (const auto& [name, area] : {std::pair{"Spinac_hlavni", 0}, {"Spinac_menic", 0}, {"Spinac_radio", 0},
+                                     {"Horizont", 0}, {"Gyrokompas", 2}})
+        if (host::Gauge* gauge = panel.find(name)) gauge->click(area, mouse_flag::left_click);
     for (int i = 0; i < 60; ++i) panel.update();
+
+    const host::PixelSize screen = panel.screen_size(true);
+    std::vector<int> windows;
+    for (const host::PanelWindow& window : panel.config().windows) windows.push_back(window.number);
+    const auto refresh_cockpit = [&] {
+        std::size_t redrawn = 0;
+        for (const int number : windows) {
+            panel.frame(number);
+            redrawn += panel.gauges_redrawn();
+        }
+        return redrawn;
+    };
+    const auto first = Clock::now();
+    refresh_cockpit();
+    const double first_frame = microseconds(first, Clock::now());
+
+    // The physical limit: the same number of bytes copied by memcpy, and by cairo.
+    const std::size_t frame_bytes = std::size_t(screen.width) * screen.height * 4;
+    std::vector<unsigned char> from(frame_bytes, 0x5A), to(frame_bytes);
+    host::Picture copy_from(screen.width, screen.height), copy_to(screen.width, screen.height);
+    {
+        // A frame with something in it: cairo skips copying a picture it knows is empty.
+        const host::ContextHandle fill = copy_from.context();
+        cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, screen.width, screen.height);
+        cairo_pattern_add_color_stop_rgba(gradient, 0, 0.2, 0.3, 0.4, 1);
+        cairo_pattern_add_color_stop_rgba(gradient, 1, 0.9, 0.8, 0.7, 0.5);
+        cairo_set_source(fill.get(), gradient);
+        cairo_paint(fill.get());
+        cairo_pattern_destroy(gradient);
+        cairo_surface_flush(copy_from.surface());
+    }
+    const host::ContextHandle copy_context = copy_to.context();
+    cairo_set_operator(copy_context.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(copy_context.get(), copy_from.surface(), 0, 0);
+
+    // Cruise: each round, what moves in flight moves, the panel updates and is drawn.
+    Figures f;
     for (int round = 0; round < rounds; ++round) {
+        fly_on(services, round);
         panel.update();
         const auto start = Clock::now();
-        panel.draw_window(cr.get(), 0);
-        const auto drawn = Clock::now();
-        cairo_save(cr.get());
-        cairo_set_source_rgb(cr.get(), (window.background_rgb >> 16) / 255.0, (window.background_rgb >> 8 & 0xFF) / 255.0,
-                             (window.background_rgb & 0xFF) / 255.0);
-        cairo_paint(cr.get());
-        for (const Background& b : backgrounds) {
-            cairo_save(cr.get());
-            cairo_translate(cr.get(), b.x, b.y);
-            cairo_scale(cr.get(), b.scale_x, b.scale_y);
-            cairo_set_source_surface(cr.get(), b.image, 0, 0);
-            cairo_paint(cr.get());
-            cairo_restore(cr.get());
+        f.redrawn_cruise.push_back(double(refresh_cockpit()));
+        f.cruise.push_back(microseconds(start, Clock::now()));
+    }
+    // Then the needles that turn at a limited rate settle, and each round has the other
+    // cases once, each after its update, so that all meet the same caches.
+    for (int i = 0; i < 200; ++i) panel.update();
+    refresh_cockpit();
+    for (int round = 0; round < rounds; ++round) {
+        panel.update();
+        panel.redraw_every_gauge();
+        auto start = Clock::now();
+        refresh_cockpit();
+        f.moving.push_back(microseconds(start, Clock::now()));
+
+        panel.update();
+        start = Clock::now();
+        f.redrawn_still.push_back(double(refresh_cockpit()));
+        f.still.push_back(microseconds(start, Clock::now()));
+
+        start = Clock::now();
+        std::memcpy(to.data(), from.data(), frame_bytes);
+        f.memcpy_frame.push_back(microseconds(start, Clock::now()));
+        if (to[frame_bytes / 2] != 0x5A) throw host::HostError("memcpy copied nothing");
+
+        start = Clock::now();
+        cairo_paint(copy_context.get());
+        cairo_surface_flush(copy_to.surface());
+        f.cairo_copy.push_back(microseconds(start, Clock::now()));
+    }
+
+    // The cockpit written as PNG at the shipped and the quick compression: time and bytes.
+    const host::Picture cockpit = panel.draw_screen(true);
+    const std::string png_file = (std::filesystem::temp_directory_path() / "panel_bench.png").string();
+    const auto write_png = [&](host::PngCompression compression) {
+        std::vector<double> times;
+        for (int i = 0; i < 5; ++i) {
+            const auto start = Clock::now();
+            host::write_png(cockpit, png_file, compression);
+            times.push_back(microseconds(start, Clock::now()));
         }
-        cairo_restore(cr.get());
-        cairo_surface_flush(picture.surface());
-        const auto painted = Clock::now();
-        drawing.push_back(microseconds(start, drawn));
-        painting.push_back(microseconds(drawn, painted));
+        return std::pair{median(times), std::filesystem::file_size(png_file)};
+    };
+    const auto [shipped_png, shipped_bytes] = write_png(host::PngCompression::shipped);
+    const auto [quick_png, quick_bytes] = write_png(host::PngCompression::quick);
+    std::filesystem::remove(png_file);
+
+    // A 4K-wide cockpit: its unchanging pictures drawn once, then frames in cruise.
+    const double four_k = 3840.0 / screen.width;
+    panel.set_drawing({.scale = four_k});
+    const auto big_start = Clock::now();
+    refresh_cockpit();
+    const double big_first = microseconds(big_start, Clock::now());
+    std::vector<double> big_cruise;
+    for (int round = 0; round < std::max(1, rounds / 4); ++round) {
+        fly_on(services, round);
+        panel.update();
+        const auto start = Clock::now();
+        refresh_cockpit();
+        big_cruise.push_back(microseconds(start, Clock::now()));
     }
 
     // One update cycle of every gauge of both modules, freshly loaded, without drawing.
@@ -122,16 +199,33 @@ int run(int argc, char** argv) {
         cycles.push_back(microseconds(start, Clock::now()));
     }
 
-    const double draw = median(drawing), paint = median(painting);
-    std::cout << std::fixed << std::setprecision(1) << "panel_bench: " << panel_file << ", window 0 ("
-              << window.width << " x " << window.height << "), " << backgrounds.size() << " of "
-              << window.gauges.size() << " gauges with a background bitmap, median of " << rounds << " rounds\n"
-              << "  draw the window after an update         " << std::setw(9) << draw << " us\n"
-              << "  paint the same gauges' backgrounds      " << std::setw(9) << paint << " us\n"
-              << "  ratio                                   " << std::setw(9) << std::setprecision(2)
-              << draw / paint << "\n"
-              << std::setprecision(1) << "  update cycle of both modules (" << gauges.size()
-              << " gauges), no drawing " << std::setw(7) << median(cycles) << " us\n";
+    const double copy = median(f.memcpy_frame), cairo_copy = median(f.cairo_copy);
+    const auto line = [&](const char* what, double us) {
+        std::cout << "  " << std::left << std::setw(42) << what << std::right << std::setw(9) << std::setprecision(1)
+                  << us << " us  " << std::setw(7) << std::setprecision(3) << us / copy << " x memcpy  " << std::setw(7)
+                  << us / cairo_copy << " x cairo copy\n";
+    };
+    std::cout << std::fixed << "panel_bench: " << panel_file << ", the whole cockpit (" << windows.size()
+              << " windows, " << screen.width << " x " << screen.height << "), median of " << rounds << " rounds\n";
+    std::cout << std::setprecision(1) << "  memcpy of a frame (" << frame_bytes / 1024 << " KiB)    " << std::setw(9)
+              << copy << " us\n"
+              << "  cairo copy of a frame                     " << std::setw(9) << cairo_copy << " us\n";
+    line("cruise frame", median(f.cruise));
+    std::cout << "    (" << std::setprecision(0) << median(f.redrawn_cruise) << " gauges redrawn a frame)\n";
+    line("every gauge moving", median(f.moving));
+    line("nothing moving", median(f.still));
+    std::cout << "    (" << std::setprecision(0) << median(f.redrawn_still) << " gauges redrawn a frame)\n";
+    line("first frame (unchanging pictures drawn)", first_frame);
+    std::cout << std::setprecision(2) << "  at 4K width (scale " << four_k << "):\n";
+    line("  first frame (unchanging pictures drawn)", big_first);
+    line("  cruise frame", median(big_cruise));
+    std::cout << std::setprecision(1) << "  PNG of the cockpit, zlib level 6 (shipped) " << std::setw(9) << shipped_png / 1000
+              << " ms  " << shipped_bytes / 1024 << " KiB\n"
+              << "  PNG of the cockpit, zlib level 1 (quick)   " << std::setw(9) << quick_png / 1000 << " ms  "
+              << quick_bytes / 1024 << " KiB  (" << std::setprecision(2) << shipped_png / quick_png << " x faster, "
+              << std::setprecision(0) << 100.0 * (double(quick_bytes) / double(shipped_bytes) - 1) << " % more bytes)\n";
+    std::cout << std::setprecision(1) << "  update cycle of both modules (" << gauges.size() << " gauges), no drawing "
+              << std::setw(7) << median(cycles) << " us\n";
     return 0;
 }
 

@@ -52,6 +52,23 @@ s=$(scenario no_such_state $'expect aircraft flaps 1')
 expect_error "unknown aircraft state" "$s:1: the aircraft has no 'flaps'" run --modules "$module_dir" "$s"
 s=$(scenario missing_module $'load nothing_here')
 expect_error "module not found" "$s:1: $module_dir/nothing_here" run --modules "$module_dir" "$s"
+s=$(scenario light_noon $'light noon')
+expect_error "unknown daylight" "$s:1: 'light' takes day, dusk, night or clock, not 'noon'" run --modules "$module_dir" "$s"
+s=$(scenario film_without_panel $'load mainpanel\nupdate')
+expect_error "film without a panel" "$s: a film shows the panel" run --modules "$module_dir" --film "$work/f.webp" "$s"
+panel_cfg=$(dirname "$0")/../panel/panel.cfg
+expect_error "scale beyond the largest picture" "window 0 would be 9600 x 3720 pixels; the largest picture is 8192 pixels a side and 16 megapixels" \
+  render --modules "$module_dir" --scale 6 --panel "$panel_cfg" --all-windows "$work/big.png"
+expect_error "scale that is no size" "--scale takes a number from 0.01 up" \
+  render --modules "$module_dir" --scale 0 --panel "$panel_cfg" "$work/none.png"
+expect_error "scale beyond the largest screen" "the screen would be 5440 x 3740 pixels; the largest picture" \
+  render --modules "$module_dir" --scale 3.4 --panel "$panel_cfg" --all-windows "$work/big.png"
+expect_error "scale beyond any size" "window 0 would be beyond any size; the largest picture is 8192 pixels a side and 16 megapixels" \
+  render --modules "$module_dir" --scale 1e308 --panel "$panel_cfg" --all-windows "$work/big.png"
+expect_error "unknown light" "--light takes day, dusk, night or clock, not 'noon'" \
+  render --modules "$module_dir" --light noon --panel "$panel_cfg" "$work/none.png"
+expect_error "picture into a missing folder" "$work/no/such/cockpit.png: cannot write: No such file or directory" \
+  render --modules "$module_dir" --panel "$panel_cfg" "$work/no/such/cockpit.png"
 
 # Inputs that never end or are no files are refused at once.
 mkfifo "$work/fifo.gau"
@@ -69,14 +86,11 @@ expect_error "a folder as window background" "$work/folder_background.cfg:1: $wo
   render --modules "$module_dir" --panel "$work/folder_background.cfg" --window 0 "$work/x.png"
 # A hundred bytes asking for gigabytes.
 printf '[Window00]\nsize_mm=16384,16384\n[Window01]\nsize_mm=16384,16383\nposition=3\n[Window02]\nsize_mm=1,1\nposition=6\n' > "$work/huge.cfg"
-expect_error "a screen beyond the picture limit" "$work/huge.cfg: a picture of 16384 x 32768 pixels is beyond the limit" \
+expect_error "a screen beyond the picture limit" "$work/huge.cfg: at that scale window 0 would be 16384 x 16384 pixels; the largest picture" \
   render --modules "$module_dir" --panel "$work/huge.cfg" --all-windows "$work/x.png"
 printf '[Window00]\nsize_mm=10,10\ngauge00=../../tmp/evil!Rpm, 0, 0\n' > "$work/escape.cfg"
 expect_error "a module name with a path" "$work/escape.cfg:3: module name '../../tmp/evil' is a path" \
   render --modules "$module_dir" --panel "$work/escape.cfg" --all-windows "$work/x.png"
-# Outputs: the reason, not "error while writing to output stream".
-expect_error "a picture into no folder" "$work/none/x.png: cannot write (No such file or directory)" \
-  render --modules "$module_dir" --gauge mainpanel!Rpm "$work/none/x.png"
 printf 'in the way' > "$work/file"
 s=$(scenario snapshot_folder "panel $(cd "$(dirname "$0")/../panel" && pwd)/panel.cfg"$'\nsnapshot first')
 expect_error "a picture folder that cannot be made" "$s:2: $work/file/pictures: cannot make the picture folder" \

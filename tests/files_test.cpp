@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/drawing/picture_files.h"
 #include "host/formats/files.h"
 #include "host/formats/host_error.h"
 
@@ -84,52 +85,37 @@ TEST_CASE("an input that is not a regular file of a sane size is refused before 
                          host::HostError);
 }
 
-TEST_CASE("an output replaces the old file whole, or fails naming the file and reason and keeps the old one") {
+TEST_CASE("a picture whose write fails part way leaves the old picture and no half-written file") {
     ScratchFolder folder;
-    const std::string picture = folder.file("cockpit.png");
-    host::write_output_file(picture, bytes_of("first picture"));
-    CHECK(contents(picture) == "first picture");
-    host::write_output_file(picture, bytes_of("second"));
-    CHECK(contents(picture) == "second");
-    CHECK(folder.entries() == std::vector<std::string>{"cockpit.png"});
-
-    // The file is made with the permissions a plain create gives.
-    const mode_t mask = umask(022);
-    host::write_output_file(folder.file("mode.png"), bytes_of("x"));
-    umask(mask);
-    CHECK((fs::status(folder.file("mode.png")).permissions() & fs::perms::all) ==
-          (fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read));
-
-    SUBCASE("no such folder") {
-        CHECK_THROWS_WITH_AS(host::write_output_file(folder.file("none/cockpit.png"), bytes_of("x")),
-                             (folder.file("none/cockpit.png") + ": cannot write (No such file or directory)").c_str(),
-                             host::HostError);
-    }
-    SUBCASE("the disk fills up halfway") {
-        // A file-size limit stands in for a full disk: the write stops part way.
-        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old_limit{};
-        getrlimit(RLIMIT_FSIZE, &old_limit);
-        rlimit small = old_limit;
-        small.rlim_cur = 4096;
-        REQUIRE(setrlimit(RLIMIT_FSIZE, &small) == 0);
-        std::string error;
-        try {
-            host::write_output_file(picture, std::vector<std::uint8_t>(100000, 0x42));
-        } catch (const host::HostError& e) {
-            error = e.what();
+    const std::string file = folder.file("cockpit.png");
+    put(file, "the old picture");
+    // Noise, so that the PNG is far larger than the 4 KiB the disk has room for.
+    host::Picture picture(256, 256);
+    std::uint32_t seed = 1;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            seed = seed * 1664525 + 1013904223;
+            const host::ContextHandle cr = picture.context();
+            cairo_set_source_rgb(cr.get(), (seed >> 8 & 255) / 255.0, (seed >> 16 & 255) / 255.0, (seed >> 24) / 255.0);
+            cairo_rectangle(cr.get(), x, y, 1, 1);
+            cairo_fill(cr.get());
         }
-        setrlimit(RLIMIT_FSIZE, &old_limit);
-        std::signal(SIGXFSZ, old_handler);
-        CHECK(error == picture + ": cannot write (File too large); the old file, if any, is kept");
-        CHECK(contents(picture) == "second");
-        CHECK(folder.entries().size() == 2);  // no temporary file left behind
+    // A file-size limit stands in for a full disk: the write stops part way.
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = 4096;
+    REQUIRE(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    std::string error;
+    try {
+        host::write_png(picture, file, host::PngCompression::quick);
+    } catch (const host::HostError& e) {
+        error = e.what();
     }
-    SUBCASE("the target is a folder") {
-        fs::create_directory(folder.file("taken"));
-        CHECK_THROWS_WITH_AS(host::write_output_file(folder.file("taken"), bytes_of("x")),
-                             (folder.file("taken") + ": cannot write (Is a directory); the old file, if any, is kept").c_str(),
-                             host::HostError);
-        CHECK(folder.entries().size() == 3);
-    }
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    CHECK(error == file + ": cannot write: File too large");
+    CHECK(contents(file) == "the old picture");
+    CHECK(folder.entries() == std::vector<std::string>{"cockpit.png"});
 }

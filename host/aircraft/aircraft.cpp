@@ -567,6 +567,14 @@ bool Aircraft::on_ground() const { return state_->on_ground; }
 bool Aircraft::exit_open() const { return state_->exit_open; }
 bool Aircraft::radio_on() const { return state_->radio_on; }
 
+// The panel lights shine when their token is on and the bus, as the host shows it, is live.
+bool Aircraft::panel_lights_on() const {
+    const TokenStore& tokens = services_.tokens;
+    return is_on(tokens.get(token::panel_lights)) && tokens.get(token::bus_voltage) >= live_bus_voltage;
+}
+
+double Aircraft::time_of_day() const { return services_.tokens.get(token::time_of_day); }
+
 bool Aircraft::window_open(PopupWindow window) const {
     return window == PopupWindow::switch_panel ? state_->switch_panel_window : state_->centre_panel_window;
 }

@@ -48,6 +48,10 @@ public:
     bool window_open(PopupWindow window) const;
     bool exit_open() const;
     bool radio_on() const;
+    // The panel lights are on (the lights switch turned them on) and the bus is live.
+    bool panel_lights_on() const;
+    // Seconds after midnight, as the clock shows it.
+    double time_of_day() const;
     // One line: time of day, where and how fast the aircraft goes, the engine, fuel and bus.
     std::string summary() const;
 

@@ -15,9 +15,10 @@ namespace {
 
 std::string usage() {
     return std::string("usage: panelhost list MODULE           the module's gauges, element trees and mouse areas\n"
-                       "       panelhost run [--modules DIR] [--pictures DIR] SCENARIO\n"
+                       "       panelhost run [--modules DIR] [--pictures DIR] [--film FILE.webp] SCENARIO\n"
                        "                                       run a scenario; modules load from DIR (default out/modules),\n"
-                       "                                       snapshots are written to the pictures DIR\n") +
+                       "                                       snapshots are written to the pictures DIR, and the panel's\n"
+                       "                                       screen to the film (3 frames a second of flight)\n") +
            host::render_usage;
 }
 
@@ -32,9 +33,9 @@ int run(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "run") {
         host::ScenarioOptions options;
         std::size_t i = 1;
-        while (i < args.size() && (args[i] == "--modules" || args[i] == "--pictures")) {
-            if (i + 1 >= args.size()) throw host::HostError(args[i] + " needs a directory");
-            (args[i] == "--modules" ? options.module_dir : options.picture_dir) = args[i + 1];
+        while (i < args.size() && (args[i] == "--modules" || args[i] == "--pictures" || args[i] == "--film")) {
+            if (i + 1 >= args.size()) throw host::HostError(args[i] + " needs a " + (args[i] == "--film" ? "file" : "directory"));
+            (args[i] == "--modules" ? options.module_dir : args[i] == "--film" ? options.film : options.picture_dir) = args[i + 1];
             i += 2;
         }
         if (i + 1 != args.size()) throw host::HostError("'run' takes one scenario file");

@@ -1,12 +1,15 @@
 #include "host/cli/render_command.h"
 
 #include <charconv>
+#include <chrono>
+#include <sstream>
 #include <cmath>
 #include <iostream>
 
 #include "host/aircraft/aircraft.h"
 #include "host/formats/host_error.h"
 #include "host/drawing/panel_render.h"
+#include "host/drawing/picture_files.h"
 
 namespace host {
 
@@ -19,7 +22,11 @@ const char* const render_usage =
     "         --modules DIR                 where MODULE.gau (natively MODULE.so) is (default out/modules)\n"
     "         --set TOKEN=VALUE             a host token's value before the gauges start (repeatable)\n"
     "         --click GAUGE:AREA            a left click on the gauge's child area AREA after the start (repeatable)\n"
-    "         --updates N                   update cycles before drawing (default 1)\n";
+    "         --updates N                   update cycles before drawing (default 1)\n"
+    "         --scale S                     a panel drawn at S times its size (default 1, from 0.01),\n"
+    "                                       at most 8192 pixels a side and 16 megapixels\n"
+    "         --light day|dusk|night|clock  a panel in that daylight, or in the daylight of the clock's\n"
+    "                                       time of day (default day: no lighting at all)\n";
 
 namespace {
 
@@ -37,6 +44,8 @@ struct RenderOptions {
     std::optional<PixelSize> size;
     std::optional<int> window;
     bool all_windows = false;
+    std::optional<double> scale;
+    std::optional<std::string> light;
 };
 
 template <typename Number, typename... Base>
@@ -69,6 +78,15 @@ RenderOptions parse_options(const std::vector<std::string>& args) {
         else if (word == "--panel") options.panel = next(i);
         else if (word == "--window") options.window = parse<int>(next(i), "--window");
         else if (word == "--all-windows") options.all_windows = true;
+        else if (word == "--scale") {
+            options.scale = parse<double>(next(i), "--scale");
+            if (!(*options.scale >= smallest_scale) || !std::isfinite(*options.scale))
+                throw HostError("--scale takes a number from 0.01 up, not '" + args[i] + "'");
+        } else if (word == "--light") {
+            options.light = next(i);
+            if (*options.light != "clock" && !daylight_named(*options.light))
+                throw HostError("--light takes day, dusk, night or clock, not '" + *options.light + "'");
+        }
         else if (word == "--set") {
             const std::string& setting = next(i);
             const std::size_t equals = setting.find('=');
@@ -102,7 +120,28 @@ RenderOptions parse_options(const std::vector<std::string>& args) {
     if (kinds != 1) throw HostError("render takes one of --gauge, --sheet and --panel");
     if (options.out.empty()) throw HostError("render needs the PNG file to write");
     if (options.updates < 0 || options.updates > 100000) throw HostError("--updates takes 0 to 100000");
+    if ((options.scale || options.light) && options.panel.empty()) throw HostError("--scale and --light draw a --panel");
     return options;
+}
+
+// A render that takes more than two seconds says what it is doing, at most once a second.
+class Progress {
+public:
+    void report(const std::string& what) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start_ < std::chrono::seconds(2) || now - last_ < std::chrono::seconds(1)) return;
+        last_ = now;
+        std::cerr << "panelhost: " << what << "\n";
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now(), last_{};
+};
+
+std::string args_text(double number) {
+    std::ostringstream text;
+    text << number;
+    return text.str();
 }
 
 // A click on a gauge that is not drawn (a panel gauge its module lacks) is left out.
@@ -118,6 +157,7 @@ void click(Gauge* gauge, const Click& click) {
 
 void run_render_command(const std::vector<std::string>& args, std::ostream& out) {
     const RenderOptions options = parse_options(args);
+    Progress progress;
     HostServices services;
     Aircraft aircraft(services);
     for (const auto& [token, value] : options.tokens) {
@@ -132,6 +172,17 @@ void run_render_command(const std::vector<std::string>& args, std::ostream& out)
         for (const std::string& warning : panel.warnings()) std::cerr << "panelhost: " << warning << "\n";
         for (const Click& c : options.clicks) click(panel.find(c.gauge), c);
         for (int i = 0; i < options.updates; ++i) panel.update();
+        DrawSettings drawing{.scale = options.scale.value_or(1)};
+        if (options.light)
+            drawing.lighting = {.daylight = *options.light == "clock" ? daylight_at(aircraft.time_of_day())
+                                                                       : *daylight_named(*options.light),
+                                .panel_lights = aircraft.panel_lights_on()};
+        try {
+            panel.set_drawing(drawing);
+        } catch (const HostError& e) {
+            throw HostError("--scale " + args_text(drawing.scale) + ": " + e.what());
+        }
+        panel.on_progress([&](const std::string& what) { progress.report("drawing " + what); });
         picture = options.window ? panel.draw_window(*options.window) : panel.draw_screen(options.all_windows);
     } else {
         const bool sheet = !options.sheet.empty();
@@ -168,7 +219,9 @@ void run_render_command(const std::vector<std::string>& args, std::ostream& out)
             draw_gauge_at(picture->context().get(), gauge, *loaded.bitmaps, 0, 0, size);
         }
     }
-    picture->write_png(options.out);
+    write_png(*picture, options.out, PngCompression::shipped, [&](int written, int rows) {
+        progress.report("writing " + options.out + ": " + std::to_string(written) + " of " + std::to_string(rows) + " rows");
+    });
     out << "wrote " << options.out << " (" << picture->width() << " x " << picture->height() << ")\n";
 }
 

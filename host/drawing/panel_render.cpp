@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "host/formats/host_error.h"
 #include "host/modules/module.h"
@@ -69,12 +71,121 @@ Gauge* Panel::find(std::string_view gauge_name) {
     return nullptr;
 }
 
-void Panel::draw_window_onto(cairo_t* cr, const PanelWindow& window, double x, double y) {
+namespace {
+
+// A size in panel pixels at a scale, in whole pixels, at least one.
+int scaled(int length, double scale) { return std::max(1, static_cast<int>(std::lround(length * scale))); }
+
+bool within_limits(double width, double height) {
+    return width <= largest_picture_side && height <= largest_picture_side && width * height <= largest_picture_pixels;
+}
+
+// "window 0 would be 9600 x 3720 pixels; the largest picture is 8192 pixels a side and 16 megapixels".
+std::string too_large(const std::string& what, double width, double height) {
+    std::ostringstream text;
+    text << "at that scale " << what << " would be ";
+    if (std::isfinite(width) && std::isfinite(height)) text << std::round(width) << " x " << std::round(height) << " pixels";
+    else text << "beyond any size";
+    text << "; the largest picture is " << largest_picture_side << " pixels a side and "
+         << largest_picture_pixels / (1 << 20) << " megapixels";
+    return text.str();
+}
+
+std::uint64_t bits(double value) {
+    std::uint64_t out;
+    std::memcpy(&out, &value, sizeof out);
+    return out;
+}
+
+void check_drawing(cairo_t* cr, const std::string& what) {
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) throw HostError(what + ": " + cairo_status_to_string(cairo_status(cr)));
+}
+
+void copy_box(cairo_t* cr, cairo_surface_t* from, int x0, int y0, int x1, int y1) {
     cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_rectangle(cr, 0, 0, window.width, window.height);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
     cairo_clip(cr);
-    fill(cr, window.background_rgb, 0, 0, window.width, window.height);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, from, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+// Values that are no numbers compare by their bits, so that a NaN needle is not redrawn
+// every frame.
+bool Panel::DrawnElement::operator==(const DrawnElement& o) const {
+    return hidden == o.hidden && shown_bitmap == o.shown_bitmap && bits(angle) == bits(o.angle) &&
+           bits(x_shift) == bits(o.x_shift) && bits(y_shift) == bits(o.y_shift) && text == o.text;
+}
+
+void Panel::set_drawing(const DrawSettings& settings) {
+    if (!(settings.scale >= smallest_scale) || !std::isfinite(settings.scale)) {
+        std::ostringstream text;
+        text << "a scale is a number from " << smallest_scale << " up, not " << settings.scale;
+        throw HostError(text.str());
+    }
+    for (const PanelWindow& window : config_.windows) {
+        const double width = window.width * settings.scale, height = window.height * settings.scale;
+        if (!within_limits(width, height))
+            throw HostError(config_.path + ": " + too_large("window " + std::to_string(window.number), width, height));
+    }
+    const DrawSettings before = drawing_;
+    drawing_ = settings;
+    const PixelSize screen = screen_size(true, {}, ScreenLayout::every_window);
+    if (!within_limits(screen.width, screen.height)) {
+        drawing_ = before;
+        throw HostError(config_.path + ": " + too_large("the screen", screen.width, screen.height));
+    }
+}
+
+PixelSize Panel::window_size(const PanelWindow& window) const {
+    return {scaled(window.width, drawing_.scale), scaled(window.height, drawing_.scale)};
+}
+
+// Where a gauge goes on its window at the drawing's scale: its panel box scaled and
+// widened to whole pixels, and the transform from its own pixels into that box.
+void Panel::place(Placed& placed) {
+    const double s = drawing_.scale;
+    const PanelGauge& entry = *placed.entry;
+    const auto own = gauge_size(placed.gauge, *placed.bitmaps);
+    const auto size = placed_size(entry, own);
+    const PixelSize window = window_size(*placed.window);
+    cairo_matrix_init_translate(&placed.placement, entry.x * s, entry.y * s);
+    if (size && own) {
+        cairo_matrix_scale(&placed.placement, size->width * s / own->width, size->height * s / own->height);
+        placed.box = {static_cast<int>(std::floor(entry.x * s)), static_cast<int>(std::floor(entry.y * s)),
+                      static_cast<int>(std::ceil((entry.x + size->width) * s)),
+                      static_cast<int>(std::ceil((entry.y + size->height) * s))};
+        placed.box = {std::clamp(placed.box.x0, 0, window.width), std::clamp(placed.box.y0, 0, window.height),
+                      std::clamp(placed.box.x1, 0, window.width), std::clamp(placed.box.y1, 0, window.height)};
+    } else {
+        // Without a size of its own or the panel's, the gauge may reach anywhere on its window.
+        cairo_matrix_scale(&placed.placement, s, s);
+        placed.box = {0, 0, window.width, window.height};
+    }
+    const auto& elements = placed.gauge.declaration().elements;
+    placed.first_moving = 0;
+    while (placed.first_moving < elements.size() && elements[placed.first_moving].kind == ElementKind::static_image)
+        ++placed.first_moving;
+    placed.still_hidden.clear();
+    for (std::size_t i = 0; i < placed.first_moving; ++i)
+        placed.still_hidden.push_back((elements[i].header->image_flags & image_flag::hidden) != 0);
+    placed.drawn.reset();
+}
+
+// The window's unchanging picture: its colour and bitmap, and each gauge's leading static
+// images drawn at the gauge's own size and scaled into its box with the best filter.
+void Panel::draw_still(const PanelWindow& window, WindowPictures& pictures) {
+    const PixelSize size = window_size(window);
+    pictures.still.emplace(size.width, size.height);
+    pictures.frame.emplace(size.width, size.height);
+    const ContextHandle context = pictures.still->context();
+    cairo_t* cr = context.get();
+    const double s = drawing_.scale;
+    const Lighting lighting = drawing_.lighting;
+    fill(cr, lit(window.background_rgb, panel_light(lighting)), 0, 0, size.width, size.height);
     if (!window.file.empty()) {
         const std::string file = (std::filesystem::path(config_.path).parent_path() / window.file).string();
         Bitmap background;
@@ -83,74 +194,207 @@ void Panel::draw_window_onto(cairo_t* cr, const PanelWindow& window, double x, d
         } catch (const HostError& e) {
             throw HostError(config_.path + ":" + std::to_string(window.line) + ": " + e.what());
         }
-        const SurfaceHandle surface = surface_of(background, false);
+        const SurfaceHandle surface = surface_of(background, false, panel_light(lighting));
         cairo_save(cr);
-        cairo_scale(cr, double(window.width) / background.width, double(window.height) / background.height);
+        cairo_scale(cr, window.width * s / background.width, window.height * s / background.height);
         cairo_set_source_surface(cr, surface.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
         cairo_paint(cr);
         cairo_restore(cr);
     }
+    const auto on_window = std::count_if(placed_.begin(), placed_.end(), [&](const Placed& p) { return p.window == &window; });
+    int done = 0;
     for (Placed& placed : placed_) {
         if (placed.window != &window) continue;
-        const auto size = placed_size(*placed.entry, gauge_size(placed.gauge, *placed.bitmaps));
-        draw_gauge_at(cr, placed.gauge, *placed.bitmaps, placed.entry->x, placed.entry->y, size, &placed.layer);
+        if (progress_)
+            progress_("window " + std::to_string(window.number) + ", gauge " + std::to_string(++done) + " of " +
+                      std::to_string(on_window));
+        place(placed);
+        if (placed.first_moving == 0) continue;
+        const auto own = gauge_size(placed.gauge, *placed.bitmaps);
+        cairo_save(cr);
+        cairo_rectangle(cr, placed.box.x0, placed.box.y0, placed.box.x1 - placed.box.x0, placed.box.y1 - placed.box.y0);
+        cairo_clip(cr);
+        const ElementDrawing still{.first = 0, .end = placed.first_moving, .lighting = lighting, .filter = CAIRO_FILTER_BEST};
+        if (own) {
+            Picture at_own_size(own->width, own->height);
+            draw_gauge(at_own_size.context().get(), placed.gauge, *placed.bitmaps, still);
+            cairo_transform(cr, &placed.placement);
+            cairo_set_source_surface(cr, at_own_size.surface(), 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+            cairo_paint(cr);
+        } else {
+            cairo_transform(cr, &placed.placement);
+            draw_gauge(cr, placed.gauge, *placed.bitmaps, still);
+        }
+        cairo_restore(cr);
     }
+    check_drawing(cr, "drawing window " + std::to_string(window.number));
+    pictures.drawn_with = drawing_;
+}
+
+// A gauge's moving part: every element from the first that can change, at its size on
+// the panel, each resampled once, with the bilinear filter.
+void Panel::draw_moving(cairo_t* cr, Placed& placed) {
+    cairo_save(cr);
+    cairo_rectangle(cr, placed.box.x0, placed.box.y0, placed.box.x1 - placed.box.x0, placed.box.y1 - placed.box.y0);
+    cairo_clip(cr);
+    cairo_transform(cr, &placed.placement);
+    draw_gauge(cr, placed.gauge, *placed.bitmaps,
+               {.first = placed.first_moving, .lighting = drawing_.lighting, .filter = CAIRO_FILTER_BILINEAR});
     cairo_restore(cr);
 }
 
-// A picture of the panel's, its size checked before it is made.
-Picture Panel::new_picture(int width, int height) const {
-    try {
-        return Picture(width, height);
-    } catch (const HostError& e) {
-        throw HostError(config_.path + ": " + e.what());
+const Picture& Panel::frame(int number) {
+    const PanelWindow& window = config_.window(number);
+    WindowPictures& pictures = pictures_[number];
+
+    // Which gauges to redraw: all when the still is new; else those whose moving part
+    // changed, and with them any gauge whose box overlaps one that is redrawn.
+    std::vector<Placed*> gauges;
+    for (Placed& placed : placed_)
+        if (placed.window == &window) gauges.push_back(&placed);
+    bool new_still = pictures.drawn_with != drawing_;
+    for (const Placed* placed : gauges) {
+        const auto& elements = placed->gauge.declaration().elements;
+        for (std::size_t i = 0; !new_still && i < placed->still_hidden.size(); ++i)
+            new_still = placed->still_hidden[i] != ((elements[i].header->image_flags & image_flag::hidden) != 0);
     }
+    if (new_still) draw_still(window, pictures);
+
+    std::vector<bool> redraw(gauges.size(), false);
+    for (std::size_t g = 0; g < gauges.size(); ++g) {
+        Placed& placed = *gauges[g];
+        const auto& elements = placed.gauge.declaration().elements;
+        std::vector<DrawnElement> now;
+        now.reserve(elements.size() - placed.first_moving);
+        for (std::size_t i = placed.first_moving; i < elements.size(); ++i) {
+            const ElementState& state = placed.gauge.element(i);
+            now.push_back({elements[i].header->image_flags & image_flag::hidden, state.shown_bitmap, state.angle,
+                           state.x_shift, state.y_shift, state.text});
+        }
+        if (new_still || now != placed.drawn) redraw[g] = true;
+        placed.drawn = std::move(now);
+    }
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (std::size_t a = 0; a < gauges.size(); ++a)
+            for (std::size_t b = 0; b < gauges.size(); ++b)
+                if (redraw[a] && !redraw[b] && gauges[a]->box.overlaps(gauges[b]->box)) redraw[b] = grown = true;
+    }
+
+    const ContextHandle context = pictures.frame->context();
+    cairo_t* cr = context.get();
+    if (new_still) {
+        const PixelSize size = window_size(window);
+        copy_box(cr, pictures.still->surface(), 0, 0, size.width, size.height);
+    }
+    gauges_redrawn_ = 0;
+    for (std::size_t g = 0; g < gauges.size(); ++g) {
+        if (!redraw[g] || new_still) continue;
+        const Box& box = gauges[g]->box;
+        copy_box(cr, pictures.still->surface(), box.x0, box.y0, box.x1, box.y1);
+    }
+    for (std::size_t g = 0; g < gauges.size(); ++g) {
+        if (!redraw[g]) continue;
+        draw_moving(cr, *gauges[g]);
+        ++gauges_redrawn_;
+    }
+    check_drawing(cr, "drawing window " + std::to_string(number));
+    cairo_surface_flush(pictures.frame->surface());
+    return *pictures.frame;
+}
+
+void Panel::redraw_every_gauge() {
+    for (Placed& placed : placed_) placed.drawn.reset();
 }
 
 Picture Panel::draw_window(int number) {
-    const PanelWindow& window = config_.window(number);
-    Picture picture = new_picture(window.width, window.height);
-    draw_window_onto(picture.context().get(), window, 0, 0);
+    const Picture& drawn = frame(number);
+    Picture picture(drawn.width(), drawn.height());
+    copy_box(picture.context().get(), drawn.surface(), 0, 0, drawn.width(), drawn.height());
     return picture;
 }
 
 void Panel::draw_window(cairo_t* cr, int number, double x, double y) {
-    draw_window_onto(cr, config_.window(number), x, y);
+    const Picture& drawn = frame(number);
+    cairo_save(cr);
+    cairo_set_source_surface(cr, drawn.surface(), x, y);
+    cairo_paint(cr);
+    cairo_restore(cr);
 }
 
-Picture Panel::draw_screen(bool every_window, const std::set<std::string>& opened_idents) {
-    std::vector<const PanelWindow*> shown;
-    for (const PanelWindow& window : config_.windows)
-        if (every_window || window.visible || opened_idents.contains(window.ident)) shown.push_back(&window);
-    if (shown.empty()) throw HostError(config_.path + ": no window is visible");
+namespace {
 
-    // Each row is as tall as its tallest window; the screen as wide as the widest row.
+struct ScreenPlace {
+    const PanelWindow* window;
+    int x, y;
+};
+
+// Each row is as tall as its tallest window; the screen as wide as the widest row.
+std::pair<PixelSize, std::vector<ScreenPlace>> lay_out(const std::vector<const PanelWindow*>& windows,
+                                                             const std::function<PixelSize(const PanelWindow&)>& size_of) {
     std::array<int, 3> row_height{}, row_width{};
-    for (const PanelWindow* window : shown) {
+    for (const PanelWindow* window : windows) {
         const int row = window->position / 3;
-        row_height[row] = std::max(row_height[row], window->height);
-        row_width[row] += window->width;
+        row_height[row] = std::max(row_height[row], size_of(*window).height);
+        row_width[row] += size_of(*window).width;
     }
     const int width = *std::max_element(row_width.begin(), row_width.end());
     const int height = row_height[0] + row_height[1] + row_height[2];
-    Picture picture = new_picture(width, height);
+    const std::array<int, 3> row_top{0, row_height[0], row_height[0] + row_height[1]};
+    std::vector<ScreenPlace> places;
+    for (const PanelWindow* window : windows) {
+        const PixelSize size = size_of(*window);
+        const int row = window->position / 3, column = window->position % 3;
+        const int x = column == 0 ? 0 : column == 1 ? (width - size.width) / 2 : width - size.width;
+        const int y = row == 0 ? row_top[row] : row == 1 ? row_top[row] + (row_height[row] - size.height) / 2
+                                                         : row_top[row] + row_height[row] - size.height;
+        places.push_back({window, x, y});
+    }
+    return {PixelSize{width, height}, places};
+}
+
+}  // namespace
+
+PixelSize Panel::screen_size(bool every_window, const std::set<std::string>& opened_idents, ScreenLayout layout) const {
+    std::vector<const PanelWindow*> laid;
+    for (const PanelWindow& window : config_.windows)
+        if (layout == ScreenLayout::every_window || every_window || window.visible || opened_idents.contains(window.ident))
+            laid.push_back(&window);
+    if (laid.empty()) throw HostError(config_.path + ": no window is visible");
+    return lay_out(laid, [&](const PanelWindow& w) { return window_size(w); }).first;
+}
+
+Picture Panel::draw_screen(bool every_window, const std::set<std::string>& opened_idents, ScreenLayout layout) {
+    std::vector<const PanelWindow*> laid;
+    for (const PanelWindow& window : config_.windows)
+        if (layout == ScreenLayout::every_window || every_window || window.visible || opened_idents.contains(window.ident))
+            laid.push_back(&window);
+    if (laid.empty()) throw HostError(config_.path + ": no window is visible");
+    const auto [size, places] = lay_out(laid, [&](const PanelWindow& w) { return window_size(w); });
+    if (!within_limits(size.width, size.height))
+        throw HostError(config_.path + ": " + too_large("the screen", size.width, size.height));
+    Picture picture(size.width, size.height);
     ContextHandle cr = picture.context();
 
-    // The view out of the windscreen behind the windows.
-    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, height);
-    cairo_pattern_add_color_stop_rgb(sky, 0, 0.33, 0.52, 0.78);
-    cairo_pattern_add_color_stop_rgb(sky, 1, 0.72, 0.82, 0.90);
+    // The view out of the windscreen behind the windows, in the daylight.
+    const Light outside = outside_light(drawing_.lighting);
+    const auto stop = [&](double offset, double red, double green, double blue) {
+        if (outside.full()) return std::array<double, 4>{offset, red, green, blue};
+        return std::array<double, 4>{offset, red * outside.red / 256, green * outside.green / 256, blue * outside.blue / 256};
+    };
+    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, size.height);
+    for (const auto& [offset, r, g, b] : {stop(0, 0.33, 0.52, 0.78), stop(1, 0.72, 0.82, 0.90)})
+        cairo_pattern_add_color_stop_rgb(sky, offset, r, g, b);
     cairo_set_source(cr.get(), sky);
     cairo_paint(cr.get());
     cairo_pattern_destroy(sky);
 
-    const std::array<int, 3> row_top{0, row_height[0], row_height[0] + row_height[1]};
-    for (const PanelWindow* window : shown) {
-        const int row = window->position / 3, column = window->position % 3;
-        const int x = column == 0 ? 0 : column == 1 ? (width - window->width) / 2 : width - window->width;
-        const int y = row == 0 ? row_top[row] : row == 1 ? row_top[row] + (row_height[row] - window->height) / 2
-                                                         : row_top[row] + row_height[row] - window->height;
-        draw_window_onto(cr.get(), *window, x, y);
+    for (const ScreenPlace& place : places) {
+        const PanelWindow& window = *place.window;
+        if (!(every_window || window.visible || opened_idents.contains(window.ident))) continue;
+        draw_window(cr.get(), window.number, place.x, place.y);
     }
     return picture;
 }

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <numbers>
 
-#include "host/formats/files.h"
 #include "host/formats/host_error.h"
 
 namespace host {
@@ -31,7 +30,7 @@ SurfaceHandle new_surface(cairo_format_t format, int width, int height) {
 
 // Each pixel as cairo keeps it: 0xAARRGGBB, colour premultiplied by alpha, so a
 // see-through pixel is all zero.
-SurfaceHandle surface_of(const Bitmap& bitmap, bool black_see_through) {
+SurfaceHandle surface_of(const Bitmap& bitmap, bool black_see_through, Light light) {
     SurfaceHandle surface = new_surface(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());
@@ -40,11 +39,83 @@ SurfaceHandle surface_of(const Bitmap& bitmap, bool black_see_through) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         for (int x = 0; x < bitmap.width; ++x) {
             const std::uint32_t colour = bitmap.at(x, y);
-            row[x] = black_see_through && colour == 0 ? 0 : 0xFF000000u | colour;
+            row[x] = black_see_through && colour == 0 ? 0 : 0xFF000000u | (light.full() ? colour : lit(colour, light));
         }
     }
     cairo_surface_mark_dirty(surface.get());
     return surface;
+}
+
+std::uint32_t lit(std::uint32_t rgb, Light light) {
+    const auto channel = [](std::uint32_t value, int share) {
+        return static_cast<std::uint32_t>((value * static_cast<std::uint32_t>(share) + 128) >> 8);
+    };
+    return channel(rgb >> 16 & 0xFF, light.red) << 16 | channel(rgb >> 8 & 0xFF, light.green) << 8 |
+           channel(rgb & 0xFF, light.blue);
+}
+
+namespace {
+
+// Shares of each channel, in 256ths: the daylight (bluish at dusk and at night) and the
+// panel lights (warm), of which a quarter spills onto what they are not aimed at.
+constexpr Light daylight_of(Daylight daylight) {
+    switch (daylight) {
+    case Daylight::day: return {};
+    case Daylight::dusk: return {150, 150, 172};
+    case Daylight::night: return {28, 30, 44};
+    }
+    return {};
+}
+constexpr Light panel_lamps{220, 180, 130};
+constexpr int spill_quarters = 1;
+
+Light plus(Light a, Light b) {
+    return {std::min(256, a.red + b.red), std::min(256, a.green + b.green), std::min(256, a.blue + b.blue)};
+}
+
+Light spill(Lighting lighting) {
+    if (!lighting.panel_lights) return {0, 0, 0};
+    return {panel_lamps.red * spill_quarters / 4, panel_lamps.green * spill_quarters / 4,
+            panel_lamps.blue * spill_quarters / 4};
+}
+
+}  // namespace
+
+Light element_light(std::uint32_t image_flags, Lighting lighting) {
+    if (lighting.daylight == Daylight::day || (image_flags & lit_flag::self_lit) != 0) return {};
+    if ((image_flags & lit_flag::panel_lit) != 0)
+        return lighting.panel_lights ? plus(daylight_of(lighting.daylight), panel_lamps) : daylight_of(lighting.daylight);
+    return panel_light(lighting);
+}
+
+Light panel_light(Lighting lighting) {
+    if (lighting.daylight == Daylight::day) return {};
+    return plus(daylight_of(lighting.daylight), spill(lighting));
+}
+
+Light outside_light(Lighting lighting) { return daylight_of(lighting.daylight); }
+
+std::optional<Daylight> daylight_named(std::string_view name) {
+    for (const Daylight d : {Daylight::day, Daylight::dusk, Daylight::night})
+        if (name == daylight_name(d)) return d;
+    return std::nullopt;
+}
+
+const char* daylight_name(Daylight daylight) {
+    switch (daylight) {
+    case Daylight::day: return "day";
+    case Daylight::dusk: return "dusk";
+    case Daylight::night: return "night";
+    }
+    return "day";
+}
+
+Daylight daylight_at(double seconds_of_day) {
+    if (!std::isfinite(seconds_of_day)) return Daylight::day;
+    const double hours = std::fmod(std::fmod(seconds_of_day, 86400.0) + 86400.0, 86400.0) / 3600;
+    if (hours < 5 || hours >= 21) return Daylight::night;
+    if (hours < 6.5 || hours >= 19.5) return Daylight::dusk;
+    return Daylight::day;
 }
 
 std::string utf8_of_windows_text(const std::string& text) {
@@ -98,34 +169,48 @@ bool drawn_black_see_through(const ElementHeader* header) {
     return (header->image_flags & image_flag::black_is_transparent) != 0;
 }
 
-void paint_at(cairo_t* cr, cairo_surface_t* image, double x, double y) {
+void paint_at(cairo_t* cr, cairo_surface_t* image, double x, double y, cairo_filter_t filter) {
     cairo_set_source_surface(cr, image, x, y);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
     cairo_paint(cr);
 }
 
 // Needles: the bitmap's pivot pixel on the gauge's pivot pixel, turned clockwise by
 // the angle (y runs down, so cairo's positive turn is clockwise).
-void draw_needle(cairo_t* cr, cairo_surface_t* image, const ElementHeader* header, double angle) {
+void draw_needle(cairo_t* cr, cairo_surface_t* image, const ElementHeader* header, double angle, cairo_filter_t filter) {
     cairo_save(cr);
     cairo_translate(cr, header->position.x + 0.5, header->position.y + 0.5);
     cairo_rotate(cr, radians(angle));
     cairo_translate(cr, -(header->offset.x + 0.5), -(header->offset.y + 0.5));
-    paint_at(cr, image, 0, 0);
+    paint_at(cr, image, 0, 0, filter);
     cairo_restore(cr);
+}
+
+// Paints the source through a mask's window placed at (x, y) on the gauge.
+void mask_with(cairo_t* cr, cairo_surface_t* window, double x, double y, cairo_filter_t filter) {
+    cairo_pattern_t* mask = cairo_pattern_create_for_surface(window);
+    cairo_matrix_t at;
+    cairo_matrix_init_translate(&at, -x, -y);
+    cairo_pattern_set_matrix(mask, &at);
+    cairo_pattern_set_filter(mask, filter);
+    cairo_mask(cr, mask);
+    cairo_pattern_destroy(mask);
 }
 
 // Moving images: the mask's window at the element's position; the image behind it has
 // its left (top) edge on the window's at min and its right (bottom) edge on the
 // window's at max. The shifts hold how far along, 0 to 1.
-void draw_moving_image(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* header, const ElementState& state) {
+void draw_moving_image(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* header, const ElementState& state,
+                       Light light, cairo_filter_t filter) {
     const std::int64_t mask_id = std::int64_t{header->bitmap_id} + 1;
     const Bitmap* image = bitmaps.bitmap(header->bitmap_id);
     const Bitmap* mask = bitmaps.bitmap(mask_id);
     if (image == nullptr || mask == nullptr) return;
     const double x = header->position.x + whole_pixels(state.x_shift * (mask->width - image->width));
     const double y = header->position.y + whole_pixels(state.y_shift * (mask->height - image->height));
-    cairo_set_source_surface(cr, bitmaps.image(header->bitmap_id, drawn_black_see_through(header)), x, y);
-    cairo_mask_surface(cr, bitmaps.window(mask_id), header->position.x, header->position.y);
+    cairo_set_source_surface(cr, bitmaps.image(header->bitmap_id, drawn_black_see_through(header), light), x, y);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
+    mask_with(cr, bitmaps.window(mask_id), header->position.x, header->position.y, filter);
 }
 
 // Sprites: the texture's middle sits on the gauge point `offset` (so the classic
@@ -135,7 +220,8 @@ void draw_moving_image(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader*
 // mask's window placed at the element's position.
 // A shift holds within half the texture either way, so the texture always covers the
 // point it turns about and the window never goes empty.
-void draw_sprite(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* header, const ElementState& state) {
+void draw_sprite(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* header, const ElementState& state, Light light,
+                 cairo_filter_t filter) {
     const std::int64_t mask_id = std::int64_t{header->bitmap_id} + 1;
     const Bitmap* texture = bitmaps.bitmap(header->bitmap_id);
     if (texture == nullptr || bitmaps.bitmap(mask_id) == nullptr) return;
@@ -153,14 +239,19 @@ void draw_sprite(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* heade
     if (cairo_matrix_invert(&placement) != CAIRO_STATUS_SUCCESS) return;
 
     cairo_pattern_t* pattern =
-        cairo_pattern_create_for_surface(bitmaps.image(header->bitmap_id, drawn_black_see_through(header)));
+        cairo_pattern_create_for_surface(bitmaps.image(header->bitmap_id, drawn_black_see_through(header), light));
     cairo_pattern_set_matrix(pattern, &placement);
+    cairo_pattern_set_filter(pattern, filter);
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
-    cairo_mask_surface(cr, bitmaps.window(mask_id), header->position.x, header->position.y);
+    mask_with(cr, bitmaps.window(mask_id), header->position.x, header->position.y, filter);
 }
 
-void set_colour(cairo_t* cr, std::uint32_t bgr) {
+void set_colour(cairo_t* cr, std::uint32_t bgr, Light light) {
+    if (!light.full()) {
+        const std::uint32_t rgb = lit((bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF), light);
+        bgr = (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+    }
     cairo_set_source_rgb(cr, (bgr & 0xFF) / 255.0, (bgr >> 8 & 0xFF) / 255.0, (bgr >> 16 & 0xFF) / 255.0);
 }
 
@@ -171,7 +262,7 @@ constexpr std::uint32_t centre = 0x1, right = 0x2, middle = 0x4, bottom = 0x8, s
 
 // Text elements: the box filled with the background colour and the text in it, in a
 // face as wide as it is tall to fit char_count characters, placed by the text format.
-void draw_text(cairo_t* cr, const ElementHeader* header, const ElementState& state) {
+void draw_text(cairo_t* cr, const ElementHeader* header, const ElementState& state, Light light) {
     const auto& element = *reinterpret_cast<const StringElement*>(header);
     constexpr int largest_box = 4096;
     const int width = std::min(element.box_width, largest_box), height = std::min(element.box_height, largest_box);
@@ -181,7 +272,7 @@ void draw_text(cairo_t* cr, const ElementHeader* header, const ElementState& sta
     cairo_save(cr);
     cairo_rectangle(cr, x, y, width, height);
     cairo_clip(cr);
-    set_colour(cr, element.background_colour);
+    set_colour(cr, element.background_colour, light);
     cairo_paint(cr);
 
     // Liberation Mono advances 0.6 of its size per character.
@@ -204,43 +295,45 @@ void draw_text(cairo_t* cr, const ElementHeader* header, const ElementState& sta
         if ((format & text_flag::middle) != 0) top = y + (height - (font.ascent + font.descent)) / 2;
         else if ((format & text_flag::bottom) != 0) top = y + height - (font.ascent + font.descent);
     }
-    set_colour(cr, element.text_colour);
+    set_colour(cr, element.text_colour, light);
     cairo_move_to(cr, left, top + font.ascent);
     cairo_show_text(cr, text.c_str());
     cairo_restore(cr);
 }
 
 void draw_element(cairo_t* cr, BitmapLibrary& bitmaps, const ElementDecl& element, const ElementState& state,
-                  std::optional<PixelSize> gauge) {
+                  const ElementDrawing& how, std::optional<PixelSize> gauge) {
     const ElementHeader* header = element.header;
     const bool see_through = drawn_black_see_through(header);
+    const Light light = element_light(header->image_flags, how.lighting);
+    const cairo_filter_t filter = how.filter;
     switch (element.kind) {
     case ElementKind::static_image:
-        if (cairo_surface_t* image = bitmaps.image(header->bitmap_id, see_through))
-            paint_at(cr, image, header->position.x, header->position.y);
+        if (cairo_surface_t* image = bitmaps.image(header->bitmap_id, see_through, light))
+            paint_at(cr, image, header->position.x, header->position.y, filter);
         break;
     case ElementKind::icon:
-        if (cairo_surface_t* image = bitmaps.image(state.shown_bitmap, see_through))
-            paint_at(cr, image, header->position.x, header->position.y);
+        if (cairo_surface_t* image = bitmaps.image(state.shown_bitmap, see_through, light))
+            paint_at(cr, image, header->position.x, header->position.y, filter);
         break;
     case ElementKind::needle:
-        if (cairo_surface_t* image = bitmaps.image(header->bitmap_id, see_through))
-            draw_needle(cr, image, header, state.angle);
+        if (cairo_surface_t* image = bitmaps.image(header->bitmap_id, see_through, light))
+            draw_needle(cr, image, header, state.angle, filter);
         break;
     case ElementKind::slider:
-        if (cairo_surface_t* image = bitmaps.image(header->bitmap_id, see_through)) {
+        if (cairo_surface_t* image = bitmaps.image(header->bitmap_id, see_through, light)) {
             double x = header->position.x + whole_pixels(state.x_shift);
             double y = header->position.y + whole_pixels(state.y_shift);
             if (gauge) {
                 x = in_sight(x, cairo_image_surface_get_width(image), gauge->width);
                 y = in_sight(y, cairo_image_surface_get_height(image), gauge->height);
             }
-            paint_at(cr, image, x, y);
+            paint_at(cr, image, x, y, filter);
         }
         break;
-    case ElementKind::moving_image: draw_moving_image(cr, bitmaps, header, state); break;
-    case ElementKind::sprite: draw_sprite(cr, bitmaps, header, state); break;
-    case ElementKind::string: draw_text(cr, header, state); break;
+    case ElementKind::moving_image: draw_moving_image(cr, bitmaps, header, state, light, filter); break;
+    case ElementKind::sprite: draw_sprite(cr, bitmaps, header, state, light, filter); break;
+    case ElementKind::string: draw_text(cr, header, state, light); break;
     }
 }
 
@@ -275,19 +368,6 @@ std::uint32_t Picture::pixel(int x, int y) const {
     return reinterpret_cast<const std::uint32_t*>(row)[x];
 }
 
-std::vector<std::uint8_t> png_bytes(cairo_surface_t* surface, const std::string& what) {
-    std::vector<std::uint8_t> bytes;
-    const auto append = [](void* out, const unsigned char* data, unsigned int length) {
-        auto& to = *static_cast<std::vector<std::uint8_t>*>(out);
-        to.insert(to.end(), data, data + length);
-        return CAIRO_STATUS_SUCCESS;
-    };
-    check(cairo_surface_write_to_png_stream(surface, append, &bytes), what + ": cannot encode the picture");
-    return bytes;
-}
-
-void Picture::write_png(const std::string& path) const { write_output_file(path, png_bytes(surface_.get(), path)); }
-
 BitmapLibrary::BitmapLibrary(const Module& module) : module_(&module) {}
 
 BitmapLibrary::Entry* BitmapLibrary::find(std::int64_t id) {
@@ -306,11 +386,15 @@ const Bitmap* BitmapLibrary::bitmap(std::int64_t id) {
     return entry == nullptr ? nullptr : &*entry->bitmap;
 }
 
-cairo_surface_t* BitmapLibrary::image(std::int64_t id, bool black_see_through) {
+cairo_surface_t* BitmapLibrary::image(std::int64_t id, bool black_see_through, Light light) {
     Entry* entry = find(id);
     if (entry == nullptr) return nullptr;
-    SurfaceHandle& surface = black_see_through ? entry->black_see_through : entry->as_is;
-    if (!surface) surface = surface_of(*entry->bitmap, black_see_through);
+    const auto key = [&] {
+        return std::uint64_t{black_see_through} << 60 | std::uint64_t(light.red & 0xFFFF) << 32 |
+               std::uint64_t(light.green & 0xFFFF) << 16 | std::uint64_t(light.blue & 0xFFFF);
+    };
+    SurfaceHandle& surface = !light.full() ? entry->lit[key()] : black_see_through ? entry->black_see_through : entry->as_is;
+    if (!surface) surface = surface_of(*entry->bitmap, black_see_through, light);
     return surface.get();
 }
 
@@ -330,7 +414,7 @@ std::optional<PixelSize> gauge_size(const Gauge& gauge, BitmapLibrary& bitmaps) 
 }
 
 // Each gauge paints only its own rectangle, whatever its elements ask for.
-void draw_gauge(cairo_t* context, const Gauge& gauge, BitmapLibrary& bitmaps) {
+void draw_gauge(cairo_t* context, const Gauge& gauge, BitmapLibrary& bitmaps, const ElementDrawing& how) {
     const auto& elements = gauge.declaration().elements;
     const std::optional<PixelSize> size = gauge_size(gauge, bitmaps);
     cairo_save(context);
@@ -338,9 +422,9 @@ void draw_gauge(cairo_t* context, const Gauge& gauge, BitmapLibrary& bitmaps) {
         cairo_rectangle(context, 0, 0, size->width, size->height);
         cairo_clip(context);
     }
-    for (std::size_t i = 0; i < elements.size(); ++i) {
+    for (std::size_t i = how.first; i < std::min(how.end, elements.size()); ++i) {
         if ((elements[i].header->image_flags & image_flag::hidden) != 0) continue;
-        draw_element(context, bitmaps, elements[i], gauge.element(i), size);
+        draw_element(context, bitmaps, elements[i], gauge.element(i), how, size);
     }
     cairo_restore(context);
     check(cairo_status(context), "drawing gauge '" + gauge.declaration().name + "'");

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "host/formats/bitmap.h"
 #include "host/runtime/gauge_runtime.h"
@@ -39,15 +39,48 @@ public:
 
     // One pixel as 0xAARRGGBB (colour premultiplied by alpha, as cairo keeps it).
     std::uint32_t pixel(int x, int y) const;
-    // Written whole or not at all; an old file of that name stays until the new one is complete.
-    void write_png(const std::string& path) const;
 
 private:
     SurfaceHandle surface_;
 };
 
-// The surface as a PNG file's bytes.
-std::vector<std::uint8_t> png_bytes(cairo_surface_t* surface, const std::string& what);
+// Light on the panel. The modules only declare image flags; this host gives two of them
+// a meaning for lighting: 0x4 is self-lit (text windows, warning lamps), never dimmed;
+// 0x4000 is lit by the panel lights (dial faces, needles, the window buttons). Everything
+// else takes the ambient light of the time of day, with a little spill from the panel
+// lights. In full day nothing changes: the lighting step is left out altogether.
+enum class Daylight { day, dusk, night };
+
+struct Lighting {
+    Daylight daylight = Daylight::day;
+    bool panel_lights = false;  // the lights switch has turned them on and the bus is live
+    bool operator==(const Lighting&) const = default;
+};
+
+namespace lit_flag {
+inline constexpr std::uint32_t self_lit = 0x4;
+inline constexpr std::uint32_t panel_lit = 0x4000;
+}  // namespace lit_flag
+
+// How much of a colour is seen, per channel, in 256ths (256: all of it).
+struct Light {
+    int red = 256, green = 256, blue = 256;
+    bool full() const { return red == 256 && green == 256 && blue == 256; }
+    bool operator==(const Light&) const = default;
+};
+
+// The light on an element with these image flags.
+Light element_light(std::uint32_t image_flags, Lighting lighting);
+// The light on the panel itself (window backgrounds), lit like an element without flags.
+Light panel_light(Lighting lighting);
+// The view outside: daylight only.
+Light outside_light(Lighting lighting);
+// "day", "dusk" or "night"; nothing for any other word.
+std::optional<Daylight> daylight_named(std::string_view name);
+const char* daylight_name(Daylight daylight);
+// The daylight at a time of day in seconds after midnight: night before 05:00 and from
+// 21:00, dusk the hour and a half before and after it, day between.
+Daylight daylight_at(double seconds_of_day);
 
 // The bitmaps of one module, decoded once, as cairo surfaces.
 class BitmapLibrary {
@@ -57,8 +90,9 @@ public:
     // nullptr when the module lacks the bitmap. Ids are wide
     // enough for an element's id + 1 (its mask) and an icon's id + value.
     const Bitmap* bitmap(std::int64_t id);
-    // The bitmap drawn as it is, or with its pure black pixels left out (image flag 0x1).
-    cairo_surface_t* image(std::int64_t id, bool black_see_through);
+    // The bitmap drawn as it is, or with its pure black pixels left out (image flag 0x1),
+    // in the light given.
+    cairo_surface_t* image(std::int64_t id, bool black_see_through, Light light = {});
     // A mask as a window: opaque where the mask is pure black, clear elsewhere.
     cairo_surface_t* window(std::int64_t id);
 
@@ -66,6 +100,7 @@ private:
     struct Entry {
         std::optional<Bitmap> bitmap;
         SurfaceHandle as_is, black_see_through, window;
+        std::map<std::uint64_t, SurfaceHandle> lit;  // by see-through and light
     };
     Entry* find(std::int64_t id);
 
@@ -73,8 +108,12 @@ private:
     std::map<std::int64_t, Entry> entries_;
 };
 
-// A bitmap as a cairo surface, drawn as it is or with its pure black pixels left out.
-SurfaceHandle surface_of(const Bitmap& bitmap, bool black_see_through);
+// A bitmap as a cairo surface, drawn as it is or with its pure black pixels left out,
+// in the light given. The colour key is decided on the bitmap's own colours, so a pixel
+// that the light darkens to black stays where it is.
+SurfaceHandle surface_of(const Bitmap& bitmap, bool black_see_through, Light light = {});
+// A 0xRRGGBB colour in the light given.
+std::uint32_t lit(std::uint32_t rgb, Light light);
 
 // Text as modules write it (the Windows default character set, near enough Latin-1) in
 // the UTF-8 that cairo draws.
@@ -89,10 +128,19 @@ struct PixelSize {
 // the module lacks that bitmap.
 std::optional<PixelSize> gauge_size(const Gauge& gauge, BitmapLibrary& bitmaps);
 
+// How a gauge's elements are drawn: which of them, in what light, and with what filter
+// their bitmaps are resampled when the context's transform moves them off whole pixels.
+struct ElementDrawing {
+    std::size_t first = 0;                     // elements from this one in tree order
+    std::size_t end = SIZE_MAX;                // up to this one
+    Lighting lighting;
+    cairo_filter_t filter = CAIRO_FILTER_GOOD;
+};
+
 // Draws the gauge with its pixel (0, 0) at the context's origin, under the context's
 // transform. Elements whose bitmap is missing are left out; hidden elements (image flag
 // 0x40000000) are not drawn, their children are.
-void draw_gauge(cairo_t* context, const Gauge& gauge, BitmapLibrary& bitmaps);
+void draw_gauge(cairo_t* context, const Gauge& gauge, BitmapLibrary& bitmaps, const ElementDrawing& how = {});
 
 // Draws the gauge at (x, y), scaled to the size asked for where it differs from the
 // gauge's own. A scaled gauge is drawn at its own size on a layer first and then scaled

@@ -1,9 +1,7 @@
 #include "host/formats/files.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 
 #include <fcntl.h>
@@ -28,8 +26,6 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     int get() const { return fd_; }
-    // Closes now, for the error a delayed write reports at close.
-    int close() { return ::close(std::exchange(fd_, -1)); }
 
 private:
     int fd_;
@@ -83,37 +79,6 @@ std::vector<std::uint8_t> read_file_start(const std::string& path, const std::st
     off_t size = 0;
     const Descriptor fd = open_input(path, what, SIZE_MAX, size);
     return read_bytes(fd.get(), path, what, std::min(count, static_cast<std::size_t>(size)));
-}
-
-void write_output_file(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const std::filesystem::path target(path);
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    // A name of its own beside the target, created with the usual permissions (0666
-    // less the umask), as a plain create would give the finished file.
-    static unsigned attempt = 0;
-    std::string temporary;
-    int created = -1;
-    for (int tries = 0; created < 0 && tries < 100; ++tries) {
-        temporary = (folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                               std::to_string(++attempt) + ".tmp")).string();
-        created = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (created < 0 && errno != EEXIST) break;
-    }
-    if (created < 0) throw HostError(path + ": cannot write (" + reason(errno) + ")");
-    Descriptor fd(created);
-    const auto fail = [&](int error) {
-        ::unlink(temporary.c_str());
-        throw HostError(path + ": cannot write (" + reason(error) + "); the old file, if any, is kept");
-    };
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail(n < 0 ? errno : ENOSPC);
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd.get()) != 0 && errno != EINVAL) fail(errno);
-    if (fd.close() != 0) fail(errno);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) fail(errno);
 }
 
 }  // namespace host

@@ -1,13 +1,9 @@
 #pragma once
-// Files as the host reads and writes them. Inputs are regular files of a stated greatest
-// size, checked before they are read: a folder, a FIFO or a device is refused at once
-// rather than read for ever. Outputs are written whole or not at all: the bytes go to a
-// temporary file beside the target, which is renamed into place only once every byte
-// is on the disk, so a full disk or a killed process leaves the old file as it was.
-// Every failure is a HostError "<file>: <reason>".
+// Files as the host reads them: regular files of a stated greatest size, checked before
+// they are read, so that a folder, a FIFO or a device is refused at once rather than read
+// for ever. Every failure is a HostError "<file>: <reason>".
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -20,9 +16,6 @@ std::vector<std::uint8_t> read_input_file(const std::string& path, const std::st
 // The first bytes of the file (fewer when the file is shorter), with the same checks:
 // enough to tell what a file is before reading it whole.
 std::vector<std::uint8_t> read_file_start(const std::string& path, const std::string& what, std::size_t count);
-
-// Replaces (or creates) the file with exactly these bytes, whole or not at all.
-void write_output_file(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // "1 MiB", "64 MiB", "512 KiB": a limit as messages state it.
 std::string byte_size_text(std::size_t bytes);

@@ -16,6 +16,7 @@
 #include "host/formats/files.h"
 #include "host/formats/host_error.h"
 #include "host/drawing/panel_render.h"
+#include "host/drawing/picture_files.h"
 #include "host/runtime/report.h"
 
 namespace host {
@@ -83,6 +84,9 @@ constexpr double litres_per_gallon = 3.785412;
 
 // The host updates its panel this many times a second.
 constexpr double updates_per_second = 18;
+// A film takes three frames for each second of flight and plays them four times as fast.
+constexpr int updates_per_film_frame = 6;
+constexpr int film_playback_rate = 12;
 
 std::string hex(std::uint32_t value) {
     std::ostringstream out;
@@ -100,6 +104,7 @@ public:
         if (command == "load") return load(words);
         if (command == "panel") return panel(words);
         if (command == "snapshot") return snapshot(words);
+        if (command == "light") return light(words);
         if (command == "set") return set(words);
         if (command == "free") return free_token(words);
         if (command == "fly") return fly(words);
@@ -145,7 +150,8 @@ private:
         for (const std::string& warning : panel_->warnings()) out_ << "warning: " << warning << "\n";
     }
 
-    // snapshot NAME: the panel's visible windows, as NN-NAME.png in the picture folder.
+    // snapshot NAME: the panel's visible windows, as NN-NAME.png in the picture folder. The
+    // screen keeps room for every window, so that snapshots are all of one size.
     void snapshot(const std::vector<std::string>& words) {
         need(words, 2);
         if (!panel_) throw HostError("'snapshot' draws the panel: give one with 'panel FILE' first");
@@ -155,13 +161,56 @@ private:
         const std::string file = options_.picture_dir + "/" + number + "-" + words[1] + ".png";
         if (std::error_code error; !std::filesystem::create_directories(options_.picture_dir, error) && error)
             throw HostError(options_.picture_dir + ": cannot make the picture folder (" + error.message() + ")");
-        std::set<std::string> opened;
-        if (aircraft_.window_open(PopupWindow::switch_panel)) opened.insert("SWITCH_PANEL");
-        if (aircraft_.window_open(PopupWindow::centre_panel)) opened.insert("CENTRE_PANEL");
-        panel_->draw_screen(false, opened).write_png(file);
+        write_png(screen(), file, PngCompression::quick);
         out_ << "wrote " << file << "\n";
     }
 
+    // light day|dusk|night|clock: the daylight the panel is drawn in from now on, or that of
+    // the clock's time of day. The panel lights shine as the aircraft has them.
+    void light(const std::vector<std::string>& words) {
+        need(words, 2);
+        if (words[1] == "clock") {
+            daylight_.reset();
+            return;
+        }
+        const auto daylight = daylight_named(words[1]);
+        if (!daylight) throw HostError("'light' takes day, dusk, night or clock, not '" + words[1] + "'");
+        daylight_ = *daylight;
+    }
+
+    Picture screen() {
+        std::set<std::string> opened;
+        if (aircraft_.window_open(PopupWindow::switch_panel)) opened.insert("SWITCH_PANEL");
+        if (aircraft_.window_open(PopupWindow::centre_panel)) opened.insert("CENTRE_PANEL");
+        panel_->set_drawing({.lighting = {daylight_.value_or(daylight_at(aircraft_.time_of_day())), aircraft_.panel_lights_on()}});
+        return panel_->draw_screen(false, opened, ScreenLayout::every_window);
+    }
+
+    // The film: the screen at half size, a few frames for each second of flight.
+    void film_frame() {
+        const Picture full = screen();
+        Picture frame(std::max(1, full.width() / 2), std::max(1, full.height() / 2));
+        {
+            const ContextHandle cr = frame.context();
+            cairo_scale(cr.get(), double(frame.width()) / full.width(), double(frame.height()) / full.height());
+            cairo_set_source_surface(cr.get(), full.surface(), 0, 0);
+            cairo_paint(cr.get());
+        }
+        if (!film_) film_ = std::make_unique<Film>(options_.film, PixelSize{frame.width(), frame.height()}, film_playback_rate);
+        film_->add(frame);
+    }
+
+public:
+    // After the last line: the film, when one is asked for and the panel was shown.
+    void finish() {
+        if (options_.film.empty()) return;
+        if (!film_) throw HostError("a film shows the panel: give one with 'panel FILE' and let time pass");
+        film_->finish();
+        out_ << "wrote " << options_.film << " (" << film_->frames() << " frames, " << film_->size().width << " x "
+             << film_->size().height << ")\n";
+    }
+
+private:
     Gauge& gauge(const std::string& name) {
         for (auto& gauge : gauges_)
             if (gauge->declaration().name == name) return *gauge;
@@ -222,6 +271,7 @@ private:
         aircraft_.advance(1 / updates_per_second);
         for (auto& gauge : gauges_) gauge->update();
         if (panel_) panel_->update();
+        if (panel_ && !options_.film.empty() && cycles_++ % updates_per_film_frame == 0) film_frame();
         services_.token_lookups.clear();
         services_.service_calls.clear();
     }
@@ -386,6 +436,9 @@ private:
     std::vector<std::unique_ptr<Gauge>> gauges_;
     std::unique_ptr<Panel> panel_;
     int snapshots_ = 0;
+    std::optional<Daylight> daylight_ = Daylight::day;  // nothing: from the clock
+    std::unique_ptr<Film> film_;
+    std::uint64_t cycles_ = 0;
     std::size_t events_seen_ = 0;
 };
 
@@ -407,6 +460,11 @@ void run_scenario(const std::string& name, std::istream& script, const ScenarioO
         } catch (const HostError& e) {
             throw HostError(name + ":" + std::to_string(number) + ": " + e.what());
         }
+    }
+    try {
+        run.finish();
+    } catch (const HostError& e) {
+        throw HostError(name + ": " + e.what());
     }
 }
 

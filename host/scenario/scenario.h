@@ -10,6 +10,7 @@ namespace host {
 struct ScenarioOptions {
     std::string module_dir = "out/modules";  // where "load NAME" finds NAME.gau (or NAME.so natively)
     std::string picture_dir;                 // where "snapshot" writes its pictures; empty: none
+    std::string film;                        // the panel's screen as an animated WebP; empty: none
 };
 
 // Runs the script; a bad line or an unmet expectation throws HostError "file:line: ...".
