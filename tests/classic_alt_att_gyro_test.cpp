@@ -1,20 +1,18 @@
-// The classic altimeter, attitude indicator and heading indicator: declarations as the
-// host reads them, and their hands, card and pointers through the host contract.
+// The classic altimeter, attitude indicator and heading indicator: their hands, card and
+// pointers through the host contract (their declarations are in the module's listing).
 #include <doctest/doctest.h>
 
 #include <bit>
 #include <cmath>
 #include <limits>
 
-#include "gauge_checks.h"
+#include "harness.h"
+
+using namespace test;
 
 namespace {
 
-using test::stored;
-
-constexpr std::uint32_t click_and_hold = mouse_flag::left_click | mouse_flag::repeat;
 constexpr std::uint32_t hidden = image_flag::hidden;
-const double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
 // The altimeter's arithmetic in its order, each step a double.
 double hand_angle(bool metres, double altitude, double metres_per_turn) {
@@ -23,134 +21,7 @@ double hand_angle(bool metres, double altitude, double metres_per_turn) {
     return stored(angle / metres_per_turn);
 }
 
-// A needle without a table: the value is the angle.
-void check_needle(const host::ElementDecl& decl, std::uint32_t token, std::int32_t max_degrees, bool callback) {
-    const auto& needle = element_as<NeedleElement>(decl.header);
-    CHECK(needle.token_var.token == token);
-    CHECK(needle.nonlinearity == nullptr);
-    CHECK(needle.nonlinearity_count == 0);
-    CHECK(needle.max_degrees_per_update == max_degrees);
-    CHECK((needle.callback != nullptr) == callback);
-}
-
 }  // namespace
-
-TEST_CASE("classic altimeter, attitude and heading declarations") {
-    test::LoadedModule loaded("classicgauges");
-    using K = ElementKind;
-
-    SUBCASE("alt") {
-        const host::GaugeDecl& alt = loaded.module->gauge("alt");
-        CHECK(alt.nominal_width == 40);
-        CHECK((alt.callback != nullptr));
-        test::check_element_chain(alt, {
-            {K::static_image, 4608, {0, 0}, {0, 0}, 0x3},
-            {K::sprite, 4624, {89, 28}, {127, 127}, 0x83, {7, 1}},
-            {K::needle, 4656, {128, 123}, {15, 32}, 0x83, {7, 1}},
-            {K::needle, 4672, {128, 123}, {9, 51}, 0x83, {7, 1}},
-        });
-        const auto& dial = element_as<SpriteElement>(alt.elements[1].header);
-        CHECK(dial.x_token_var.token == 0);
-        CHECK(dial.y_token_var.token == 0);
-        CHECK(dial.rotation_token_var.token == 0);
-        CHECK(dial.x_scale == 0);
-        CHECK(dial.y_scale == 0);
-        CHECK(dial.rotation_scale == 1);
-        CHECK(dial.texture_scale_x == 1.0f);
-        CHECK(dial.texture_scale_y == 1.0f);
-        CHECK((dial.x_callback == nullptr));
-        CHECK((dial.y_callback == nullptr));
-        CHECK((dial.rotation_callback != nullptr));
-        check_needle(alt.elements[2], 0, 6, true);
-        check_needle(alt.elements[3], 0, 6, true);
-        test::check_mouse_areas(alt, {
-            test::whole_gauge_parent(0xAB07),
-            test::sending_area({0, 203, 20, 40}, cursor::down_arrow, click_and_hold, 0x1015C),
-            test::sending_area({21, 203, 20, 40}, cursor::up_arrow, click_and_hold, 0x1015B),
-            test::parent_end(),
-        });
-    }
-
-    SUBCASE("att") {
-        const host::GaugeDecl& att = loaded.module->gauge("att");
-        CHECK(att.nominal_width == 40);
-        test::check_element_chain(att, {
-            {K::static_image, 5888, {0, 0}, {0, 0}, 0x3},
-            {K::sprite, 5904, {0, 0}, {126, 103}, 0x83, {7, 1}},
-            {K::needle, 5936, {126, 254}, {5, 70}, 0x83, {20, 2}},
-            {K::slider, 5920, {116, 215}, {0, 0}, 0x83},
-            {K::slider, 5952, {22, 87}, {0, 0}, 0x83},
-            {K::static_image, 5968, {0, 0}, {0, 0}, 0x83},
-            {K::static_image, 6000, {213, 213}, {0, 0}, 0x3},
-            {K::icon, 6016, {193, 174}, {0, 0}, 0x3},
-            {K::needle, 5984, {23, 231}, {24, 24}, 0x83},
-        });
-        const auto& card = element_as<SpriteElement>(att.elements[1].header);
-        CHECK(card.x_token_var.token == 0);
-        CHECK(card.x_scale == 0);
-        CHECK((card.x_callback == nullptr));
-        CHECK(card.y_token_var.token == 78);
-        CHECK(card.y_scale == -1.7);
-        CHECK((card.y_callback != nullptr));
-        CHECK(card.rotation_token_var.token == 80);
-        CHECK(card.rotation_scale == -1);
-        CHECK((card.rotation_callback != nullptr));
-        CHECK(card.texture_scale_x == 1.0f);
-        CHECK(card.texture_scale_y == 0.7f);
-        check_needle(att.elements[2], 0, 6, true);  // rate-of-turn pointer
-
-        const auto& ball = element_as<SliderElement>(att.elements[3].header);
-        CHECK(ball.x_token_var.token == 69);
-        CHECK(ball.x_scale == 0.5);
-        CHECK((ball.x_callback == nullptr));
-        CHECK(ball.y_token_var.token == 0);
-        CHECK(ball.y_scale == 1);
-        CHECK((ball.y_callback != nullptr));
-
-        const auto& aircraft = element_as<SliderElement>(att.elements[4].header);
-        CHECK(aircraft.x_token_var.token == 0);
-        CHECK(aircraft.x_scale == 0);
-        CHECK((aircraft.x_callback == nullptr));
-        CHECK(aircraft.y_token_var.token == 612);
-        CHECK(aircraft.y_scale == -0.4);
-        CHECK((aircraft.y_callback == nullptr));
-
-        const auto& flag = element_as<IconElement>(att.elements[7].header);
-        CHECK(flag.token_var.token == 0);
-        CHECK(flag.switch_type == 0);
-        CHECK(flag.icon_count == 1);
-        CHECK((flag.callback == nullptr));
-        check_needle(att.elements[8], 612, 0, false);  // adjusting knob
-
-        test::check_mouse_areas(att, {
-            test::whole_gauge_parent(0xAB0D),
-            test::sending_area({0, 207, 24, 48}, cursor::down_arrow, click_and_hold, 0x1030F),
-            test::sending_area({24, 207, 24, 48}, cursor::up_arrow, click_and_hold, 0x1030E),
-            test::handler_area({213, 213, 42, 42}, cursor::hand, click_and_hold),
-            test::parent_end(),
-        });
-    }
-
-    SUBCASE("gyro") {
-        const host::GaugeDecl& gyro = loaded.module->gauge("gyro");
-        CHECK(gyro.nominal_width == 40);
-        test::check_element_chain(gyro, {
-            {K::static_image, 6144, {0, 0}, {0, 0}, 0x3},
-            {K::needle, 6176, {109, 109}, {19, 100}, 0x83, {20, 2}},
-            {K::needle, 6160, {109, 109}, {5, 100}, 0x83, {20, 2}},
-        });
-        check_needle(gyro.elements[1], 0, 0, true);
-        check_needle(gyro.elements[2], 0, 0, true);
-        test::check_mouse_areas(gyro, {
-            test::whole_gauge_parent(0xAB34),
-            test::sending_area({166, 190, 70, 20}, cursor::up_arrow, click_and_hold, 0x10157),
-            test::sending_area({166, 210, 35, 26}, cursor::down_arrow, click_and_hold, 0x10156),
-            test::sending_area({201, 210, 35, 26}, cursor::up_arrow, click_and_hold, 0x10155),
-            test::sending_area({166, 236, 70, 20}, cursor::down_arrow, click_and_hold, 0x10158),
-            test::parent_end(),
-        });
-    }
-}
 
 TEST_CASE("alt hands: metres only when the measurement system reads exactly 2.0") {
     struct Case {
@@ -274,10 +145,9 @@ TEST_CASE("att free card: pitch within 45 either way, bank as it comes") {
         double pitch, bank;
         double card_pitch, card_bank;
     };
-    const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
         {60, 10, 45, 10},    {-50, -10, -45, -10}, {45, 400, 45, 400}, {-45, -720, -45, -720},
-        {12.5, 0, 12.5, 0}, {inf, 1e308, 45, 1e308}, {-inf, 0, -45, 0}, {not_a_number, 0, -45, 0},
+        {12.5, 0, 12.5, 0}, {infinity, 1e308, 45, 1e308}, {-infinity, 0, -45, 0}, {not_a_number, 0, -45, 0},
     };
     test::LoadedModule loaded("classicgauges");
     host::Gauge att = loaded.started("att");

@@ -1,18 +1,17 @@
-// The classic clock with its stopwatch and the drum radio: declarations as the host
-// reads them, and their hands, status window, drums and knobs through the host contract.
+// The classic clock with its stopwatch and the drum radio: their hands, status window,
+// drums and knobs through the host contract (their declarations are in the module's
+// listing).
 #include <doctest/doctest.h>
 
 #include <limits>
 
-#include "gauge_checks.h"
+#include "harness.h"
+
+using namespace test;
 
 namespace {
 
-using test::stored;
-
-constexpr std::uint32_t click_and_hold = mouse_flag::left_click | mouse_flag::repeat;
 constexpr std::uint32_t hidden = image_flag::hidden;
-const double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
 // Clock elements by their place in the chain.
 enum ClockElement : std::size_t {
@@ -48,95 +47,6 @@ struct ClockFixture {
 };
 
 }  // namespace
-
-TEST_CASE("classic clock and radio declarations") {
-    test::LoadedModule loaded("classicgauges");
-    using K = ElementKind;
-
-    SUBCASE("clock") {
-        const host::GaugeDecl& clock = loaded.module->gauge("clock");
-        CHECK(clock.nominal_width == 40);
-        CHECK((clock.callback != nullptr));
-        test::check_element_chain(clock, {
-            {K::static_image, 8704, {0, 0}, {0, 0}, 0x3},
-            {K::icon, 8816, {112, 67}, {0, 0}, 0x3},
-            {K::icon, 8832, {112, 67}, {0, 0}, 0x3},
-            {K::needle, 8800, {117, 50}, {5, 29}, 0x83},
-            {K::needle, 8784, {117, 50}, {4, 40}, 0x83},
-            {K::needle, 8768, {117, 150}, {7, 42}, 0x83},
-            {K::needle, 8752, {117, 100}, {6, 85}, 0x83},
-            {K::needle, 8736, {117, 100}, {3, 96}, 0x83},
-            {K::needle, 8720, {117, 100}, {5, 98}, 0x83},
-        });
-        for (std::size_t i : {running_window, stopped_window}) {
-            const auto& window = element_as<IconElement>(clock.elements[i].header);
-            CHECK(window.token_var.token == 0);
-            CHECK(window.switch_type == 0);
-            CHECK(window.icon_count == 1);
-            CHECK((window.callback == nullptr));
-        }
-        for (std::size_t i = stopwatch_hours_hand; i <= seconds_hand; ++i) {
-            CAPTURE(i);
-            const auto& needle = element_as<NeedleElement>(clock.elements[i].header);
-            CHECK(needle.token_var.token == 0);
-            CHECK(needle.nonlinearity == nullptr);
-            CHECK(needle.nonlinearity_count == 0);
-            CHECK(needle.max_degrees_per_update == 0);
-            CHECK((needle.callback != nullptr));
-        }
-        test::check_mouse_areas(clock, {
-            test::whole_gauge_parent(0xAB16),
-            test::sending_area({200, 154, 17, 34}, cursor::down_arrow, click_and_hold, 0x1007B),
-            test::sending_area({217, 154, 17, 34}, cursor::up_arrow, click_and_hold, 0x1007C),
-            test::handler_area({0, 155, 34, 34}, cursor::hand, mouse_flag::left_click),
-            test::parent_end(),
-        });
-    }
-
-    SUBCASE("radio") {
-        const host::GaugeDecl& radio = loaded.module->gauge("radio");
-        CHECK(radio.nominal_width == 40);
-        CHECK((radio.callback != nullptr));
-        test::check_element_chain(radio, {
-            {K::static_image, 8960, {0, 0}, {0, 0}, 0x3},
-            {K::needle, 9024, {53, 137}, {31, 31}, 0x83},
-            {K::needle, 9024, {202, 137}, {31, 31}, 0x83},
-            {K::moving_image, 8976, {83, 64}, {0, 0}, 0x3, {20, 2}},
-            {K::moving_image, 8992, {135, 64}, {0, 0}, 0x3, {20, 2}},
-            {K::moving_image, 9008, {150, 64}, {0, 0}, 0x3, {20, 2}},
-        });
-        for (std::size_t i : {1, 2}) {
-            const auto& knob = element_as<NeedleElement>(radio.elements[i].header);
-            CHECK(knob.token_var.token == 23);
-            CHECK(knob.nonlinearity == nullptr);
-            CHECK(knob.nonlinearity_count == 0);
-            CHECK(knob.max_degrees_per_update == 0);
-            CHECK((knob.callback != nullptr));
-        }
-        const double drum_rows[] = {19, 9, 3};
-        for (std::size_t i : {3, 4, 5}) {
-            CAPTURE(i);
-            const auto& drum = element_as<MovingImageElement>(radio.elements[i].header);
-            CHECK(drum.x_token_var.token == 0);
-            CHECK(drum.x_min == 0);
-            CHECK(drum.x_max == 0);
-            CHECK((drum.x_callback == nullptr));
-            CHECK(drum.y_token_var.token == 23);
-            CHECK(drum.y_min == 0);
-            CHECK(drum.y_max == drum_rows[i - 3]);
-            CHECK((drum.y_callback != nullptr));
-        }
-        test::check_mouse_areas(radio, {
-            test::whole_gauge_parent(0xA70E),
-            test::sending_area({22, 106, 31, 62}, cursor::down_arrow, click_and_hold, 0x10064),
-            test::sending_area({53, 106, 31, 62}, cursor::up_arrow, click_and_hold, 0x10065),
-            test::sending_area({171, 106, 31, 62}, cursor::down_arrow, click_and_hold, 0x10066),
-            test::sending_area({202, 106, 31, 62}, cursor::up_arrow, click_and_hold, 0x10067),
-            test::sending_area({100, 170, 56, 56}, cursor::hand, mouse_flag::left_click, 0x100AB),
-            test::parent_end(),
-        });
-    }
-}
 
 TEST_CASE("clock hands show the whole hours, minutes and seconds of the time of day") {
     struct Case {

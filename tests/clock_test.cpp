@@ -1,5 +1,5 @@
-// The aircraft clock: its declaration as the host reads it, the time of day it keeps
-// from the host's clock, its two stopwatches and its knobs.
+// The aircraft clock: the time of day it keeps from the host's clock, its two stopwatches
+// and its knobs (its declaration is in the module's listing).
 #include <doctest/doctest.h>
 
 #include <cmath>
@@ -8,10 +8,9 @@
 
 #include "harness.h"
 
-namespace {
+using namespace test;
 
-constexpr std::uint32_t left = mouse_flag::left_click;
-constexpr std::uint32_t right = mouse_flag::right_click;
+namespace {
 
 // Elements in tree order.
 enum Hand : std::size_t {
@@ -55,101 +54,8 @@ struct Clock {
 
 }  // namespace
 
-TEST_CASE("clock declaration") {
+TEST_CASE("over the clock the host shows its help text") {
     test::LoadedModule loaded("mainpanel");
-    const host::GaugeDecl& clock = loaded.module->gauge("Hodiny");
-    CHECK(clock.nominal_width == 100);
-    CHECK((clock.callback != nullptr));
-
-    REQUIRE(clock.elements.size() == 9);
-    for (std::size_t i = 0; i + 1 < clock.elements.size(); ++i)
-        CHECK(clock.elements[i].children == std::vector<std::size_t>{i + 1});  // one chain
-    CHECK(clock.elements[8].header->next == nullptr);
-
-    const ElementHeader& body = *clock.elements[0].header;
-    CHECK(body.kind == ElementKind::static_image);
-    CHECK(body.bitmap_id == 4141);
-    CHECK(body.image_flags == 0x1);
-    const ElementHeader& face = *clock.elements[1].header;
-    CHECK(face.kind == ElementKind::static_image);
-    CHECK(face.bitmap_id == 4142);
-    CHECK(face.image_flags == 0x4001);
-
-    const auto& window = element_as<IconElement>(clock.elements[timer_window].header);
-    CHECK(window.header.kind == ElementKind::icon);
-    CHECK(window.header.bitmap_id == 12544);
-    CHECK(window.header.position.x == 139);
-    CHECK(window.header.position.y == 145);
-    CHECK(window.header.image_flags == 0x3);
-    CHECK(window.token_var.token == 0);
-    CHECK(window.switch_type == 0);
-    CHECK(window.icon_count == 3);
-    CHECK((window.callback != nullptr));
-
-    struct HandDecl {
-        Hand index;
-        std::int32_t bitmap;
-        PixelPoint pivot, pivot_in_bitmap;
-    };
-    const HandDecl hands[] = {
-        {chrono_minutes, 4149, {148, 240}, {4, 3}}, {timer_hours, 4147, {148, 136}, {4, 4}},
-        {timer_minutes, 4148, {148, 136}, {4, 3}},  {hour, 4144, {148, 189}, {7, 8}},
-        {minute, 4145, {148, 189}, {7, 7}},         {chrono_seconds, 4146, {148, 189}, {7, 7}},
-    };
-    for (const HandDecl& h : hands) {
-        CAPTURE(h.bitmap);
-        const host::ElementDecl& decl = clock.elements[h.index];
-        const auto& needle = element_as<NeedleElement>(decl.header);
-        CHECK(needle.header.kind == ElementKind::needle);
-        CHECK(needle.header.bitmap_id == h.bitmap);
-        CHECK(needle.header.position.x == h.pivot.x);
-        CHECK(needle.header.position.y == h.pivot.y);
-        CHECK(needle.header.offset.x == h.pivot_in_bitmap.x);
-        CHECK(needle.header.offset.y == h.pivot_in_bitmap.y);
-        CHECK(needle.header.image_flags == 0x4003);
-        CHECK(needle.header.failures == nullptr);
-        CHECK(needle.token_var.token == 0);
-        CHECK(needle.nonlinearity == nullptr);
-        CHECK(needle.nonlinearity_count == 0);
-        CHECK(needle.max_degrees_per_update == 800);
-        CHECK((needle.callback != nullptr));
-    }
-    for (const host::ElementDecl& e : clock.elements) {
-        CHECK(e.header->gauge == clock.header);
-        CHECK(reinterpret_cast<std::uintptr_t>(e.header) % 8 == 0);
-    }
-
-    struct AreaDecl {
-        MouseRectKind kind;
-        PixelBox box;
-        std::int32_t cursor;
-        std::uint32_t help_id, flags;
-    };
-    const AreaDecl areas[] = {
-        {MouseRectKind::parent, {0, 0, 0, 0}, cursor::none, 0xAB16, 0},
-        {MouseRectKind::child, {6, 245, 20, 40}, cursor::hand, 0, right | left | mouse_flag::repeat},
-        {MouseRectKind::child, {26, 245, 20, 40}, cursor::hand, 0, right | left | mouse_flag::repeat},
-        {MouseRectKind::child, {243, 249, 20, 40}, cursor::hand, 0, right | left},
-        {MouseRectKind::child, {263, 249, 20, 40}, cursor::hand, 0, right | left},
-        {MouseRectKind::end_of_parent, {0, 0, 0, 0}, cursor::none, 0, 0},
-    };
-    REQUIRE(clock.mouse_areas.size() == std::size(areas));
-    for (std::size_t i = 0; i < std::size(areas); ++i) {
-        CAPTURE(i);
-        const host::MouseAreaDecl& a = clock.mouse_areas[i];
-        CHECK(a.kind == areas[i].kind);
-        CHECK(a.box.x == areas[i].box.x);
-        CHECK(a.box.y == areas[i].box.y);
-        CHECK(a.box.width == areas[i].box.width);
-        CHECK(a.box.height == areas[i].box.height);
-        CHECK(a.cursor == areas[i].cursor);
-        CHECK(a.help_id == areas[i].help_id);
-        CHECK(a.mouse_flags == areas[i].flags);
-        CHECK(a.event_id == 0);
-        CHECK((a.handler != nullptr) == (a.kind == MouseRectKind::child));
-    }
-    CHECK(clock.mouse_areas.back().record[1].kind == MouseRectKind::end_of_list);
-
     host::Gauge gauge = loaded.started("Hodiny");
     CHECK(gauge.tooltip_at({150, 150}).help_id == 0xAB16);
     CHECK_FALSE(gauge.tooltip_at({150, 150}).text.has_value());
@@ -453,12 +359,11 @@ TEST_CASE("the clock's gauge callback acts on service id 4 only") {
 }
 
 TEST_CASE("the clock is defined for any host value") {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    const double odd_values[] = {nan, inf, -inf, 1e308, -1e308, 2147483647.0, -2147483648.0, 1e10, 255.9, 256, -1};
+    const double odd_values[] = {not_a_number, infinity, -infinity, 1e308, -1e308, 2147483647.0, -2147483648.0,
+                                 1e10,         255.9,    256,       -1};
 
     // NaN hours or minutes count as 0.
-    Clock nan_clock(nan, nan);
+    Clock nan_clock(not_a_number, not_a_number);
     nan_clock.stop();
     nan_clock.hold();
     CHECK(nan_clock[hour] == -90);
@@ -485,7 +390,7 @@ TEST_CASE("the clock is defined for any host value") {
     }
 
     // A host second that no 8-bit whole number equals (NaN, a fraction) ticks every update.
-    for (double second : {nan, 10.5}) {
+    for (double second : {not_a_number, 10.5}) {
         CAPTURE(second);
         Clock clock;
         clock.gauge->click(right_knob_left, left);

@@ -1,64 +1,15 @@
-// The engine controls: declarations as the host reads them, and each control's behaviour
-// through the host contract.
+// The engine controls: each control's behaviour through the host contract (their
+// declarations are in the module's listing).
 #include <doctest/doctest.h>
 
 #include <limits>
 #include <optional>
 
-#include "gauge_checks.h"
 #include "harness.h"
 
+using namespace test;
+
 namespace {
-
-using test::ExpectedArea;
-using test::ElementRow;
-using test::handler_area;
-using test::parent_end;
-using test::whole_gauge_parent;
-
-constexpr std::uint32_t left = mouse_flag::left_click;
-constexpr std::uint32_t right = mouse_flag::right_click;
-constexpr std::uint32_t held = mouse_flag::left_click | mouse_flag::repeat;
-
-constexpr ElementKind image = ElementKind::static_image;
-constexpr ElementKind slider = ElementKind::slider;
-constexpr ElementKind icon = ElementKind::icon;
-constexpr ElementKind needle = ElementKind::needle;
-
-struct ControlRow {
-    const char* gauge;
-    std::uint32_t nominal_width;
-    std::vector<ElementRow> elements;
-    std::vector<ExpectedArea> areas;
-};
-
-const ControlRow engine_controls[] = {
-    {"Plyn", 100, {{image, 4187, 0x1}, {slider, 4190, 0x3}},
-     {whole_gauge_parent(0xAB6C), handler_area({7, 0, 100, 60}, cursor::up_arrow, held),
-      handler_area({7, 61, 100, 60}, cursor::down_arrow, held), parent_end()}},
-    {"Vrtule", 20, {{image, 4196, 0x1}, {slider, 4197, 0x3}},
-     {whole_gauge_parent(0xAB6A), handler_area({4, 0, 65, 45}, cursor::up_arrow, held),
-      handler_area({4, 60, 65, 45}, cursor::down_arrow, held), parent_end()}},
-    {"Smes", 100, {{image, 4153, 0x1}, {needle, 4154, 0x3}},
-     {whole_gauge_parent(), handler_area({0, 0, 45, 91}, cursor::up_arrow, held),
-      handler_area({46, 0, 45, 91}, cursor::down_arrow, held), parent_end()}},
-    {"Vetrani", 20, {{image, 4201, 0x1}, {slider, 4208, 0x3}},
-     {whole_gauge_parent(), handler_area({0, 57, 55, 55}, cursor::up_arrow, held),
-      handler_area({0, 0, 55, 55}, cursor::down_arrow, held), parent_end()}},
-    {"Kompresor", 40, {{image, 4198, 0x1}, {icon, 4199, 0x3}},
-     {whole_gauge_parent(), handler_area({2, 0, 60, 120}, cursor::hand, left), parent_end()}},
-    {"Magneta", 100, {{image, 4157, 0x1}, {icon, 4160, 0x3}},
-     {whole_gauge_parent(), handler_area({37, 22, 30, 60}, cursor::up_arrow, left),
-      handler_area({6, 22, 30, 60}, cursor::down_arrow, left), parent_end()}},
-    {"Starter", 100, {{image, 4164, 0x1}, {icon, 4165, 0x3}},
-     {whole_gauge_parent(), handler_area({11, 14, 25, 28}, cursor::hand, held), parent_end()}},
-    {"Nastrik", 50, {{image, 4209, 0x1}},
-     {whole_gauge_parent(0xA03D), handler_area({0, 0, 50, 30}, cursor::hand, left), parent_end()}},
-    {"Pumpa", 50, {{image, 4212, 0x1}, {slider, 4213, 0x3}},
-     {whole_gauge_parent(), handler_area({0, 0, 60, 60}, cursor::hand, held), parent_end()}},
-    {"Kontrola pitot", 20, {{image, 4193, 0x1}, {icon, 4194, 0x3}},
-     {whole_gauge_parent(), handler_area({0, 0, 47, 47}, cursor::hand, held), parent_end()}},
-};
 
 // Sets the flags and the magneto the starter asks for, through the gauges that own them.
 struct StarterConditions {
@@ -78,77 +29,11 @@ void set_up(test::LoadedModule& loaded, const StarterConditions& c) {
 
 }  // namespace
 
-TEST_CASE("engine control declarations") {
-    test::LoadedModule loaded("mainpanel");
-    for (const ControlRow& row : engine_controls) {
-        CAPTURE(row.gauge);
-        const host::GaugeDecl& gauge = loaded.module->gauge(row.gauge);
-        CHECK(gauge.nominal_width == row.nominal_width);
-        test::check_element_chain(gauge, row.elements);
-        test::check_mouse_areas(gauge, row.areas);
-    }
-}
-
-TEST_CASE("engine control moving parts") {
-    test::LoadedModule loaded("mainpanel");
-
-    // Sliders move down only, one pixel per unit; the knobs never move sideways.
-    struct SliderRow {
-        const char* gauge;
-        std::uint32_t y_token;
-    };
-    for (const SliderRow& row : {SliderRow{"Plyn", 128}, SliderRow{"Vrtule", 129}, SliderRow{"Vetrani", 0},
-                                 SliderRow{"Pumpa", 0}}) {
-        CAPTURE(row.gauge);
-        const auto& knob = element_as<SliderElement>(loaded.module->gauge(row.gauge).elements[1].header);
-        CHECK(knob.x_token_var.token == 0);
-        CHECK(knob.x_scale == 1.0);
-        CHECK((knob.x_callback == nullptr));
-        CHECK(knob.y_token_var.token == row.y_token);
-        CHECK(knob.y_scale == 1.0);
-        CHECK((knob.y_callback != nullptr));
-    }
-
-    struct IconRow {
-        const char* gauge;
-        std::uint32_t icon_count;
-        std::uint32_t switch_type;
-    };
-    for (const IconRow& row : {IconRow{"Kompresor", 2, 3}, IconRow{"Magneta", 4, 0}, IconRow{"Starter", 2, 0},
-                               IconRow{"Kontrola pitot", 2, 0}}) {
-        CAPTURE(row.gauge);
-        const auto& shown = element_as<IconElement>(loaded.module->gauge(row.gauge).elements[1].header);
-        CHECK(shown.icon_count == row.icon_count);
-        CHECK(shown.switch_type == row.switch_type);
-        CHECK(shown.token_var.token == 0);  // the magneto reads its token itself
-        CHECK((shown.callback != nullptr));
-    }
-
-    const auto& mixture = element_as<NeedleElement>(loaded.module->gauge("Smes").elements[1].header);
-    CHECK(mixture.header.position.x == 45);
-    CHECK(mixture.header.position.y == 45);
-    CHECK(mixture.header.offset.x == 45);
-    CHECK(mixture.header.offset.y == 45);
-    CHECK(mixture.max_degrees_per_update == 6);
-    CHECK(mixture.nonlinearity == nullptr);
-    CHECK(mixture.nonlinearity_count == 0);
-    CHECK(mixture.token_var.token == 0);
-    CHECK((mixture.callback != nullptr));
-}
-
 TEST_CASE("engine control gauge callbacks do nothing for any service id") {
     test::LoadedModule loaded("mainpanel");
-    for (const ControlRow& row : engine_controls) {
-        CAPTURE(row.gauge);
-        const host::GaugeDecl& gauge = loaded.module->gauge(row.gauge);
-        REQUIRE((gauge.callback != nullptr));
-        for (std::int32_t id : {0, 1, 2, 3, 4, 5, 6, 7, -1, std::numeric_limits<std::int32_t>::max(),
-                                std::numeric_limits<std::int32_t>::min()})
-            gauge.callback(gauge.header, id, 0xFFFFFFFF);
-    }
-    CHECK(loaded.services.key_events.empty());
-    CHECK(loaded.services.token_lookups.empty());
-    CHECK(loaded.services.service_calls.empty());
+    call_with_every_service_id(loaded, {"Plyn", "Vrtule", "Smes", "Vetrani", "Kompresor", "Magneta", "Starter",
+                                        "Nastrik", "Pumpa", "Kontrola pitot"});
+    check_host_untouched(loaded);
 }
 
 TEST_CASE("the throttle and propeller levers show the host's lever and step it") {

@@ -1,27 +1,16 @@
-// The engine and fuel instruments: declarations as the host reads them, the conversions
-// at their edges and in their order of evaluation, instrument power, the tank selector
-// and the rate-limited volt-ammeter.
+// The engine and fuel instruments: the conversions at their edges and in their order of
+// evaluation, instrument power, the tank selector and the rate-limited volt-ammeter
+// (their declarations are in the module's listing).
 #include <doctest/doctest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "harness.h"
-#include "gauge_checks.h"
+
+using namespace test;
 
 namespace {
-
-using test::check_element_chain;
-using test::check_mouse_areas;
-using test::check_needle;
-using test::handler_area;
-using test::parent_end;
-using test::whole_gauge_parent;
-using Kind = ElementKind;
-
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
-constexpr std::uint32_t left = mouse_flag::left_click;
 
 // With the speed scaler at 64000 the engine turns at exactly the raw token 136 value.
 constexpr double rpm_as_raw = 64000;
@@ -61,136 +50,6 @@ const PowerCase power_cases[] = {
 
 }  // namespace
 
-TEST_CASE("engine and fuel instrument declarations") {
-    test::LoadedModule loaded("mainpanel");
-    for (const char* name : {"Rpm", "Boost", "Teplota_hlav", "Teplota_Tlak", "Palivomer", "Nadrze", "Kontrolka_minpal_L",
-                             "Kontrolka_minpal_P", "Kontrolka_pitot", "Kontrolka_generator", "VAmetr"}) {
-        CAPTURE(name);
-        const host::GaugeDecl& gauge = loaded.module->gauge(name);
-        CHECK(gauge.nominal_width == (gauge.name == "VAmetr" ? 50u : 100u));
-        CHECK((gauge.callback != nullptr));
-    }
-
-    const host::GaugeDecl& rpm = loaded.module->gauge("Rpm");
-    check_element_chain(rpm, {
-        {Kind::static_image, 4173, {0, 0}, {0, 0}, 0x4001},
-        {Kind::needle, 4174, {150, 150}, {13, 144}, 0x4003},
-        {Kind::static_image, 4175, {0, 0}, {0, 0}, 0x1},
-    });
-    check_needle(rpm.elements[1], 136, 6, {});
-    check_mouse_areas(rpm, {whole_gauge_parent(0xAB58)});
-
-    const host::GaugeDecl& boost = loaded.module->gauge("Boost");
-    check_element_chain(boost, {
-        {Kind::static_image, 4115, {0, 0}, {0, 0}, 0x4001},
-        {Kind::needle, 4116, {90, 90}, {27, 7}, 0x4003},
-    });
-    // The first and last points share one pixel.
-    check_needle(boost.elements[1], 0, 6, {{90, 180, 0}, {7, 72, 60}, {90, 0, 90}, {177, 72, 120}, {90, 180, 160}});
-    check_mouse_areas(boost, {whole_gauge_parent(0xAB46)});
-
-    const host::GaugeDecl& cylinder_head = loaded.module->gauge("Teplota_hlav");
-    check_element_chain(cylinder_head, {
-        {Kind::static_image, 4117, {0, 0}, {0, 0}, 0x4001},
-        {Kind::needle, 4118, {90, 132}, {1, 3}, 0x4003},
-        {Kind::static_image, 4119, {0, 0}, {0, 0}, 0x1},
-    });
-    check_needle(cylinder_head.elements[1], 146, 6,
-                 {{8, 77, -30}, {18, 56, 0}, {70, 30, 100}, {135, 40, 200}, {170, 70, 300}});
-    check_mouse_areas(cylinder_head, {whole_gauge_parent(0xAB15)});
-
-    const host::GaugeDecl& oil_and_fuel = loaded.module->gauge("Teplota_Tlak");
-    check_element_chain(oil_and_fuel, {
-        {Kind::static_image, 4120, {0, 0}, {0, 0}, 0x4001},
-        {Kind::needle, 4123, {155, 142}, {0, 3}, 0x4003},
-        {Kind::needle, 4123, {45, 142}, {0, 3}, 0x4003},
-        {Kind::needle, 4122, {100, 90}, {0, 3}, 0x4003},
-        {Kind::static_image, 4121, {0, 0}, {0, 0}, 0x1},
-    });
-    check_needle(oil_and_fuel.elements[1], 148, 6, {{128, 185, 0}, {108, 139, 5}, {132, 93, 10}});
-    check_needle(oil_and_fuel.elements[2], 425, 6, {{72, 93, 50}, {97, 138, 25}, {69, 185, 0}});
-    check_needle(oil_and_fuel.elements[3], 147, 6, {{34, 53, 0}, {69, 24, 50}, {130, 22, 100}, {165, 50, 150}});
-    check_mouse_areas(oil_and_fuel, {whole_gauge_parent(0xAB4F)});
-
-    // Four needles at at most 3 degrees per update; the left column mirrors the right,
-    // its tables running from the top value down.
-    const host::GaugeDecl& fuel = loaded.module->gauge("Palivomer");
-    check_element_chain(fuel, {
-        {Kind::static_image, 4131, {0, 0}, {0, 0}, 0x4001},
-        {Kind::needle, 4132, {150, 150}, {0, 3}, 0x4003},
-        {Kind::needle, 4132, {52, 151}, {0, 3}, 0x4003},
-        {Kind::needle, 4132, {150, 55}, {0, 3}, 0x4003},
-        {Kind::needle, 4132, {52, 56}, {0, 3}, 0x4003},
-        {Kind::static_image, 4133, {0, 0}, {0, 0}, 0x1},
-    });
-    check_needle(fuel.elements[1], 297, 3, {{121, 189, 0}, {103, 167, 10}, {103, 138, 30}, {122, 113, 50}});
-    check_needle(fuel.elements[2], 291, 3, {{71, 112, 50}, {91, 138, 30}, {89, 166, 10}, {71, 188, 0}});
-    check_needle(fuel.elements[3], 297, 3, {{124, 90, 0}, {110, 76, 10}, {102, 49, 30}, {117, 18, 50}, {125, 13, 60}});
-    check_needle(fuel.elements[4], 291, 3, {{72, 13, 60}, {78, 17, 50}, {94, 49, 30}, {86, 77, 10}, {72, 90, 0}});
-    check_mouse_areas(fuel, {
-        whole_gauge_parent(),
-        {.kind = MouseRectKind::parent, .box = {0, 0, 100, 200}, .help_id = 0xAB29},
-        parent_end(),
-        {.kind = MouseRectKind::parent, .box = {100, 0, 100, 200}, .help_id = 0xAB2A},
-        parent_end(),
-        parent_end(),
-    });
-
-    const host::GaugeDecl& selector = loaded.module->gauge("Nadrze");
-    check_element_chain(selector, {
-        {Kind::static_image, 4155, {0, 0}, {0, 0}, 0x1},
-        {Kind::needle, 4156, {75, 51}, {40, 40}, 0x3},
-    });
-    check_needle(selector.elements[1], 307, 6, {});
-    constexpr std::uint32_t held = mouse_flag::left_click | mouse_flag::repeat;
-    check_mouse_areas(selector, {
-        whole_gauge_parent(0xAB2D),
-        handler_area({77, 11, 40, 80}, cursor::up_arrow, held),
-        handler_area({34, 11, 40, 80}, cursor::down_arrow, held),
-        parent_end(),
-    });
-
-    struct Light {
-        const char* name;
-        std::int32_t lens, unlit;
-        std::uint32_t token;
-    };
-    for (const Light& light : {Light{"Kontrolka_minpal_L", 4107, 4108, 291}, Light{"Kontrolka_minpal_P", 4107, 4108, 297},
-                               Light{"Kontrolka_pitot", 4101, 4102, 0}, Light{"Kontrolka_generator", 4104, 4105, 136}}) {
-        CAPTURE(light.name);
-        const host::GaugeDecl& gauge = loaded.module->gauge(light.name);
-        check_element_chain(gauge, {
-            {Kind::static_image, light.lens, {0, 0}, {0, 0}, 0x1},
-            {Kind::icon, light.unlit, {0, 0}, {0, 0}, 0x7},
-        });
-        const auto& icon = element_as<IconElement>(gauge.elements[1].header);
-        CHECK(icon.token_var.token == light.token);
-        CHECK(icon.icon_count == 2);
-        CHECK(icon.switch_type == 3);
-        CHECK((icon.callback != nullptr));
-        check_mouse_areas(gauge, {whole_gauge_parent(), parent_end()});
-    }
-
-    const host::GaugeDecl& volt_ammeter = loaded.module->gauge("VAmetr");
-    constexpr FailureRecord electrics = {.key = 20, .action = 2};
-    check_element_chain(volt_ammeter, {
-        {Kind::static_image, 12288, {0, 0}, {0, 0}, 0x3},
-        {Kind::needle, 12291, {86, 75}, {0, 3}, 0x3, electrics},
-        {Kind::needle, 12291, {62, 75}, {0, 3}, 0x3, electrics},
-        {Kind::icon, 12294, {0, 0}, {0, 0}, 0x3},
-    });
-    check_needle(volt_ammeter.elements[1], 0, 0, {{86, 18, -60}, {108, 22, -50}, {127, 35, -40}, {139, 53, -30},
-                                                  {141, 75, -20}, {140, 96, -10}, {127, 115, 0}, {108, 126, 10},
-                                                  {86, 132, 20}});
-    check_needle(volt_ammeter.elements[2], 0, 0, {{62, 132, 0}, {22, 115, 10}, {3, 75, 20}, {22, 33, 30}, {62, 17, 40}});
-    const auto& cover = element_as<IconElement>(volt_ammeter.elements[3].header);
-    CHECK(cover.token_var.token == 0);
-    CHECK(cover.icon_count == 1);
-    CHECK(cover.switch_type == 0);
-    CHECK((cover.callback == nullptr));
-    check_mouse_areas(volt_ammeter, {whole_gauge_parent(), parent_end()});
-}
-
 TEST_CASE("the engine-speed needle turns 0.09 degrees per rev/min from -180") {
     struct Case {
         double scaler, raw;
@@ -224,7 +83,7 @@ TEST_CASE("the cylinder-head needle converts Fahrenheit and holds to -30 .. 300"
         double fahrenheit, celsius;
     };
     const Case cases[] = {
-        {32, 0}, {212, 100}, {-40, -30}, {-22, -30}, {572, 300}, {600, 300}, {-inf, -30}, {1e308, 300},
+        {32, 0}, {212, 100}, {-40, -30}, {-22, -30}, {572, 300}, {600, 300}, {-infinity, -30}, {1e308, 300},
         {431, 221.66666666666666},  // (431 - 32) × 5 / 9: subtract, multiply, divide
     };
     Panel panel(false);
@@ -537,7 +396,7 @@ TEST_CASE("the volt-ammeter gauge callback acts on service id 4 only") {
 }
 
 TEST_CASE("a volt-ammeter started on an unreadable reading takes the next one at once") {
-    for (double start : {not_a_number, inf, -inf, 1e300, -1e300, 100.5, -9007199254740993.0}) {
+    for (double start : {not_a_number, infinity, -infinity, 1e300, -1e300, 100.5, -9007199254740993.0}) {
         CAPTURE(start);
         Panel panel(true);
         panel.set(753, start);

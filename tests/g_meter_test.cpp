@@ -1,5 +1,4 @@
-// The G-meter: its declarations as the host reads them, the load factor on the dial and
-// the peak needles with their reset.
+// The G-meter: the load factor on the dial and the peak needles with their reset.
 #include <doctest/doctest.h>
 
 #include <limits>
@@ -8,9 +7,9 @@
 
 #include "harness.h"
 
-namespace {
+using namespace test;
 
-constexpr std::uint32_t left = mouse_flag::left_click;
+namespace {
 
 // Element order: case, dial, low peak, high peak, main needle, range arcs. The peak
 // needles come before the main needle, so they show the peaks as the previous update
@@ -37,78 +36,13 @@ struct GMeter {
 
 }  // namespace
 
-TEST_CASE("G-meter declarations") {
+// The rest of its declarations are in the module's listing.
+TEST_CASE("the G-meter's three needles read one table") {
     test::LoadedModule loaded("mainpanel");
     const host::GaugeDecl& gauge = loaded.module->gauge("Gmetr");
-    CHECK(gauge.nominal_width == 100);
-    CHECK((gauge.callback != nullptr));
-
-    struct ElementExpect {
-        ElementKind kind;
-        std::int32_t bitmap;
-        PixelPoint position;
-        PixelPoint offset;
-        std::uint32_t image_flags;
-        std::uint32_t token;
-    };
-    const ElementExpect expected[] = {
-        {ElementKind::static_image, 4136, {0, 0}, {0, 0}, 0x1, 0},
-        {ElementKind::static_image, 4140, {0, 0}, {0, 0}, 0x4001, 0},
-        {ElementKind::needle, 4139, {46, 45}, {0, 0}, 0x4003, 0},
-        {ElementKind::needle, 4139, {46, 45}, {0, 0}, 0x4003, 0},
-        {ElementKind::needle, 4138, {46, 45}, {10, 14}, 0x4003, 351},
-        {ElementKind::static_image, 4137, {0, 0}, {0, 0}, 0x1, 0},
-    };
-    const std::vector<NonlinearityPoint> scale = {
-        {7, 58, -5}, {6, 38, -4}, {18, 14, -2}, {46, 3, 0}, {71, 14, 2}, {85, 40, 4}, {75, 71, 6}, {49, 85, 8}, {20, 76, 10},
-    };
-    REQUIRE(gauge.elements.size() == std::size(expected));
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        CAPTURE(i);
-        const host::ElementDecl& element = gauge.elements[i];
-        const ElementExpect& e = expected[i];
-        CHECK(element.kind == e.kind);
-        CHECK(element.header->bitmap_id == e.bitmap);
-        CHECK(element.header->position.x == e.position.x);
-        CHECK(element.header->position.y == e.position.y);
-        CHECK(element.header->offset.x == e.offset.x);
-        CHECK(element.header->offset.y == e.offset.y);
-        CHECK(element.header->image_flags == e.image_flags);
-        CHECK(element.header->failures == nullptr);
-        CHECK(element.children == (i + 1 < std::size(expected) ? std::vector<std::size_t>{i + 1} : std::vector<std::size_t>{}));
-        CHECK(reinterpret_cast<std::uintptr_t>(element.header) % 8 == 0);
-        CHECK(element_as<StaticImageElement>(element.header).token_var.token == e.token);
-        if (e.kind != ElementKind::needle) continue;
-        const auto& needle = element_as<NeedleElement>(element.header);
-        CHECK(needle.max_degrees_per_update == 6);
-        CHECK((needle.callback != nullptr));
-        // One table for all three needles.
-        CHECK(needle.nonlinearity == element_as<NeedleElement>(gauge.elements[main_needle].header).nonlinearity);
-        REQUIRE(element.nonlinearity.size() == scale.size());
-        for (std::size_t p = 0; p < scale.size(); ++p) {
-            CAPTURE(p);
-            CHECK(element.nonlinearity[p].x == scale[p].x);
-            CHECK(element.nonlinearity[p].y == scale[p].y);
-            CHECK(element.nonlinearity[p].value == scale[p].value);
-        }
-    }
-
-    const auto& areas = gauge.mouse_areas;
-    REQUIRE(areas.size() == 3);
-    CHECK(areas[0].kind == MouseRectKind::parent);
-    CHECK(areas[0].box.width == 0);
-    CHECK(areas[0].box.height == 0);
-    CHECK(areas[0].cursor == cursor::none);
-    CHECK(areas[0].help_id == 0xA51C);
-    CHECK(areas[1].kind == MouseRectKind::child);
-    CHECK(areas[1].box.x == 73);
-    CHECK(areas[1].box.y == 83);
-    CHECK(areas[1].box.width == 32);
-    CHECK(areas[1].box.height == 32);
-    CHECK(areas[1].cursor == cursor::hand);
-    CHECK(areas[1].mouse_flags == left);
-    CHECK((areas[1].handler != nullptr));
-    CHECK(areas[2].kind == MouseRectKind::end_of_parent);
+    const auto* table = element_as<NeedleElement>(gauge.elements[main_needle].header).nonlinearity;
+    CHECK(element_as<NeedleElement>(gauge.elements[low_peak].header).nonlinearity == table);
+    CHECK(element_as<NeedleElement>(gauge.elements[high_peak].header).nonlinearity == table);
 }
 
 TEST_CASE("the G-meter shows the load factor within -5 ... 10 g") {
@@ -116,7 +50,6 @@ TEST_CASE("the G-meter shows the load factor within -5 ... 10 g") {
         double load;  // 1/625 g
         double g;
     };
-    const double infinity = std::numeric_limits<double>::infinity();
     const Case cases[] = {
         {625, 1},   {312.5, 0.5}, {-625, -1},         {10 * 625, 10},  {10 * 625 + 1, 10}, {1e308, 10},
         {infinity, 10}, {-5 * 625, -5}, {-5 * 625 - 1, -5}, {-1e308, -5}, {-infinity, -5},  {0, 0},
@@ -157,9 +90,9 @@ TEST_CASE("a load factor that is not a number moves no peak") {
     GMeter m;
     m.update(2 * 625);
     m.update(-625);
-    m.update(std::numeric_limits<double>::quiet_NaN());
+    m.update(not_a_number);
     CHECK(m.peaks() == std::pair{-1.0, 2.0});
     m.reset();
-    m.update(std::numeric_limits<double>::quiet_NaN());
+    m.update(not_a_number);
     CHECK(m.peaks() == std::pair{1.0, 1.0});
 }

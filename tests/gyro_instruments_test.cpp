@@ -1,5 +1,6 @@
-// The gyro and direction instruments: declarations as the host reads them, the gyros'
-// caging, locking and power, and the turn indicator and compass through the host contract.
+// The gyro and direction instruments: the gyros' caging, locking and power, and the turn
+// indicator and compass through the host contract (their declarations are in the
+// module's listing).
 #include <doctest/doctest.h>
 
 #include <cmath>
@@ -7,173 +8,17 @@
 #include <optional>
 #include <vector>
 
-#include "gauge_checks.h"
 #include "harness.h"
 
+using namespace test;
+
 namespace {
-
-using test::check_element_chain;
-using test::check_mouse_areas;
-using test::handler_area;
-using test::parent_end;
-using test::whole_gauge_parent;
-
-constexpr std::uint32_t left = mouse_flag::left_click;
-constexpr std::uint32_t right = mouse_flag::right_click;
-constexpr std::uint32_t held_left = mouse_flag::left_click | mouse_flag::repeat;
-const double not_a_number = std::numeric_limits<double>::quiet_NaN();
-const double infinity = std::numeric_limits<double>::infinity();
-
 
 void switch_on(test::LoadedModule& loaded, const char* module_switch) {
     CHECK(loaded.started(module_switch).click(0, left) == 1u);
 }
 
 }  // namespace
-
-TEST_CASE("attitude indicator declarations") {
-    test::LoadedModule loaded("mainpanel");
-    const host::GaugeDecl& gauge = loaded.module->gauge("Horizont");
-    CHECK(gauge.nominal_width == 100);
-    CHECK((gauge.callback != nullptr));
-    check_element_chain(gauge, {
-                           {ElementKind::static_image, 4124, {0, 0}, {0, 0}, 0x1},
-                           {ElementKind::sprite, 4125, {0, 0}, {147, 109}, 0x4001},
-                           {ElementKind::icon, 4128, {0, 0}, {0, 0}, 0x3},
-                           {ElementKind::slider, 4130, {138, 202}, {0, 0}, 0x3},
-                           {ElementKind::slider, 4214, {0, 0}, {0, 0}, 0x3},
-                       });
-
-    const auto& card = element_as<SpriteElement>(gauge.elements[1].header);
-    CHECK(card.x_token_var.token == 0);
-    CHECK(card.x_scale == 0);
-    CHECK((card.x_callback == nullptr));
-    CHECK(card.y_token_var.token == 78);
-    CHECK(card.y_scale == -1.8666666);
-    CHECK((card.y_callback != nullptr));
-    CHECK(card.rotation_token_var.token == 80);
-    CHECK(card.rotation_scale == -1);
-    CHECK((card.rotation_callback != nullptr));
-    CHECK(card.texture_scale_x == 1.0f);
-    CHECK(card.texture_scale_y == 1.0f);
-
-    const auto& flag = element_as<IconElement>(gauge.elements[2].header);
-    CHECK(flag.token_var.token == 0);
-    CHECK(flag.switch_type == 3);
-    CHECK(flag.icon_count == 2);
-    CHECK((flag.callback != nullptr));
-
-    const auto& ball = element_as<SliderElement>(gauge.elements[3].header);
-    CHECK(ball.x_token_var.token == 69);
-    CHECK(ball.y_token_var.token == 69);
-    CHECK(ball.x_scale == 1);
-    CHECK(ball.y_scale == 1);
-    CHECK((ball.x_callback != nullptr));
-    CHECK((ball.y_callback != nullptr));
-
-    const auto& aircraft = element_as<SliderElement>(gauge.elements[4].header);
-    CHECK(aircraft.x_token_var.token == 0);
-    CHECK(aircraft.y_token_var.token == 0);
-    CHECK(aircraft.x_scale == 1);
-    CHECK(aircraft.y_scale == 1);
-    CHECK((aircraft.x_callback == nullptr));
-    CHECK((aircraft.y_callback != nullptr));
-
-    check_mouse_areas(gauge, {
-                                 whole_gauge_parent(0xAB0D),
-                                 handler_area({253, 192, 45, 45}, cursor::hand, left),
-                                 handler_area({25, 191, 22, 45}, cursor::up_arrow, held_left),
-                                 handler_area({2, 191, 22, 45}, cursor::down_arrow, held_left),
-                                 parent_end(),
-                             });
-}
-
-TEST_CASE("directional gyro, turn indicator and compass declarations") {
-    test::LoadedModule loaded("mainpanel");
-
-    const host::GaugeDecl& gyro = loaded.module->gauge("Gyrokompas");
-    CHECK(gyro.nominal_width == 100);
-    CHECK((gyro.callback != nullptr));
-    check_element_chain(gyro, {
-                          {ElementKind::static_image, 4180, {0, 0}, {0, 0}, 0x1},
-                          {ElementKind::static_image, 4181, {0, 0}, {0, 0}, 0x4001},
-                          {ElementKind::needle, 4183, {148, 151}, {27, 132}, 0x4003},
-                          {ElementKind::needle, 4182, {148, 151}, {14, 145}, 0x4003},
-                      });
-    for (std::size_t i : {2u, 3u}) {
-        const auto& needle = element_as<NeedleElement>(gyro.elements[i].header);
-        CHECK(needle.token_var.token == (i == 2 ? 0u : 84u));
-        CHECK(needle.nonlinearity == nullptr);
-        CHECK(needle.nonlinearity_count == 0);
-        CHECK(needle.max_degrees_per_update == 1600);
-        CHECK((needle.callback != nullptr));
-    }
-    check_mouse_areas(gyro, {
-                                whole_gauge_parent(0xAB34),
-                                {.kind = MouseRectKind::tooltip, .event_id = 3, .tooltip_args = 3},
-                                handler_area({297, 282, 30, 90}, cursor::up_arrow, held_left),
-                                handler_area({235, 282, 30, 90}, cursor::down_arrow, held_left),
-                                handler_area({266, 282, 30, 90}, cursor::hand, right | left),
-                                parent_end(),
-                            });
-    const host::MouseAreaDecl& gyro_tooltip = gyro.mouse_areas[1];
-    CHECK(gyro_tooltip.tooltip_text == "%1!d! deg (%2!d! deg)%3!s!");
-    REQUIRE(gyro_tooltip.tooltip_args.size() == 3);
-    for (std::size_t i = 0; i < 3; ++i) {
-        CAPTURE(i);
-        const TooltipArg& arg = *gyro_tooltip.tooltip_args[i];
-        CHECK(arg.token_var.token == 0);
-        CHECK((arg.numeric_callback != nullptr) == (i < 2));
-        CHECK((arg.string_callback != nullptr) == (i == 2));
-        CHECK(arg.reserved_40 == nullptr);
-    }
-
-    const host::GaugeDecl& turn = loaded.module->gauge("Zatackomer");
-    CHECK(turn.nominal_width == 50);
-    CHECK((turn.callback == nullptr));
-    check_element_chain(turn, {
-                          {ElementKind::static_image, 12297, {0, 0}, {0, 0}, 0x4001},
-                          {ElementKind::slider, 12303, {117, 144}, {0, 0}, 0x4003},
-                          {ElementKind::needle, 12300, {127, 214}, {14, 134}, 0x4003},
-                      });
-    const auto& turn_ball = element_as<SliderElement>(turn.elements[1].header);
-    CHECK(turn_ball.x_token_var.token == 69);
-    CHECK(turn_ball.y_token_var.token == 69);
-    CHECK(turn_ball.x_scale == 1);
-    CHECK(turn_ball.y_scale == 1);
-    CHECK((turn_ball.x_callback != nullptr));
-    CHECK((turn_ball.y_callback != nullptr));
-    const auto& turn_needle = element_as<NeedleElement>(turn.elements[2].header);
-    CHECK(turn_needle.token_var.token == 70);
-    CHECK(turn_needle.nonlinearity == nullptr);
-    CHECK(turn_needle.max_degrees_per_update == 3);
-    CHECK((turn_needle.callback != nullptr));
-    check_mouse_areas(turn, {whole_gauge_parent(0xAB71)});
-
-    const host::GaugeDecl& compass = loaded.module->gauge("Kompas");
-    CHECK(compass.nominal_width == 100);
-    CHECK((compass.callback != nullptr));
-    check_element_chain(compass, {
-                             {ElementKind::static_image, 4150, {0, 0}, {0, 0}, 0x1},
-                             {ElementKind::moving_image, 4151, {1, 1}, {0, 0}, 0x3},
-                         });
-    const auto& card = element_as<MovingImageElement>(compass.elements[1].header);
-    CHECK(card.x_token_var.token == 83);
-    CHECK(card.x_min == 0);
-    CHECK(card.x_max == 360);
-    CHECK(card.y_token_var.token == 0);
-    CHECK(card.y_min == 0);
-    CHECK(card.y_max == 0);
-    CHECK((card.x_callback != nullptr));
-    CHECK((card.y_callback != nullptr));
-    check_mouse_areas(compass, {
-                                   whole_gauge_parent(0xAB77),
-                                   {.kind = MouseRectKind::tooltip, .event_id = 1, .tooltip_args = 1},
-                               });
-    CHECK(compass.mouse_areas[1].tooltip_text == "Compass: %1!d! deg");
-    REQUIRE(compass.mouse_areas[1].tooltip_args.size() == 1);
-    CHECK(compass.mouse_areas[1].tooltip_args[0]->token_var.token == 83);
-}
 
 namespace {
 

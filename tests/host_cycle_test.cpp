@@ -44,6 +44,17 @@ double GAUGE_CALL runaway_text(ElementHeader* e) {
     return 0;
 }
 
+char own_text[] = "mine";
+double GAUGE_CALL text_elsewhere(ElementHeader* e) {
+    element_as<StringElement>(e).text = own_text;
+    return 0;
+}
+
+double GAUGE_CALL text_dropped(ElementHeader* e) {
+    element_as<StringElement>(e).text = nullptr;
+    return 0;
+}
+
 std::uint32_t GAUGE_CALL knob(const void*, std::uint32_t flags) {
     calls.push_back("knob " + std::to_string(flags));
     return 1;
@@ -223,12 +234,42 @@ TEST_CASE("element values of every kind") {
     CHECK(gauge.element(1).angle == doctest::Approx(150));  // NaN holds at the table's first point
 }
 
-TEST_CASE("a text element that writes no NUL into its buffer is a clear error") {
+TEST_CASE("a text element that breaks its buffer is a clear error") {
+    struct Case {
+        ElementCallback callback;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {runaway_text, "text element 6 wrote no NUL within its buffer"},
+        {text_elsewhere, "text element 6 turned its text pointer away from the host's buffer"},
+        {text_dropped, "text element 6 turned its text pointer away from the host's buffer"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.fault);
+        Rig rig;
+        rig.records.text.callback = c.callback;
+        host::Gauge gauge = rig.gauge();
+        CHECK_THROWS_WITH_AS(gauge.update(), (std::string("fake.gau: gauge 'Tester': ") + c.fault).c_str(),
+                             host::HostError);
+    }
+}
+
+TEST_CASE("two objects of one gauge each get their own text, the later one gone or not") {
     Rig rig;
-    rig.records.text.callback = runaway_text;
-    host::Gauge gauge = rig.gauge();
-    CHECK_THROWS_WITH_AS(gauge.update(), doctest::Contains("fake.gau: gauge 'Tester': text element 6"),
-                         host::HostError);
+    host::Gauge first = rig.gauge();
+    {
+        host::Gauge second = rig.gauge();
+        second.update();
+        CHECK(second.element(6).text == "123");
+    }
+    first.update();  // the record last held the freed gauge's buffer
+    CHECK(first.element(6).text == "123");
+    host::Gauge third = rig.gauge();
+    std::strcpy(element_as<StringElement>(&rig.records.text.header).text, "old");
+    first.update();
+    third.update();
+    CHECK(first.element(6).text == "123");
+    CHECK(third.element(6).text == "123");
 }
 
 TEST_CASE("mouse events go to the answering child area") {

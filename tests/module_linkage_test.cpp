@@ -10,40 +10,20 @@
 
 namespace {
 
-const std::vector<std::string> mainpanel_order = {
-    "Spinac_hlavni", "Rychlomer", "Vario", "Spinac_landlight", "Spinac_strobelight", "Spinac_taxilight",
-    "Spinac_osvetleni", "Spinac_menic", "Spinac_baterie", "Spinac_generator", "Spinac_pitot", "Spinac_pristroje",
-    "Spinac_radio", "Spinac_starter", "Smes", "Plyn", "Gmetr", "Hodiny", "Gyrokompas", "Nadrze", "Panel_spinace",
-    "Panel_stred", "Kontrolka_pitot", "Kontrolka_generator", "Rpm", "Vyskomer", "Boost", "Teplota_hlav",
-    "Teplota_Tlak", "Horizont", "Palivomer", "Kompas", "Starter", "Magneta", "Kontrolka_minpal_L",
-    "Kontrolka_minpal_P", "Smerove_vyvazeni", "Smerove_vyvazeni_ovl", "Vyvazeni", "Vyvazeni_ovl", "Klapky",
-    "Kontrola pitot", "Vrtule", "Kompresor", "Vetrani", "Radio", "Nastrik", "Brzda", "Pumpa", "ExitOpen",
-    "Zatackomer", "VAmetr", "Odpovidac"};
-
-const std::vector<std::string> classicgauges_order = {"rpm", "asilark", "asikite", "alt", "vsi",
-                                                      "boost", "cht",     "tri",     "att", "gyro",
-                                                      "fuel", "mask",    "vai",     "clock", "radio"};
-
 struct ModuleCase {
     const char* name;
     std::uint32_t link_version;
     std::uint32_t header_version;
-    const std::vector<std::string>* order;
 };
 
 const ModuleCase modules[] = {
-    {"mainpanel", 0x900, 800, &mainpanel_order},
-    {"classicgauges", 0, 700, &classicgauges_order},
+    {"mainpanel", 0x900, 800},
+    {"classicgauges", 0, 700},
 };
-
-std::vector<std::string> names_of(const host::ModuleDecl& decl) {
-    std::vector<std::string> names;
-    for (const host::GaugeDecl& g : decl.gauges) names.push_back(g.name);
-    return names;
-}
 
 }  // namespace
 
+// The gauges themselves, their names and order included, are in the checked-in listings.
 TEST_CASE("each module links as the host expects") {
     for (const ModuleCase& c : modules) {
         CAPTURE(c.name);
@@ -63,9 +43,6 @@ TEST_CASE("each module links as the host expects") {
         CHECK(imports.end_id == 0);
         CHECK(imports.end_address == nullptr);
 
-        // Every gauge, in the panel's order.
-        CHECK(names_of(loaded.module->declarations()) == *c.order);
-
         for (const host::GaugeDecl& gauge : loaded.module->declarations().gauges) {
             CAPTURE(gauge.name);
             CHECK(gauge.version == c.header_version);
@@ -76,10 +53,42 @@ TEST_CASE("each module links as the host expects") {
             CHECK((width == 100 || width == 50 || width == 40 || width == 20));
             // Exactly one word holds the root: the element it names is the gauge's own.
             CHECK(*gauge.header->root_element_slot == gauge.elements.front().header);
-            for (const host::ElementDecl& element : gauge.elements) CHECK(element.header->gauge == gauge.header);
-            // Every list starts with a whole-gauge parent.
+            for (const host::ElementDecl& element : gauge.elements) {
+                CAPTURE(element.header->bitmap_id);
+                CHECK(element.header->gauge == gauge.header);
+                // Records holding an f64 sit on 8 bytes, and so do the needle tables.
+                CHECK(reinterpret_cast<std::uintptr_t>(element.header) % 8 == 0);
+                if (element.kind != ElementKind::needle) continue;
+                const auto& needle = element_as<NeedleElement>(element.header);
+                CHECK(reinterpret_cast<std::uintptr_t>(needle.nonlinearity) % 8 == 0);
+                CHECK((needle.nonlinearity == nullptr) == (needle.nonlinearity_count == 0));
+                for (const NonlinearityPoint& point : element.nonlinearity) {
+                    CHECK(point.reserved_10[0] == 0);
+                    CHECK(point.reserved_10[1] == 0);
+                }
+            }
+            // Every list starts with a whole-gauge parent, and ends with a kind-0 record:
+            // cursor -1, every other word 0.
             REQUIRE_FALSE(gauge.mouse_areas.empty());
             CHECK(gauge.mouse_areas.front().kind == MouseRectKind::parent);
+            for (const host::MouseAreaDecl& area : gauge.mouse_areas) {
+                for (const TooltipArg* arg : area.tooltip_args) {
+                    CHECK(reinterpret_cast<std::uintptr_t>(arg) % 8 == 0);
+                    CHECK(arg->reserved_40 == nullptr);
+                }
+            }
+            const MouseRect& end = gauge.header->mouse_rects[gauge.mouse_areas.size()];
+            CHECK(end.kind == MouseRectKind::end_of_list);
+            CHECK(end.box.x == 0);
+            CHECK(end.box.y == 0);
+            CHECK(end.box.width == 0);
+            CHECK(end.box.height == 0);
+            CHECK(end.cursor == -1);
+            CHECK(end.help_id == 0);
+            CHECK(end.mouse_flags == 0);
+            CHECK(end.event_id == 0);
+            CHECK((end.action.handler == nullptr));
+            CHECK(end.tooltip_args == nullptr);
         }
     }
 }

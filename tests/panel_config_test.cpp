@@ -138,23 +138,17 @@ TEST_CASE("a faulty panel configuration is an error naming its file and line") {
 
 namespace {
 
-const std::vector<std::string> mainpanel_gauges = {
-    "Spinac_hlavni", "Rychlomer", "Vario", "Spinac_landlight", "Spinac_strobelight", "Spinac_taxilight",
-    "Spinac_osvetleni", "Spinac_menic", "Spinac_baterie", "Spinac_generator", "Spinac_pitot", "Spinac_pristroje",
-    "Spinac_radio", "Spinac_starter", "Smes", "Plyn", "Gmetr", "Hodiny", "Gyrokompas", "Nadrze", "Panel_spinace",
-    "Panel_stred", "Kontrolka_pitot", "Kontrolka_generator", "Rpm", "Vyskomer", "Boost", "Teplota_hlav",
-    "Teplota_Tlak", "Horizont", "Palivomer", "Kompas", "Starter", "Magneta", "Kontrolka_minpal_L",
-    "Kontrolka_minpal_P", "Smerove_vyvazeni", "Smerove_vyvazeni_ovl", "Vyvazeni", "Vyvazeni_ovl", "Klapky",
-    "Kontrola pitot", "Vrtule", "Kompresor", "Vetrani", "Radio", "Nastrik", "Brzda", "Pumpa", "ExitOpen",
-    "Zatackomer", "VAmetr", "Odpovidac"};
-
-// Every classic gauge but the airspeed indicator of the other airframe.
-const std::vector<std::string> classic_gauges = {"rpm",  "asilark", "alt",  "vsi",  "boost", "cht",   "tri",
-                                                  "att",  "gyro",    "fuel", "mask", "vai",   "clock", "radio"};
-
 std::vector<std::string> sorted(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The gauges a module declares (their names and order are pinned by its listing).
+std::vector<std::string> declared(const std::string& module) {
+    test::LoadedModule loaded(module);
+    std::vector<std::string> names;
+    for (const host::GaugeDecl& gauge : loaded.module->declarations().gauges) names.push_back(gauge.name);
+    return sorted(names);
 }
 
 std::vector<std::string> placed(const host::PanelConfig& config, const std::string& module) {
@@ -192,12 +186,15 @@ void check_layout(const host::PanelConfig& config) {
 
 TEST_CASE("the shipped panels place their gauges once each, visible and clear of each other") {
     const host::PanelConfig panel = host::read_panel_config(PANEL_SOURCE_DIR "/panel/panel.cfg");
-    CHECK(placed(panel, "mainpanel") == sorted(mainpanel_gauges));
+    CHECK(placed(panel, "mainpanel") == declared("mainpanel"));
     CHECK(placed(panel, "classicgauges").empty());
     check_layout(panel);
 
     const host::PanelConfig classic = host::read_panel_config(PANEL_SOURCE_DIR "/panel/classic/panel.cfg");
-    CHECK(placed(classic, "classicgauges") == sorted(classic_gauges));
+    // Every classic gauge but the airspeed indicator of the other airframe.
+    std::vector<std::string> classic_gauges = declared("classicgauges");
+    std::erase(classic_gauges, "asikite");
+    CHECK(placed(classic, "classicgauges") == classic_gauges);
     check_layout(classic);
 
     for (const host::PanelConfig* config : {&panel, &classic}) {

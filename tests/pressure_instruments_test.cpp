@@ -1,90 +1,13 @@
-// Airspeed, vertical speed and the altimeter: declarations as the host reads them, the
-// conversions at their edges, and the altimeter's tooltip and knob.
+// Airspeed, vertical speed and the altimeter: the conversions at their edges, and the
+// altimeter's tooltip and knob (their declarations are in the module's listing).
 #include <doctest/doctest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "harness.h"
-#include "gauge_checks.h"
 
-namespace {
-
-using test::check_element_chain;
-using test::check_mouse_areas;
-using test::check_needle;
-using test::handler_area;
-using test::parent_end;
-using test::whole_gauge_parent;
-using Kind = ElementKind;
-
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
-constexpr std::uint32_t left = mouse_flag::left_click;
-
-}  // namespace
-
-TEST_CASE("pressure instrument declarations") {
-    test::LoadedModule loaded("mainpanel");
-    for (const char* name : {"Rychlomer", "Vario", "Vyskomer"}) {
-        CAPTURE(name);
-        CHECK(loaded.module->gauge(name).nominal_width == 100);
-        CHECK((loaded.module->gauge(name).callback != nullptr));
-    }
-
-    const host::GaugeDecl& airspeed = loaded.module->gauge("Rychlomer");
-    check_element_chain(airspeed, {
-        {Kind::static_image, 4184, {0, 0}, {0, 0}, 0x4001},
-        {Kind::needle, 4185, {150, 150}, {3, 3}, 0x4003},
-        {Kind::static_image, 4186, {0, 0}, {0, 0}, 0x1},
-    });
-    check_needle(airspeed.elements[1], 61, 6, {
-        {151, 287, 0}, {50, 250, 50}, {19, 204, 60}, {8, 150, 70}, {21, 96, 80}, {97, 20, 100},
-        {207, 90, 120}, {284, 96, 140}, {282, 205, 160}, {240, 260, 180}, {150, 290, 200},
-        {60, 150, 250}, {150, 60, 300}, {240, 150, 350}, {150, 240, 400}, {124, 240, 450},
-    });
-    check_mouse_areas(airspeed, {whole_gauge_parent(0xAB02)});
-
-    const host::GaugeDecl& vario = loaded.module->gauge("Vario");
-    check_element_chain(vario, {
-        {Kind::static_image, 4171, {0, 0}, {0, 0}, 0x4001},
-        {Kind::needle, 4172, {127, 127}, {2, 3}, 0x4003},
-    });
-    // The first and last points share one pixel.
-    check_needle(vario.elements[1], 65, 6, {
-        {250, 127, -30}, {233, 188, -10}, {116, 249, -5}, {3, 127, 0}, {119, 7, 5}, {232, 66, 10}, {250, 127, 30},
-    });
-    check_mouse_areas(vario, {whole_gauge_parent(0xAB76)});
-
-    const host::GaugeDecl& altimeter = loaded.module->gauge("Vyskomer");
-    check_element_chain(altimeter, {
-        {Kind::static_image, 4110, {0, 0}, {0, 0}, 0x1},
-        {Kind::static_image, 4112, {0, 0}, {0, 0}, 0x4001},
-        {Kind::needle, 4114, {171, 153}, {10, 130}, 0x4003},
-        {Kind::needle, 4113, {171, 153}, {10, 130}, 0x4003},
-    });
-    check_needle(altimeter.elements[2], 74, 6, {});
-    check_needle(altimeter.elements[3], 74, 6, {});
-    constexpr std::uint32_t knob = mouse_flag::left_click | mouse_flag::repeat;
-    check_mouse_areas(altimeter, {
-        whole_gauge_parent(0xAB07),
-        {.kind = MouseRectKind::tooltip, .event_id = 3, .tooltip_args = 3},
-        handler_area({33, 299, 32, 67}, cursor::up_arrow, knob),
-        handler_area({0, 299, 32, 67}, cursor::down_arrow, knob),
-        parent_end(),
-    });
-    const host::MouseAreaDecl& tip = altimeter.mouse_areas[1];
-    CHECK(tip.tooltip_text == "Alt (%2!d! mb): %1!d! m / %3!d! ft");
-    const std::uint32_t arg_tokens[] = {74, 75, 74};
-    for (std::size_t i = 0; i < tip.tooltip_args.size(); ++i) {
-        CAPTURE(i);
-        CHECK(tip.tooltip_args[i]->token_var.token == arg_tokens[i]);
-        CHECK((tip.tooltip_args[i]->numeric_callback != nullptr));
-        CHECK(tip.tooltip_args[i]->reserved_40 == nullptr);
-        CHECK((tip.tooltip_args[i]->string_callback == nullptr));
-        CHECK(reinterpret_cast<std::uintptr_t>(tip.tooltip_args[i]) % 8 == 0);
-    }
-}
+using namespace test;
 
 TEST_CASE("the airspeed needle shows km/h from 0 to 400") {
     struct Case {
@@ -97,9 +20,9 @@ TEST_CASE("the airspeed needle shows km/h from 0 to 400") {
         {215.8448, 400},  // 400 × 0.539612 kn: the 400 mark, and everything beyond it
         {216, 400},
         {1e308, 400},
-        {inf, 400},
+        {infinity, 400},
         {-0.001, 0},
-        {-inf, 0},
+        {-infinity, 0},
     };
     test::LoadedModule loaded("mainpanel");
     host::Gauge gauge = loaded.started("Rychlomer");
@@ -118,7 +41,7 @@ TEST_CASE("the vertical speed needle shows m/s from -30 to 30") {
     };
     const Case cases[] = {
         {0, 0}, {128, 0.5}, {-1280, -5}, {30 * 256, 30}, {30 * 256 + 1, 30}, {1e300, 30},
-        {-30 * 256, -30}, {-30 * 256 - 1, -30}, {-inf, -30},
+        {-30 * 256, -30}, {-30 * 256 - 1, -30}, {-infinity, -30},
     };
     test::LoadedModule loaded("mainpanel");
     host::Gauge gauge = loaded.started("Vario");
@@ -190,7 +113,7 @@ TEST_CASE("altimeter hands and tooltip stay defined for any altitude") {
     host::Gauge gauge = loaded.started("Vyskomer");
     for (double setting : {0.0, 2.0}) {
         loaded.services.tokens.set(335, setting);
-        for (double altitude : {1e308, -1e308, inf, not_a_number}) {
+        for (double altitude : {1e308, -1e308, infinity, not_a_number}) {
             CAPTURE(setting);
             CAPTURE(altitude);
             loaded.services.tokens.set(74, altitude);
@@ -220,11 +143,6 @@ TEST_CASE("the pressure-setting knob sends its key event for every click and hel
 
 TEST_CASE("pressure instrument gauge callbacks do nothing") {
     test::LoadedModule loaded("mainpanel");
-    for (const char* name : {"Rychlomer", "Vario", "Vyskomer"}) {
-        const host::GaugeDecl& gauge = loaded.module->gauge(name);
-        for (std::int32_t id : {0, 2, 4, 6, -1, std::numeric_limits<std::int32_t>::min()})
-            gauge.callback(gauge.header, id, 0xFFFFFFFF);
-    }
-    CHECK(loaded.services.token_lookups.empty());
-    CHECK(loaded.services.key_events.empty());
+    call_with_every_service_id(loaded, {"Rychlomer", "Vario", "Vyskomer"});
+    check_host_untouched(loaded);
 }

@@ -1,5 +1,5 @@
-// The communication radio and the transponder: declarations as the host reads them, the
-// texts shown from the host's packed digits, and the tuning knobs.
+// The communication radio and the transponder: the texts shown from the host's packed
+// digits, and the tuning knobs (their declarations are in the module's listing).
 #include <doctest/doctest.h>
 
 #include <algorithm>
@@ -9,71 +9,14 @@
 
 #include "harness.h"
 
-namespace {
+using namespace test;
 
-constexpr std::uint32_t left = mouse_flag::left_click;
-constexpr std::uint32_t knob_flags = mouse_flag::left_click | mouse_flag::repeat;
+namespace {
 
 // Radio elements in tree order: the face, two knobs, the toggle, the two text windows.
 enum RadioElement : std::size_t { left_knob = 1, right_knob = 2, squelch = 3, megahertz = 4, kilohertz = 5 };
 // Radio child areas in list order.
 enum RadioArea : std::size_t { left_up = 0, left_down = 1, right_up = 2, right_down = 3, squelch_toggle = 4 };
-
-struct AreaDecl {
-    MouseRectKind kind;
-    PixelBox box;
-    std::int32_t cursor;
-    std::uint32_t help_id, flags;
-};
-
-void check_areas(const host::GaugeDecl& gauge, const std::vector<AreaDecl>& expected) {
-    REQUIRE(gauge.mouse_areas.size() == expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        CAPTURE(i);
-        const host::MouseAreaDecl& a = gauge.mouse_areas[i];
-        CHECK(a.kind == expected[i].kind);
-        CHECK(a.box.x == expected[i].box.x);
-        CHECK(a.box.y == expected[i].box.y);
-        CHECK(a.box.width == expected[i].box.width);
-        CHECK(a.box.height == expected[i].box.height);
-        CHECK(a.cursor == expected[i].cursor);
-        CHECK(a.help_id == expected[i].help_id);
-        CHECK(a.mouse_flags == expected[i].flags);
-        CHECK(a.event_id == 0);
-        CHECK((a.handler != nullptr) == (a.kind == MouseRectKind::child));
-    }
-    CHECK(gauge.mouse_areas.back().record[1].kind == MouseRectKind::end_of_list);
-}
-
-void check_text_window(const host::ElementDecl& decl, PixelPoint at, std::int32_t width, std::uint32_t token,
-                       std::uint32_t char_count) {
-    const auto& text = element_as<StringElement>(decl.header);
-    CHECK(text.header.kind == ElementKind::string);
-    CHECK(text.header.bitmap_id == -1);
-    CHECK(text.header.position.x == at.x);
-    CHECK(text.header.position.y == at.y);
-    CHECK(text.header.image_flags == 0x6);
-    CHECK(text.header.next == nullptr);
-    REQUIRE(decl.failures.size() == 1);
-    CHECK(decl.failures[0].key == 20);
-    CHECK(decl.failures[0].action == 0);
-    CHECK(text.token_vars[0].token == token);
-    CHECK(text.token_vars[1].token == 0);
-    CHECK(text.token_vars[2].token == 0);
-    CHECK(text.box_width == width);
-    CHECK(text.box_height == 24);
-    CHECK(text.text_colour == 0xBEBEBE);
-    CHECK(text.background_colour == 0x000000);
-    CHECK(text.highlight_colour == 0x5C5C5C);
-    CHECK(std::string(text.font_name) == "Courier New");
-    CHECK(std::all_of(text.font_name + 11, text.font_name + 32, [](char c) { return c == '\0'; }));
-    CHECK(text.font_weight == 400);
-    CHECK(text.font_charset == 1);
-    CHECK(text.text_format == 0x25);
-    CHECK(text.char_count == char_count);
-    CHECK((text.callback != nullptr));
-    CHECK(reinterpret_cast<std::uintptr_t>(decl.header) % 8 == 0);
-}
 
 // A text element's buffer as the host handed it over.
 char* buffer_of(const host::Gauge& gauge, std::size_t element) {
@@ -82,92 +25,10 @@ char* buffer_of(const host::Gauge& gauge, std::size_t element) {
 
 }  // namespace
 
-TEST_CASE("radio declaration") {
+TEST_CASE("over the radio and the transponder the host shows their help texts") {
     test::LoadedModule loaded("mainpanel");
-    const host::GaugeDecl& radio = loaded.module->gauge("Radio");
-    CHECK(radio.nominal_width == 40);
-    CHECK((radio.callback != nullptr));
-
-    REQUIRE(radio.elements.size() == 6);
-    const ElementHeader& face = *radio.elements[0].header;
-    CHECK(face.kind == ElementKind::static_image);
-    CHECK(face.bitmap_id == 4224);
-    CHECK(face.image_flags == 0x1);
-    CHECK(radio.elements[0].children == std::vector<std::size_t>{1, 2, 3, 4, 5});
-
-    for (auto [index, pivot_x] : {std::pair{left_knob, 64}, std::pair{right_knob, 236}}) {
-        CAPTURE(index);
-        const auto& knob = element_as<NeedleElement>(radio.elements[index].header);
-        CHECK(knob.header.kind == ElementKind::needle);
-        CHECK(knob.header.bitmap_id == 4225);
-        CHECK(knob.header.position.x == pivot_x);
-        CHECK(knob.header.position.y == 191);
-        CHECK(knob.header.offset.x == 32);
-        CHECK(knob.header.offset.y == 32);
-        CHECK(knob.header.image_flags == 0x3);
-        CHECK(knob.header.next == nullptr);
-        CHECK(knob.token_var.token == 0);
-        CHECK(knob.nonlinearity == nullptr);
-        CHECK(knob.nonlinearity_count == 0);
-        CHECK(knob.max_degrees_per_update == 9);
-        CHECK((knob.callback != nullptr));
-    }
-
-    const auto& toggle = element_as<IconElement>(radio.elements[squelch].header);
-    CHECK(toggle.header.kind == ElementKind::icon);
-    CHECK(toggle.header.bitmap_id == 4226);
-    CHECK(toggle.header.position.x == 131);
-    CHECK(toggle.header.position.y == 35);
-    CHECK(toggle.header.image_flags == 0x3);
-    CHECK(toggle.token_var.token == 0);
-    CHECK(toggle.switch_type == 3);
-    CHECK(toggle.icon_count == 2);
-
-    check_text_window(radio.elements[megahertz], {101, 95}, 43, 23, 3);
-    check_text_window(radio.elements[kilohertz], {151, 95}, 44, 23, 3);
-    for (const host::ElementDecl& e : radio.elements) CHECK(e.header->gauge == radio.header);
-
-    check_areas(radio, {
-                           {MouseRectKind::parent, {0, 0, 0, 0}, cursor::none, 0xA701, 0},
-                           {MouseRectKind::child, {67, 155, 35, 70}, cursor::up_arrow, 0, knob_flags},
-                           {MouseRectKind::child, {29, 155, 35, 70}, cursor::down_arrow, 0, knob_flags},
-                           {MouseRectKind::child, {238, 155, 35, 70}, cursor::up_arrow, 0, knob_flags},
-                           {MouseRectKind::child, {199, 155, 35, 70}, cursor::down_arrow, 0, knob_flags},
-                           {MouseRectKind::child, {131, 35, 37, 21}, cursor::hand, 0, left},
-                           {MouseRectKind::end_of_parent, {0, 0, 0, 0}, cursor::none, 0, 0},
-                       });
-    host::Gauge gauge = loaded.started("Radio");
-    CHECK(gauge.tooltip_at({150, 150}).help_id == 0xA701);
-}
-
-TEST_CASE("transponder declaration") {
-    test::LoadedModule loaded("mainpanel");
-    const host::GaugeDecl& transponder = loaded.module->gauge("Odpovidac");
-    CHECK(transponder.nominal_width == 50);
-    CHECK((transponder.callback != nullptr));
-
-    REQUIRE(transponder.elements.size() == 5);
-    const ElementHeader& face = *transponder.elements[0].header;
-    CHECK(face.kind == ElementKind::static_image);
-    CHECK(face.bitmap_id == 12306);
-    CHECK(face.image_flags == 0x0);
-    CHECK(transponder.elements[0].children == std::vector<std::size_t>{1, 2, 3, 4});
-    const std::int32_t digit_x[] = {185, 269, 352, 434};
-    for (std::size_t k = 0; k < 4; ++k) {
-        CAPTURE(k);
-        check_text_window(transponder.elements[k + 1], {digit_x[k], 22}, 20, 38, 1);
-        CHECK(transponder.elements[k + 1].header->gauge == transponder.header);
-    }
-
-    std::vector<AreaDecl> areas = {{MouseRectKind::parent, {0, 0, 0, 0}, cursor::none, 0xA70A, 0}};
-    for (auto [up_x, down_x] : {std::pair{194, 170}, std::pair{282, 258}, std::pair{367, 343}, std::pair{452, 428}}) {
-        areas.push_back({MouseRectKind::child, {up_x, 45, 20, 40}, cursor::up_arrow, 0, knob_flags});
-        areas.push_back({MouseRectKind::child, {down_x, 45, 20, 40}, cursor::down_arrow, 0, knob_flags});
-    }
-    areas.push_back({MouseRectKind::end_of_parent, {0, 0, 0, 0}, cursor::none, 0, 0});
-    check_areas(transponder, areas);
-    host::Gauge gauge = loaded.started("Odpovidac");
-    CHECK(gauge.tooltip_at({10, 10}).help_id == 0xA70A);
+    CHECK(loaded.started("Radio").tooltip_at({150, 150}).help_id == 0xA701);
+    CHECK(loaded.started("Odpovidac").tooltip_at({10, 10}).help_id == 0xA70A);
 }
 
 TEST_CASE("the radio shows the host's frequency in its two windows") {
@@ -326,12 +187,6 @@ TEST_CASE("each transponder knob half sends its one event") {
 
 TEST_CASE("radio and transponder gauge callbacks do nothing for any service id") {
     test::LoadedModule loaded("mainpanel");
-    for (const char* name : {"Radio", "Odpovidac"}) {
-        const host::GaugeDecl& gauge = loaded.module->gauge(name);
-        for (std::int32_t id : {0, 1, 2, 3, 4, 5, 6, 7, -1, std::numeric_limits<std::int32_t>::min()})
-            gauge.callback(gauge.header, id, 0xFFFFFFFF);
-    }
-    CHECK(loaded.services.token_lookups.empty());
-    CHECK(loaded.services.key_events.empty());
-    CHECK(loaded.services.service_calls.empty());
+    call_with_every_service_id(loaded, {"Radio", "Odpovidac"});
+    check_host_untouched(loaded);
 }

@@ -416,8 +416,8 @@ TEST_CASE("a sprite is shifted along its own axes and turned about the texture c
         CHECK(rgb(picture.pixel(c.red_at.x, c.red_at.y)) == red);
         CHECK(rgb(picture.pixel(c.red_at.x + 1, c.red_at.y)) == grey);
         CHECK(rgb(picture.pixel(c.red_at.x, c.red_at.y + 1)) == grey);
-        // The texture's far corner lies beyond its 21 pixels: the background shows.
-        CHECK(rgb(picture.pixel(5, 5)) == blue);
+        // Beyond its 21 pixels the texture's edge colour goes on: no card shows its edge.
+        CHECK(rgb(picture.pixel(5, 5)) == grey);
     }
     // Behind the mask's non-black columns the texture does not show.
     const host::Picture shifted = card.drawn_with(17, 0, 0);
@@ -554,7 +554,9 @@ TEST_CASE("missing bitmaps and wild values draw nothing wrong and leave the draw
                                    {3, plain_dib(1, 1, red)},
                                    {4, plain_dib(30, 30, red)},
                                    {6, plain_dib(5, 5, red)},
-                                   {7, plain_dib(20, 20, 0x000000)},
+                                   // the sprite's window: the upper right, clear of (0, 0) and (10, 10)
+                                   {7, make_dib(20, 20, {0x000000, white},
+                                                [](int x, int y) { return std::uint8_t{x < 12 || y > 8}; })},
                                    {8, plain_dib(2, 2, white)}});
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -562,9 +564,8 @@ TEST_CASE("missing bitmaps and wild values draw nothing wrong and leave the draw
         PixelPoint slider;  // where the 1-pixel slider is drawn
     };
     // A value that is no number leaves a part where it last stood (at rest at first);
-    // one far out holds the slider at the gauge's nearer edge and the sprite's texture
-    // over the point it turns about, so neither is lost. 2^24 pixels is where cairo's
-    // fixed-point coordinates would wrap round to 0.
+    // one far out holds the slider at the gauge's nearer edge, so it is not lost. 2^24
+    // pixels is where cairo's fixed-point coordinates would wrap round to 0.
     const Case cases[] = {{nan, nan, nan, {0, 0}},
                           {1e308, -1e308, inf, {19, 0}},
                           {nan, 3, nan, {19, 3}},
@@ -578,7 +579,8 @@ TEST_CASE("missing bitmaps and wild values draw nothing wrong and leave the draw
         const host::Picture picture = drawn.updated_picture(20, 20);
         CHECK(rgb(picture.pixel(c.slider.x, c.slider.y)) == red);
         CHECK(rgb(picture.pixel(c.slider.x == 0 ? 19 : 0, 10)) == grey);
-        CHECK(rgb(picture.pixel(15, 5)) != grey);
+        // Wherever the sprite's texture has gone, its edge colour fills the window.
+        CHECK(rgb(picture.pixel(15, 5)) == red);
         CHECK(rgb(picture.pixel(10, 10)) == grey);
         // Drawn after them all: the drawing is still sound.
         CHECK(rgb(picture.pixel(19, 19)) == white);

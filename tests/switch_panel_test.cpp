@@ -1,5 +1,5 @@
-// The electrical switch panel: declarations as the host reads them, and each switch's
-// behaviour through the host contract.
+// The electrical switch panel: each switch's behaviour through the host contract (its
+// declarations are in the module's listing).
 #include <doctest/doctest.h>
 
 #include <cmath>
@@ -8,154 +8,38 @@
 
 #include "harness.h"
 
+using namespace test;
+
 namespace {
 
-constexpr std::uint32_t left = mouse_flag::left_click;
-constexpr std::uint32_t right = mouse_flag::right_click;
-
-struct ToggleSwitchCase {
+// The host switches: each shows a host token and asks the host to toggle it.
+struct HostSwitchCase {
     const char* gauge;
-    std::uint32_t help_id;
-    const char* tooltip;  // nullptr: a help id instead
-    std::uint32_t token;  // 0: a module switch
-    std::uint32_t key_event;  // 0: nothing sent
+    std::uint32_t token;
+    std::uint32_t key_event;
 };
 
-// The eleven toggle switches, as their table reads.
-const ToggleSwitchCase toggle_switches[] = {
-    {"Spinac_landlight", 0xAB3E, nullptr, 14, 0x100D7},
-    {"Spinac_strobelight", 0xAB3D, nullptr, 368, 0x102BF},
-    {"Spinac_taxilight", 0xAB43, nullptr, 369, 0x102C0},
-    {"Spinac_baterie", 0xAB13, nullptr, 364, 0x102C1},
-    {"Spinac_generator", 0xAB04, nullptr, 363, 0x102C2},
-    {"Spinac_pristroje", 0xAB0F, nullptr, 740, 0x102F5},
-    {"Spinac_pitot", 0xAB57, nullptr, 13, 0},  // the pitot rule decides what it sends
-    {"Spinac_osvetleni", 0, "Lights switch", 0, 0},
-    {"Spinac_menic", 0, "Converter switch", 0, 0},
-    {"Spinac_radio", 0, "Radio switch", 0, 0},
-    {"Spinac_starter", 0, "Starter switch", 0, 0},
+const HostSwitchCase host_switches[] = {
+    {"Spinac_landlight", 14, 0x100D7},  {"Spinac_strobelight", 368, 0x102BF}, {"Spinac_taxilight", 369, 0x102C0},
+    {"Spinac_baterie", 364, 0x102C1},   {"Spinac_generator", 363, 0x102C2},   {"Spinac_pristroje", 740, 0x102F5},
 };
-
-void check_area(const host::MouseAreaDecl& area, MouseRectKind kind, PixelBox box, std::int32_t cursor) {
-    CHECK(area.kind == kind);
-    CHECK(area.box.x == box.x);
-    CHECK(area.box.y == box.y);
-    CHECK(area.box.width == box.width);
-    CHECK(area.box.height == box.height);
-    CHECK(area.cursor == cursor);
-}
-
-void check_click_area(const host::MouseAreaDecl& area, PixelBox box) {
-    check_area(area, MouseRectKind::child, box, cursor::hand);
-    CHECK(area.mouse_flags == left);
-    CHECK((area.handler != nullptr));
-    CHECK(area.event_id == 0);
-}
 
 }  // namespace
 
-TEST_CASE("toggle switch declarations") {
+TEST_CASE("the panel-window buttons send their key event on a left click only") {
     test::LoadedModule loaded("mainpanel");
-    for (const ToggleSwitchCase& c : toggle_switches) {
-        CAPTURE(c.gauge);
-        const host::GaugeDecl& gauge = loaded.module->gauge(c.gauge);
-        CHECK(gauge.nominal_width == 100);
-        CHECK((gauge.callback != nullptr));
-
-        REQUIRE(gauge.elements.size() == 2);
-        const ElementHeader& nut = *gauge.elements[0].header;
-        CHECK(nut.kind == ElementKind::static_image);
-        CHECK(nut.bitmap_id == 4098);
-        CHECK(nut.position.x == 0);
-        CHECK(nut.position.y == 0);
-        CHECK(nut.image_flags == 0x1);
-        CHECK(element_as<StaticImageElement>(gauge.elements[0].header).token_var.token == 0);
-        CHECK(gauge.elements[0].children == std::vector<std::size_t>{1});
-
-        const auto& lever = element_as<IconElement>(gauge.elements[1].header);
-        CHECK(lever.header.kind == ElementKind::icon);
-        CHECK(lever.header.bitmap_id == 4099);
-        CHECK(lever.header.position.x == 0);
-        CHECK(lever.header.position.y == 0);
-        CHECK(lever.header.image_flags == 0x3);
-        CHECK(lever.header.next == nullptr);
-        CHECK(lever.header.failures == nullptr);
-        CHECK(lever.switch_type == 3);
-        CHECK(lever.icon_count == 2);
-        CHECK(lever.token_var.token == c.token);
-        CHECK((lever.callback != nullptr));
-        // Element addresses on 8 bytes, for the f64 they hold.
-        CHECK(reinterpret_cast<std::uintptr_t>(gauge.elements[1].header) % 8 == 0);
-
-        const auto& areas = gauge.mouse_areas;
-        REQUIRE(areas.size() == (c.tooltip ? 4u : 3u));
-        check_area(areas[0], MouseRectKind::parent, {0, 0, 0, 0}, cursor::none);
-        CHECK(areas[0].help_id == c.help_id);
-        std::size_t next = 1;
-        if (c.tooltip) {
-            check_area(areas[1], MouseRectKind::tooltip, {0, 0, 0, 0}, cursor::none);
-            CHECK(areas[1].tooltip_text == c.tooltip);
-            CHECK(areas[1].event_id == 0);
-            CHECK(areas[1].tooltip_args.empty());
-            next = 2;
-        }
-        check_click_area(areas[next], {0, 0, 33, 49});
-        check_area(areas[next + 1], MouseRectKind::end_of_parent, {0, 0, 0, 0}, cursor::none);
-        // The list ends with a kind-0 record: cursor -1, every other word 0.
-        const MouseRect& end = areas.back().record[1];
-        CHECK(end.kind == MouseRectKind::end_of_list);
-        CHECK(end.cursor == -1);
-        CHECK(end.help_id == 0);
-        CHECK(end.mouse_flags == 0);
-        CHECK(end.event_id == 0);
-        CHECK((end.action.handler == nullptr));
-        CHECK(end.tooltip_args == nullptr);
-    }
-}
-
-TEST_CASE("master switch and panel-window button declarations") {
-    test::LoadedModule loaded("mainpanel");
-
-    const host::GaugeDecl& master = loaded.module->gauge("Spinac_hlavni");
-    CHECK(master.nominal_width == 100);
-    REQUIRE(master.elements.size() == 2);
-    CHECK(master.elements[0].header->kind == ElementKind::static_image);
-    CHECK(master.elements[0].header->bitmap_id == 4096);
-    CHECK(master.elements[0].header->image_flags == 0x1);
-    const auto& lever = element_as<IconElement>(master.elements[1].header);
-    CHECK(lever.header.kind == ElementKind::icon);
-    CHECK(lever.header.bitmap_id == 4096);
-    CHECK(lever.header.image_flags == 0x2);
-    CHECK(lever.token_var.token == 0);
-    CHECK(lever.switch_type == 3);
-    CHECK(lever.icon_count == 2);
-    REQUIRE(master.mouse_areas.size() == 3);
-    CHECK(master.mouse_areas[0].help_id == 0xAB4A);
-    check_click_area(master.mouse_areas[1], {9, 11, 20, 55});
-
     struct Button {
         const char* gauge;
-        std::int32_t bitmap;
         std::uint32_t key_event;
     };
-    for (const Button& b : {Button{"Panel_spinace", 4134, 0x10174}, Button{"Panel_stred", 4135, 0x10173}}) {
+    for (const Button& b : {Button{"Panel_spinace", 0x10174}, Button{"Panel_stred", 0x10173}}) {
         CAPTURE(b.gauge);
-        const host::GaugeDecl& gauge = loaded.module->gauge(b.gauge);
-        CHECK(gauge.nominal_width == 100);
-        REQUIRE(gauge.elements.size() == 1);
-        CHECK(gauge.elements[0].header->kind == ElementKind::static_image);
-        CHECK(gauge.elements[0].header->bitmap_id == b.bitmap);
-        CHECK(gauge.elements[0].header->image_flags == 0x4000);
-        CHECK(gauge.elements[0].header->next == nullptr);
-        REQUIRE(gauge.mouse_areas.size() == 3);
-        CHECK(gauge.mouse_areas[0].help_id == 0);
-        check_click_area(gauge.mouse_areas[1], {0, 0, 18, 16});
-
         host::Gauge button = loaded.started(b.gauge);
         loaded.services.key_events.clear();
         CHECK(button.click(0, left) == 1u);
         CHECK(loaded.services.key_events == std::vector<host::KeyEventSent>{{b.key_event, 0}});
-        CHECK(button.click(0, right) == std::nullopt);  // left click only
+        CHECK(button.click(0, right) == std::nullopt);
+        CHECK(loaded.services.key_events.size() == 1);
     }
 }
 
@@ -165,12 +49,10 @@ TEST_CASE("host switches show the host's state and send the host's toggle") {
         double landing_light;  // the landing light: lever up for exactly 1.0 only
         double others;         // the others pass the host's value through
     };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
     const Reading readings[] = {
         {0.0, 0, 0}, {1.0, 1, 1}, {0.5, 0, 0.5}, {0.9999999, 0, 0.9999999}, {2.0, 0, 2.0}, {-1.0, 0, -1.0},
     };
-    for (const ToggleSwitchCase& c : toggle_switches) {
-        if (c.key_event == 0) continue;
+    for (const HostSwitchCase& c : host_switches) {
         CAPTURE(c.gauge);
         test::LoadedModule loaded("mainpanel");
         host::Gauge gauge = loaded.started(c.gauge);
@@ -184,7 +66,7 @@ TEST_CASE("host switches show the host's state and send the host's toggle") {
         loaded.services.tokens.set(c.token, 1.0);
         gauge.update();
         CHECK(gauge.element(1).shown_bitmap == 4100);  // lever up
-        loaded.services.tokens.set(c.token, nan);
+        loaded.services.tokens.set(c.token, not_a_number);
         gauge.update();
         if (landing) CHECK(gauge.element(1).value == 0);
         else CHECK(std::isnan(gauge.element(1).value));
@@ -307,14 +189,9 @@ TEST_CASE("with an aircraft answering, the lights settle after one update") {
 
 TEST_CASE("switch panel gauge callbacks do nothing for any service id") {
     test::LoadedModule loaded("mainpanel");
-    for (const host::GaugeDecl& gauge : loaded.module->declarations().gauges) {
-        if (!gauge.name.starts_with("Spinac_") && !gauge.name.starts_with("Panel_")) continue;
-        CAPTURE(gauge.name);
-        REQUIRE((gauge.callback != nullptr));
-        for (std::int32_t id : {0, 1, 2, 3, 4, 5, 6, 7, 13, -1, 0x7FFFFFFF, std::numeric_limits<std::int32_t>::min()})
-            gauge.callback(gauge.header, id, 0xFFFFFFFF);
-    }
-    CHECK(loaded.services.key_events.empty());
-    CHECK(loaded.services.token_lookups.empty());
-    CHECK(loaded.services.service_calls.empty());
+    call_with_every_service_id(loaded, {"Spinac_hlavni", "Spinac_landlight", "Spinac_strobelight", "Spinac_taxilight",
+                                        "Spinac_osvetleni", "Spinac_menic", "Spinac_baterie", "Spinac_generator",
+                                        "Spinac_pitot", "Spinac_pristroje", "Spinac_radio", "Spinac_starter",
+                                        "Panel_spinace", "Panel_stred"});
+    check_host_untouched(loaded);
 }

@@ -217,22 +217,24 @@ void draw_moving_image(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader*
 // altimeter's pressure disc turns about the hands' pivot, and the horizon cards'
 // horizons lie on the miniature aircraft); the texture is scaled about its middle,
 // shifted along its own axes and turned about that point, and shows through the
-// mask's window placed at the element's position.
-// A shift holds within half the texture either way, so the texture always covers the
-// point it turns about and the window never goes empty.
+// mask's window placed at the element's position. Beyond its edges the texture's edge
+// colours go on, as a real card never shows its edge: the classic attitude card,
+// squeezed to 0.7 of its height, is shorter than its travel behind the window.
 void draw_sprite(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* header, const ElementState& state, Light light,
                  cairo_filter_t filter) {
     const std::int64_t mask_id = std::int64_t{header->bitmap_id} + 1;
     const Bitmap* texture = bitmaps.bitmap(header->bitmap_id);
     if (texture == nullptr || bitmaps.bitmap(mask_id) == nullptr) return;
     const auto& sprite = *reinterpret_cast<const SpriteElement*>(header);
-    const double x_shift = std::clamp(whole_pixels(state.x_shift), -texture->width / 2.0, texture->width / 2.0);
-    const double y_shift = std::clamp(whole_pixels(state.y_shift), -texture->height / 2.0, texture->height / 2.0);
 
     cairo_matrix_t placement;
     cairo_matrix_init_translate(&placement, header->offset.x + 0.5, header->offset.y + 0.5);
     cairo_matrix_rotate(&placement, radians(state.angle));
-    cairo_matrix_translate(&placement, x_shift, y_shift);
+    // A card shifted 8192 pixels shows nothing but its edge colour in any window, and
+    // cairo's fixed-point sampling would overflow not far beyond; so the shift stops there.
+    constexpr double farthest = 8192;
+    cairo_matrix_translate(&placement, std::clamp(whole_pixels(state.x_shift), -farthest, farthest),
+                           std::clamp(whole_pixels(state.y_shift), -farthest, farthest));
     cairo_matrix_scale(&placement, sprite.texture_scale_x, sprite.texture_scale_y);
     cairo_matrix_translate(&placement, -texture->width / 2.0, -texture->height / 2.0);
     // A texture scale of 0 (or no number) leaves nothing to draw.
@@ -241,6 +243,7 @@ void draw_sprite(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* heade
     cairo_pattern_t* pattern =
         cairo_pattern_create_for_surface(bitmaps.image(header->bitmap_id, drawn_black_see_through(header), light));
     cairo_pattern_set_matrix(pattern, &placement);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(pattern, filter);
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);

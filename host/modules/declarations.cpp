@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/formats/host_error.h"
+#include "host/modules/element_kinds.h"
 
 namespace host {
 
@@ -57,7 +58,7 @@ public:
     }
 
     template <typename Function>
-    Function code(Function address, const char* what) const {
+    Function code(Function address, std::string_view what) const {
         if (address == nullptr) return address;
         const auto* start = reinterpret_cast<const void*>(address);
         if (!bounds_.inside(start, 1)) fail(std::string(what) + " at " + hex(start) + " lies outside the module");
@@ -75,36 +76,6 @@ private:
     std::string context_;
 };
 
-// The element's value callbacks, so that each is checked to lie in the module's code.
-void check_callbacks(const Reader& reader, const ElementDecl& element) {
-    ElementHeader* h = element.header;
-    switch (element.kind) {
-    case ElementKind::static_image: break;
-    case ElementKind::needle: reader.code(reader.record(&element_as<NeedleElement>(h), "needle")->callback, "needle callback"); break;
-    case ElementKind::string: reader.code(reader.record(&element_as<StringElement>(h), "text element")->callback, "text callback"); break;
-    case ElementKind::slider: {
-        auto* slider = reader.record(&element_as<SliderElement>(h), "slider");
-        reader.code(slider->x_callback, "slider callback");
-        reader.code(slider->y_callback, "slider callback");
-        break;
-    }
-    case ElementKind::icon: reader.code(reader.record(&element_as<IconElement>(h), "icon")->callback, "icon callback"); break;
-    case ElementKind::moving_image: {
-        auto* image = reader.record(&element_as<MovingImageElement>(h), "moving image");
-        reader.code(image->x_callback, "moving image callback");
-        reader.code(image->y_callback, "moving image callback");
-        break;
-    }
-    case ElementKind::sprite: {
-        auto* sprite = reader.record(&element_as<SpriteElement>(h), "sprite");
-        reader.code(sprite->x_callback, "sprite callback");
-        reader.code(sprite->y_callback, "sprite callback");
-        reader.code(sprite->rotation_callback, "sprite callback");
-        break;
-    }
-    }
-}
-
 bool runs_one_way(const std::vector<NonlinearityPoint>& table) {
     bool rising = false, falling = false;
     for (std::size_t i = 0; i < table.size(); ++i) {
@@ -116,94 +87,107 @@ bool runs_one_way(const std::vector<NonlinearityPoint>& table) {
     return !(rising && falling);
 }
 
-std::size_t element_record_alignment(ElementKind kind) {
-    switch (kind) {
-    case ElementKind::static_image: return alignof(StaticImageElement);
-    case ElementKind::needle: return alignof(NeedleElement);
-    case ElementKind::string: return alignof(StringElement);
-    case ElementKind::slider: return alignof(SliderElement);
-    case ElementKind::icon: return alignof(IconElement);
-    case ElementKind::moving_image: return alignof(MovingImageElement);
-    case ElementKind::sprite: return alignof(SpriteElement);
-    }
-    return alignof(ElementHeader);
-}
+// The element tree, depth-first in tree order: each element, then its children in list
+// order. Every element is read once: one met again among its own ancestors means the
+// tree runs in a cycle, one met again elsewhere is listed under two parents (the host
+// keeps one state per element).
+class ElementTreeReader {
+public:
+    ElementTreeReader(const Reader& reader, GaugeDecl& gauge) : reader_(reader), gauge_(gauge) {}
 
-std::size_t element_record_size(ElementKind kind) {
-    switch (kind) {
-    case ElementKind::static_image: return sizeof(StaticImageElement);
-    case ElementKind::needle: return sizeof(NeedleElement);
-    case ElementKind::string: return sizeof(StringElement);
-    case ElementKind::slider: return sizeof(SliderElement);
-    case ElementKind::icon: return offsetof(IconElement, callback) + sizeof(ElementCallback);
-    case ElementKind::moving_image: return sizeof(MovingImageElement);
-    case ElementKind::sprite: return sizeof(SpriteElement);
-    }
-    return sizeof(ElementHeader);
-}
-
-void read_elements(const Reader& reader, ElementHeader* root, GaugeDecl& gauge) {
-    std::set<const ElementHeader*> seen;
-    std::vector<const ElementHeader*> path;  // the element being read and its ancestors
-    // Depth-first in tree order: each element, then its children in list order.
-    std::function<std::size_t(ElementHeader*, int)> visit = [&](ElementHeader* address, int depth) {
-        reader.record(address, "element");
-        if (std::find(path.begin(), path.end(), address) != path.end())
-            reader.fail("the element tree runs in a cycle at " + hex(address));
-        // An element has one place in the tree: the host keeps one state per element.
-        if (!seen.insert(address).second) reader.fail("element at " + hex(address) + " is listed under two parents");
-        path.push_back(address);
-        if (seen.size() > max_elements) reader.fail("more than 1000 elements");
-        const auto kind_number = static_cast<std::uint32_t>(address->kind);
-        if (kind_number > static_cast<std::uint32_t>(ElementKind::sprite))
-            reader.fail("element at " + hex(address) + " has unknown kind " + std::to_string(kind_number));
-        if (!reader.fits(address, element_record_size(address->kind)))
-            reader.fail("element at " + hex(address) + " runs past the end of the module");
-        reader.aligned(address, element_record_alignment(address->kind), "element");
-        reader.written(address, element_record_size(address->kind), "element");
-
-        const std::size_t index = gauge.elements.size();
-        gauge.elements.push_back({.header = address, .kind = address->kind, .depth = depth});
-        ElementDecl& element = gauge.elements.back();
-        check_callbacks(reader, element);
-
-        if (address->kind == ElementKind::needle) {
-            auto& needle = element_as<NeedleElement>(address);
-            if (needle.nonlinearity_count > max_table_points) reader.fail("needle table of more than 4096 points");
-            for (std::uint32_t i = 0; i < needle.nonlinearity_count; ++i)
-                element.nonlinearity.push_back(*reader.record(needle.nonlinearity + i, "needle table point"));
-            // A table's values run one way; a count larger than the table reads points
-            // that break the run.
-            if (!runs_one_way(element.nonlinearity))
-                reader.fail("needle table at " + hex(needle.nonlinearity) + " of " +
-                            std::to_string(needle.nonlinearity_count) + " points does not run one way");
-        }
-        if (address->failures != nullptr) {
-            for (const FailureRecord* failure = address->failures;; ++failure) {
-                reader.record(failure, "failure record");
-                if (failure->key == 0) break;
-                if (element.failures.size() == max_failures) reader.fail("failure list without its zero key");
-                element.failures.push_back(*failure);
-            }
-        }
-
-        std::vector<ElementHeader*> children;
-        if (address->next != nullptr) {
-            for (ElementHeader* const* entry = address->next;; ++entry) {
-                reader.record(entry, "element list");
-                if (*entry == nullptr) break;
-                if (children.size() == max_children) reader.fail("element list without its null end");
-                children.push_back(*entry);
-            }
-        }
-        for (ElementHeader* child : children) {
+    std::size_t visit(ElementHeader* address, int depth) {
+        const std::size_t index = read_element(address, depth);
+        path_.push_back(address);
+        for (ElementHeader* child : children_of(address)) {
             const std::size_t child_index = visit(child, depth + 1);
-            gauge.elements[index].children.push_back(child_index);
+            gauge_.elements[index].children.push_back(child_index);
         }
-        path.pop_back();
+        path_.pop_back();
         return index;
-    };
-    visit(root, 0);
+    }
+
+private:
+    // The record itself: inside the module, met once, of a known kind, whole, aligned and
+    // writable (the host writes its token values); its callbacks in the module's code.
+    std::size_t read_element(ElementHeader* address, int depth) {
+        reader_.record(address, "element");
+        if (std::find(path_.begin(), path_.end(), address) != path_.end())
+            reader_.fail("the element tree runs in a cycle at " + hex(address));
+        if (!seen_.insert(address).second) reader_.fail("element at " + hex(address) + " is listed under two parents");
+        if (seen_.size() > max_elements) reader_.fail("more than 1000 elements");
+        const auto kind_number = static_cast<std::uint32_t>(address->kind);
+        if (!is_element_kind(kind_number))
+            reader_.fail("element at " + hex(address) + " has unknown kind " + std::to_string(kind_number));
+        const ElementKindRow& kind = element_kind(address->kind);
+        if (!reader_.fits(address, kind.record_size))
+            reader_.fail("element at " + hex(address) + " runs past the end of the module");
+        reader_.aligned(address, kind.record_alignment, "element");
+        reader_.written(address, kind.record_size, "element");
+        for (const Channel& channel : kind.channels(address))
+            reader_.code(channel.callback, std::string(kind.name) + " callback");
+
+        ElementDecl element{.header = address, .kind = address->kind, .depth = depth};
+        if (address->kind == ElementKind::needle) element.nonlinearity = needle_table(element_as<NeedleElement>(address));
+        element.failures = failures_of(address);
+        gauge_.elements.push_back(std::move(element));
+        return gauge_.elements.size() - 1;
+    }
+
+    // A table's values run one way; a count larger than the table reads points that
+    // break the run.
+    std::vector<NonlinearityPoint> needle_table(const NeedleElement& needle) const {
+        if (needle.nonlinearity_count > max_table_points) reader_.fail("needle table of more than 4096 points");
+        std::vector<NonlinearityPoint> table;
+        for (std::uint32_t i = 0; i < needle.nonlinearity_count; ++i)
+            table.push_back(*reader_.record(needle.nonlinearity + i, "needle table point"));
+        if (!runs_one_way(table))
+            reader_.fail("needle table at " + hex(needle.nonlinearity) + " of " +
+                         std::to_string(needle.nonlinearity_count) + " points does not run one way");
+        return table;
+    }
+
+    // Up to the record with key 0.
+    std::vector<FailureRecord> failures_of(const ElementHeader* address) const {
+        std::vector<FailureRecord> failures;
+        if (address->failures == nullptr) return failures;
+        for (const FailureRecord* failure = address->failures;; ++failure) {
+            reader_.record(failure, "failure record");
+            if (failure->key == 0) return failures;
+            if (failures.size() == max_failures) reader_.fail("failure list without its zero key");
+            failures.push_back(*failure);
+        }
+    }
+
+    // Up to the null word.
+    std::vector<ElementHeader*> children_of(const ElementHeader* address) const {
+        std::vector<ElementHeader*> children;
+        if (address->next == nullptr) return children;
+        for (ElementHeader* const* entry = address->next;; ++entry) {
+            reader_.record(entry, "element list");
+            if (*entry == nullptr) return children;
+            if (children.size() == max_children) reader_.fail("element list without its null end");
+            children.push_back(*entry);
+        }
+    }
+
+    const Reader& reader_;
+    GaugeDecl& gauge_;
+    std::set<const ElementHeader*> seen_;
+    std::vector<const ElementHeader*> path_;  // the ancestors of the element being read
+};
+
+// A tooltip record counts its arguments in its event id word.
+std::vector<TooltipArg*> tooltip_arguments(const Reader& reader, const MouseRect& rect) {
+    if (rect.event_id > max_tooltip_args) reader.fail("tooltip with more than 16 arguments");
+    std::vector<TooltipArg*> arguments;
+    for (std::uint32_t i = 0; i < rect.event_id; ++i) {
+        auto* arg = reader.record(const_cast<TooltipArg*>(rect.tooltip_args) + i, "tooltip argument");
+        reader.written(arg, sizeof(TooltipArg), "tooltip argument");
+        reader.code(arg->numeric_callback, "tooltip callback");
+        reader.code(arg->string_callback, "tooltip callback");
+        arguments.push_back(arg);
+    }
+    return arguments;
 }
 
 // The end of the list closes any parent still open: several gauges declare a lone
@@ -241,14 +225,7 @@ void read_mouse_areas(const Reader& reader, const MouseRect* list, GaugeDecl& ga
             break;
         case MouseRectKind::tooltip:
             area.tooltip_text = reader.text(rect->action.tooltip_text, max_tooltip_text, "tooltip text");
-            if (rect->event_id > max_tooltip_args) reader.fail("tooltip with more than 16 arguments");
-            for (std::uint32_t i = 0; i < rect->event_id; ++i) {
-                auto* arg = reader.record(const_cast<TooltipArg*>(rect->tooltip_args) + i, "tooltip argument");
-                reader.written(arg, sizeof(TooltipArg), "tooltip argument");
-                reader.code(arg->numeric_callback, "tooltip callback");
-                reader.code(arg->string_callback, "tooltip callback");
-                area.tooltip_args.push_back(arg);
-            }
+            area.tooltip_args = tooltip_arguments(reader, *rect);
             break;
         case MouseRectKind::end_of_list: break;
         }
@@ -294,7 +271,7 @@ ModuleDecl read_declarations(const LinkageHead* linkage, const ImageBounds& boun
                         .nominal_height = header->nominal_height,
                         .callback = reader.code(header->callback, "gauge callback")};
         ElementHeader* root = *reader.record(header->root_element_slot, "root element slot");
-        read_elements(reader, root, gauge);
+        ElementTreeReader(reader, gauge).visit(root, 0);
         read_mouse_areas(reader, header->mouse_rects, gauge);
         module.gauges.push_back(std::move(gauge));
     }

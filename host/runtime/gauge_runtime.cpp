@@ -83,17 +83,13 @@ std::string format_message_inserts(const std::string& format, const std::vector<
 }
 
 Gauge::Gauge(Module& module, const GaugeDecl& declaration, HostServices& services)
-    : module_(&module), decl_(&declaration), services_(&services), states_(declaration.elements.size()) {
-    // The elements keep the buffers' addresses, so the buffers must never move.
-    text_buffers_.reserve(static_cast<std::size_t>(std::count_if(
-        declaration.elements.begin(), declaration.elements.end(),
-        [](const ElementDecl& element) { return element.kind == ElementKind::string; })));
-    for (const ElementDecl& element : declaration.elements) {
-        if (element.kind != ElementKind::string) continue;
-        text_buffers_.emplace_back();
-        text_buffers_.back().fill('\0');
-        element_as<StringElement>(element.header).text = text_buffers_.back().data();
-    }
+    : module_(&module),
+      decl_(&declaration),
+      services_(&services),
+      states_(declaration.elements.size()),
+      text_buffers_(declaration.elements.size()) {
+    for (std::size_t i = 0; i < declaration.elements.size(); ++i)
+        if (declaration.elements[i].kind == ElementKind::string) hand_text_buffer(i);
 }
 
 Gauge::Gauge(Module& module, std::string_view name, HostServices& services)
@@ -114,93 +110,112 @@ void Gauge::refresh(TokenVar& var) {
     if (var.token != 0) services_->tokens.fill(var);
 }
 
-// A channel's value: its callback's, or without one its token's, or 0.
-double Gauge::channel(TokenVar& var, ElementCallback callback, ElementHeader* header) {
-    if (callback != nullptr) return callback(header);
-    if (var.token == 0) return 0;
+namespace {
+double token_value(const TokenVar& var) {
     return TokenStore::is_integer_token(var.token) ? var.value.integer : var.value.number;
 }
+}  // namespace
 
+// A channel's value: its callback's, or without one its token's, or 0.
+double Gauge::value_of(const Channel& channel, ElementHeader* header) {
+    if (channel.callback != nullptr) return channel.callback(header);
+    if (channel.token_var->token == 0) return 0;
+    return token_value(*channel.token_var);
+}
+
+// Every token of the element first, then its callbacks channel by channel, then the
+// drawn state its kind makes of the values.
 void Gauge::update_element(std::size_t index) {
     const ElementDecl& element = decl_->elements[index];
-    ElementHeader* header = element.header;
+    const Channels channels = element_kind(element.kind).channels(element.header);
+    for (const Channel& channel : channels) refresh(*channel.token_var);
     ElementState& state = states_[index];
     switch (element.kind) {
     case ElementKind::static_image: break;
-    case ElementKind::needle: {
-        auto& needle = element_as<NeedleElement>(header);
-        refresh(needle.token_var);
-        state.value = channel(needle.token_var, needle.callback, header);
-        double target = element.nonlinearity.empty() ? state.value
-                                                     : table_angle(element.nonlinearity, header->position, state.value);
-        if (!std::isfinite(target)) target = 0;
-        const double limit = needle.max_degrees_per_update;
-        if (state.updated && limit > 0) target = std::clamp(target, state.angle - limit, state.angle + limit);
-        state.angle = target;
-        break;
-    }
-    case ElementKind::icon: {
-        auto& icon = element_as<IconElement>(header);
-        refresh(icon.token_var);
-        state.value = channel(icon.token_var, icon.callback, header);
-        // A sum beyond 32 bits names no bitmap; it holds at the end of the range.
-        state.shown_bitmap = static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(std::int64_t{header->bitmap_id} + to_int32(state.value), INT32_MIN, INT32_MAX));
-        break;
-    }
-    case ElementKind::string: {
-        auto& text = element_as<StringElement>(header);
-        for (TokenVar& var : text.token_vars) refresh(var);
-        state.value = channel(text.token_vars[0], text.callback, header);
-        const char* buffer = text.text;
-        const std::size_t capacity = text_buffers_.front().size();
-        const std::size_t length = strnlen(buffer, capacity);
-        if (length == capacity)
-            throw HostError(module_->path() + ": gauge '" + decl_->name + "': text element " + std::to_string(index) +
-                            " wrote no NUL within its buffer");
-        state.text.assign(buffer, length);
-        break;
-    }
-    case ElementKind::slider: {
-        auto& slider = element_as<SliderElement>(header);
-        refresh(slider.x_token_var);
-        refresh(slider.y_token_var);
-        state.value = channel(slider.x_token_var, slider.x_callback, header);
-        state.y_value = channel(slider.y_token_var, slider.y_callback, header);
-        state.x_shift = drawn_shift(state.value * slider.x_scale, state.x_shift);
-        state.y_shift = drawn_shift(state.y_value * slider.y_scale, state.y_shift);
-        break;
-    }
-    case ElementKind::moving_image: {
-        auto& image = element_as<MovingImageElement>(header);
-        refresh(image.x_token_var);
-        refresh(image.y_token_var);
-        state.value = channel(image.x_token_var, image.x_callback, header);
-        state.y_value = channel(image.y_token_var, image.y_callback, header);
-        // How far the image has moved behind its window, from 0 at min to 1 at max.
-        auto travel = [](double v, double min, double max) {
-            if (min == max || std::isnan(v)) return 0.0;
-            return std::clamp((v - min) / (max - min), 0.0, 1.0);
-        };
-        state.x_shift = travel(state.value, image.x_min, image.x_max);
-        state.y_shift = travel(state.y_value, image.y_min, image.y_max);
-        break;
-    }
-    case ElementKind::sprite: {
-        auto& sprite = element_as<SpriteElement>(header);
-        refresh(sprite.x_token_var);
-        refresh(sprite.y_token_var);
-        refresh(sprite.rotation_token_var);
-        state.value = channel(sprite.x_token_var, sprite.x_callback, header);
-        state.y_value = channel(sprite.y_token_var, sprite.y_callback, header);
-        state.rotation_value = channel(sprite.rotation_token_var, sprite.rotation_callback, header);
-        state.x_shift = drawn_shift(state.value * sprite.x_scale, state.x_shift);
-        state.y_shift = drawn_shift(state.y_value * sprite.y_scale, state.y_shift);
-        state.angle = drawn_shift(state.rotation_value * sprite.rotation_scale, state.angle);
-        break;
-    }
+    case ElementKind::needle: update_needle(element, channels, state); break;
+    case ElementKind::icon: update_icon(element, channels, state); break;
+    case ElementKind::string: update_text(index, channels, state); break;
+    case ElementKind::slider: update_slider(element, channels, state); break;
+    case ElementKind::moving_image: update_moving_image(element, channels, state); break;
+    case ElementKind::sprite: update_sprite(element, channels, state); break;
     }
     state.updated = true;
+}
+
+// The angle from the table, or the value itself without one; after the first update
+// the needle turns at most its limit per update.
+void Gauge::update_needle(const ElementDecl& element, const Channels& channels, ElementState& state) {
+    state.value = value_of(channels[0], element.header);
+    double target = element.nonlinearity.empty() ? state.value
+                                                 : table_angle(element.nonlinearity, element.header->position, state.value);
+    if (!std::isfinite(target)) target = 0;
+    const double limit = element_as<NeedleElement>(element.header).max_degrees_per_update;
+    if (state.updated && limit > 0) target = std::clamp(target, state.angle - limit, state.angle + limit);
+    state.angle = target;
+}
+
+void Gauge::update_icon(const ElementDecl& element, const Channels& channels, ElementState& state) {
+    state.value = value_of(channels[0], element.header);
+    // A sum beyond 32 bits names no bitmap; it holds at the end of the range.
+    state.shown_bitmap = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{element.header->bitmap_id} + to_int32(state.value), INT32_MIN, INT32_MAX));
+}
+
+// The host hands a text element its buffer before the first callback. It hands it again
+// before every update, so that two objects of one gauge each have the text they asked for
+// and neither writes into a buffer the other has freed.
+char* Gauge::hand_text_buffer(std::size_t index) {
+    std::unique_ptr<TextBuffer>& buffer = text_buffers_[index];
+    if (!buffer) buffer = std::make_unique<TextBuffer>();
+    element_as<StringElement>(decl_->elements[index].header).text = buffer->data();
+    return buffer->data();
+}
+
+// The callback fills the buffer the host handed in; a text without its NUL, or a text
+// pointer turned elsewhere, is the module's fault, not something to read.
+void Gauge::update_text(std::size_t index, const Channels& channels, ElementState& state) {
+    ElementHeader* header = decl_->elements[index].header;
+    const char* buffer = hand_text_buffer(index);
+    state.value = value_of(channels[0], header);
+    auto fault = [&](const char* what) {
+        return HostError(module_->path() + ": gauge '" + decl_->name + "': text element " + std::to_string(index) + " " +
+                         what);
+    };
+    if (element_as<StringElement>(header).text != buffer) throw fault("turned its text pointer away from the host's buffer");
+    const std::size_t length = strnlen(buffer, TextBuffer{}.size());
+    if (length == TextBuffer{}.size()) throw fault("wrote no NUL within its buffer");
+    state.text.assign(buffer, length);
+}
+
+void Gauge::update_slider(const ElementDecl& element, const Channels& channels, ElementState& state) {
+    const auto& slider = element_as<SliderElement>(element.header);
+    state.value = value_of(channels[0], element.header);
+    state.y_value = value_of(channels[1], element.header);
+    state.x_shift = drawn_shift(state.value * slider.x_scale, state.x_shift);
+    state.y_shift = drawn_shift(state.y_value * slider.y_scale, state.y_shift);
+}
+
+void Gauge::update_moving_image(const ElementDecl& element, const Channels& channels, ElementState& state) {
+    const auto& image = element_as<MovingImageElement>(element.header);
+    state.value = value_of(channels[0], element.header);
+    state.y_value = value_of(channels[1], element.header);
+    // How far the image has moved behind its window, from 0 at min to 1 at max.
+    auto travel = [](double v, double min, double max) {
+        if (min == max || std::isnan(v)) return 0.0;
+        return std::clamp((v - min) / (max - min), 0.0, 1.0);
+    };
+    state.x_shift = travel(state.value, image.x_min, image.x_max);
+    state.y_shift = travel(state.y_value, image.y_min, image.y_max);
+}
+
+void Gauge::update_sprite(const ElementDecl& element, const Channels& channels, ElementState& state) {
+    const auto& sprite = element_as<SpriteElement>(element.header);
+    state.value = value_of(channels[0], element.header);
+    state.y_value = value_of(channels[1], element.header);
+    state.rotation_value = value_of(channels[2], element.header);
+    state.x_shift = drawn_shift(state.value * sprite.x_scale, state.x_shift);
+    state.y_shift = drawn_shift(state.y_value * sprite.y_scale, state.y_shift);
+    state.angle = drawn_shift(state.rotation_value * sprite.rotation_scale, state.angle);
 }
 
 std::size_t Gauge::child_area_count() const {
@@ -268,17 +283,16 @@ std::string Gauge::format_tooltip(const MouseAreaDecl& area) {
     std::vector<InsertArgument> arguments;
     for (TooltipArg* arg : area.tooltip_args) {
         refresh(arg->token_var);
-        const double token_value = TokenStore::is_integer_token(arg->token_var.token) ? arg->token_var.value.integer
-                                                                                       : arg->token_var.value.number;
+        const double value = token_value(arg->token_var);
         InsertArgument inserted;
         if (arg->numeric_callback != nullptr) {
-            inserted.number = to_int32(arg->numeric_callback(token_value, 0, area.record->action.tooltip_text,
+            inserted.number = to_int32(arg->numeric_callback(value, 0, area.record->action.tooltip_text,
                                                              &arg->token_var, 0));
         } else {
-            inserted.number = to_int32(token_value);
+            inserted.number = to_int32(value);
         }
         if (arg->string_callback != nullptr) {
-            const char* text = arg->string_callback(token_value, 0, area.record->action.tooltip_text, &arg->token_var, 0);
+            const char* text = arg->string_callback(value, 0, area.record->action.tooltip_text, &arg->token_var, 0);
             inserted.text = read_module_string(
                 text, module_->bounds(), 1024,
                 module_->path() + ": gauge '" + decl_->name + "': tooltip text");

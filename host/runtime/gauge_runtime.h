@@ -5,10 +5,12 @@
 // and tooltips.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/modules/element_kinds.h"
 #include "host/modules/module.h"
 #include "host/runtime/host_services.h"
 
@@ -58,7 +60,14 @@ public:
 
 private:
     void update_element(std::size_t index);
-    double channel(TokenVar& var, ElementCallback callback, ElementHeader* header);
+    void update_needle(const ElementDecl& element, const Channels& channels, ElementState& state);
+    void update_icon(const ElementDecl& element, const Channels& channels, ElementState& state);
+    void update_text(std::size_t index, const Channels& channels, ElementState& state);
+    char* hand_text_buffer(std::size_t index);
+    void update_slider(const ElementDecl& element, const Channels& channels, ElementState& state);
+    void update_moving_image(const ElementDecl& element, const Channels& channels, ElementState& state);
+    void update_sprite(const ElementDecl& element, const Channels& channels, ElementState& state);
+    double value_of(const Channel& channel, ElementHeader* header);
     void refresh(TokenVar& var);
     std::uint32_t dispatch(const MouseAreaDecl& area, std::uint32_t mouse_flags, int held_repeats);
     std::string format_tooltip(const MouseAreaDecl& area);
@@ -67,9 +76,11 @@ private:
     const GaugeDecl* decl_;
     HostServices* services_;
     std::vector<ElementState> states_;
-    // Text buffers the host hands to text elements, with room to spare so that an
-    // overlong text is caught rather than written past the end.
-    std::vector<std::array<char, 256>> text_buffers_;
+    // The buffer the host hands each text element (by element index), with room to spare
+    // so that an overlong text is caught rather than written past the end. The elements
+    // keep the buffers' addresses, so a buffer never moves while its gauge lives.
+    using TextBuffer = std::array<char, 256>;
+    std::vector<std::unique_ptr<TextBuffer>> text_buffers_;
 };
 
 // The needle angle for a value on a table (bearings from the pivot to each point, joined

@@ -1,24 +1,16 @@
 #include "host/runtime/report.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
 #include <iomanip>
+#include <iterator>
 #include <ostream>
 
 namespace host {
 
 namespace {
-
-const char* kind_name(ElementKind kind) {
-    switch (kind) {
-    case ElementKind::static_image: return "static image";
-    case ElementKind::needle: return "needle";
-    case ElementKind::string: return "text";
-    case ElementKind::slider: return "slider";
-    case ElementKind::icon: return "icon";
-    case ElementKind::moving_image: return "moving image";
-    case ElementKind::sprite: return "sprite";
-    }
-    return "?";
-}
 
 const char* area_name(MouseRectKind kind) {
     switch (kind) {
@@ -38,24 +30,131 @@ std::ostream& operator<<(std::ostream& out, Hex h) {
     return out << "0x" << std::uppercase << std::hex << h.value << std::dec << std::nouppercase;
 }
 
-std::string tokens_of(const ElementDecl& element) {
-    auto token = [](const TokenVar& var) { return std::to_string(var.token); };
+// The shortest text that reads back as the same number, so that the listing shows every
+// bit of a scale or a table value and stays the same in every build.
+template <typename Number>
+std::string exact(Number value) {
+    std::array<char, 32> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+    return std::string(text.data(), result.ptr);
+}
+
+std::ostream& operator<<(std::ostream& out, PixelPoint p) { return out << "(" << p.x << ", " << p.y << ")"; }
+
+std::ostream& operator<<(std::ostream& out, const PixelBox& b) {
+    return out << "(" << b.x << ", " << b.y << ", " << b.width << ", " << b.height << ")";
+}
+
+// A channel that has a token or a callback: "value token 61 callback", "x callback".
+void print_channels(const ElementDecl& element, std::ostream& out) {
+    for (const Channel& channel : element_kind(element.kind).channels(element.header)) {
+        if (channel.token_var->token == 0 && channel.callback == nullptr) continue;
+        out << ", " << channel.name;
+        if (channel.token_var->token != 0) out << " token " << channel.token_var->token;
+        if (channel.callback != nullptr) out << " callback";
+    }
+}
+
+// What the kind's record adds to the header; needle tables follow on a line of their own.
+void print_kind_fields(const ElementDecl& element, std::ostream& out) {
     ElementHeader* h = element.header;
     switch (element.kind) {
-    case ElementKind::needle: return token(element_as<NeedleElement>(h).token_var);
-    case ElementKind::icon: return token(element_as<IconElement>(h).token_var);
-    case ElementKind::string: return token(element_as<StringElement>(h).token_vars[0]);
-    case ElementKind::slider:
-        return token(element_as<SliderElement>(h).x_token_var) + "," + token(element_as<SliderElement>(h).y_token_var);
-    case ElementKind::moving_image:
-        return token(element_as<MovingImageElement>(h).x_token_var) + "," +
-               token(element_as<MovingImageElement>(h).y_token_var);
-    case ElementKind::sprite:
-        return token(element_as<SpriteElement>(h).x_token_var) + "," + token(element_as<SpriteElement>(h).y_token_var) +
-               "," + token(element_as<SpriteElement>(h).rotation_token_var);
-    case ElementKind::static_image: return token(element_as<StaticImageElement>(h).token_var);
+    case ElementKind::static_image: break;
+    case ElementKind::needle: {
+        const std::int32_t limit = element_as<NeedleElement>(h).max_degrees_per_update;
+        if (limit != 0) out << ", at most " << limit << " deg/update";
+        break;
     }
-    return "";
+    case ElementKind::icon: {
+        const auto& icon = element_as<IconElement>(h);
+        out << ", " << icon.icon_count << (icon.icon_count == 1 ? " image" : " images") << ", switch type "
+            << icon.switch_type;
+        break;
+    }
+    case ElementKind::string: {
+        const auto& text = element_as<StringElement>(h);
+        const std::size_t name_length = strnlen(text.font_name, sizeof text.font_name);
+        out << ", box " << text.box_width << " x " << text.box_height << ", colours " << Hex{text.text_colour} << " on "
+            << Hex{text.background_colour} << " highlight " << Hex{text.highlight_colour} << ", font "
+            << std::quoted(std::string(text.font_name, name_length));
+        if (std::any_of(text.font_name + name_length, std::end(text.font_name), [](char c) { return c != '\0'; }))
+            out << " with bytes after its end";
+        out << " weight " << text.font_weight << " charset " << text.font_charset << ", format "
+            << Hex{text.text_format} << ", " << text.char_count << " characters";
+        break;
+    }
+    case ElementKind::slider: {
+        const auto& slider = element_as<SliderElement>(h);
+        out << ", scale " << exact(slider.x_scale) << " x " << exact(slider.y_scale);
+        break;
+    }
+    case ElementKind::moving_image: {
+        const auto& image = element_as<MovingImageElement>(h);
+        out << ", x from " << exact(image.x_min) << " to " << exact(image.x_max) << ", y from " << exact(image.y_min)
+            << " to " << exact(image.y_max);
+        break;
+    }
+    case ElementKind::sprite: {
+        const auto& sprite = element_as<SpriteElement>(h);
+        out << ", scale " << exact(sprite.x_scale) << " x " << exact(sprite.y_scale) << ", turning "
+            << exact(sprite.rotation_scale) << ", texture scale " << exact(sprite.texture_scale_x) << " x "
+            << exact(sprite.texture_scale_y);
+        break;
+    }
+    }
+}
+
+void print_element(const ElementDecl& element, std::size_t index, std::ostream& out) {
+    const ElementHeader& h = *element.header;
+    const std::string indent = "    " + std::string(2 * element.depth, ' ');
+    out << indent << index << " " << element_kind(element.kind).name << " bitmap " << h.bitmap_id << " at "
+        << h.position;
+    if (h.offset.x != 0 || h.offset.y != 0) out << " offset " << h.offset;
+    out << " flags " << Hex{h.image_flags};
+    print_channels(element, out);
+    print_kind_fields(element, out);
+    for (const FailureRecord& f : element.failures) out << ", failure " << f.key << "/" << f.action;
+    out << "\n";
+    if (element.kind == ElementKind::needle && !element.nonlinearity.empty()) {
+        out << indent << "  table";
+        const char* separator = " ";
+        for (const NonlinearityPoint& p : element.nonlinearity) {
+            out << separator << exact(p.value) << " at (" << p.x << ", " << p.y << ")";
+            separator = ", ";
+        }
+        out << "\n";
+    }
+}
+
+// Every field that differs from an empty record of its kind, after the area's number (a
+// dash for the records that take no clicks).
+void print_mouse_area(const MouseAreaDecl& area, const std::string& number, std::ostream& out) {
+    out << "    " << std::string(2 * area.depth, ' ') << number << " " << area_name(area.kind);
+    const bool placed = area.kind == MouseRectKind::parent || area.kind == MouseRectKind::child;
+    if (placed || area.box.x != 0 || area.box.y != 0 || area.box.width != 0 || area.box.height != 0)
+        out << " " << area.box;
+    if (area.cursor != cursor::none) out << " cursor " << area.cursor;
+    if (area.help_id != 0) out << " help " << Hex{area.help_id};
+    if (area.mouse_flags != 0) out << " flags " << Hex{area.mouse_flags};
+    switch (area.kind) {
+    case MouseRectKind::child:
+        if (area.handler != nullptr) out << " handler";
+        if (area.handler == nullptr || area.event_id != 0) out << " sends " << Hex{area.event_id};
+        break;
+    case MouseRectKind::tooltip:
+        out << " " << std::quoted(area.tooltip_text) << " (" << area.tooltip_args.size() << " arguments)";
+        for (const TooltipArg* arg : area.tooltip_args) {
+            out << " [token " << arg->token_var.token;
+            if (arg->numeric_callback != nullptr) out << " number callback";
+            if (arg->string_callback != nullptr) out << " text callback";
+            out << "]";
+        }
+        break;
+    default:
+        if (area.event_id != 0) out << " event " << Hex{area.event_id};
+        break;
+    }
+    out << "\n";
 }
 
 }  // namespace
@@ -69,41 +168,12 @@ void print_declarations(const Module& module, std::ostream& out) {
         out << "\n" << g << " " << std::quoted(gauge.name) << "  version " << gauge.version << ", " << gauge.nominal_width
             << " x " << gauge.nominal_height << " mm, gauge callback " << (gauge.callback ? "yes" : "none") << "\n";
         out << "  elements:\n";
-        for (std::size_t i = 0; i < gauge.elements.size(); ++i) {
-            const ElementDecl& e = gauge.elements[i];
-            const ElementHeader& h = *e.header;
-            out << "    " << std::string(2 * e.depth, ' ') << i << " " << kind_name(e.kind) << " bitmap " << h.bitmap_id
-                << " at (" << h.position.x << ", " << h.position.y << ")";
-            if (h.offset.x != 0 || h.offset.y != 0) out << " offset (" << h.offset.x << ", " << h.offset.y << ")";
-            out << " flags " << Hex{h.image_flags} << " token " << tokens_of(e);
-            if (e.kind == ElementKind::needle) {
-                const auto& needle = element_as<NeedleElement>(e.header);
-                out << " table " << e.nonlinearity.size() << " points, " << needle.max_degrees_per_update
-                    << " deg/update";
-            }
-            if (e.kind == ElementKind::icon) {
-                const auto& icon = element_as<IconElement>(e.header);
-                out << " images " << icon.icon_count << " switch type " << icon.switch_type;
-            }
-            for (const FailureRecord& f : e.failures) out << " failure " << f.key << "/" << f.action;
-            out << "\n";
-        }
-        out << "  mouse areas:\n";
-        for (std::size_t i = 0; i < gauge.mouse_areas.size(); ++i) {
-            const MouseAreaDecl& a = gauge.mouse_areas[i];
-            out << "    " << std::string(2 * a.depth, ' ') << i << " " << area_name(a.kind);
-            if (a.kind == MouseRectKind::parent || a.kind == MouseRectKind::child)
-                out << " (" << a.box.x << ", " << a.box.y << ", " << a.box.width << ", " << a.box.height << ")";
-            if (a.kind == MouseRectKind::parent && a.help_id != 0) out << " help " << Hex{a.help_id};
-            if (a.kind == MouseRectKind::child) {
-                out << " cursor " << a.cursor << " flags " << Hex{a.mouse_flags};
-                if (a.handler != nullptr) out << " handler";
-                else out << " sends " << Hex{a.event_id};
-            }
-            if (a.kind == MouseRectKind::tooltip)
-                out << " " << std::quoted(a.tooltip_text) << " (" << a.tooltip_args.size() << " arguments)";
-            out << "\n";
-        }
+        for (std::size_t i = 0; i < gauge.elements.size(); ++i) print_element(gauge.elements[i], i, out);
+        // Child areas are numbered as 'click GAUGE N' counts them.
+        out << "  mouse areas (child areas numbered for click):\n";
+        std::size_t child = 0;
+        for (const MouseAreaDecl& area : gauge.mouse_areas)
+            print_mouse_area(area, area.kind == MouseRectKind::child ? std::to_string(child++) : "-", out);
     }
 }
 
@@ -113,18 +183,16 @@ void print_gauge_state(const Gauge& gauge, std::ostream& out) {
     for (std::size_t i = 0; i < gauge.element_count(); ++i) {
         const ElementState& s = gauge.element(i);
         const ElementDecl& e = decl.elements[i];
+        if (e.kind == ElementKind::static_image) continue;
+        out << " [" << i << "] " << element_kind(e.kind).name << " ";
         switch (e.kind) {
-        case ElementKind::static_image: continue;
-        case ElementKind::needle: out << " [" << i << "] needle " << s.value << " -> " << s.angle << " deg"; break;
-        case ElementKind::icon: out << " [" << i << "] icon " << s.value << " -> bitmap " << s.shown_bitmap; break;
-        case ElementKind::string: out << " [" << i << "] text " << std::quoted(s.text); break;
-        case ElementKind::slider: out << " [" << i << "] slider " << s.x_shift << ", " << s.y_shift << " px"; break;
-        case ElementKind::moving_image:
-            out << " [" << i << "] moving image " << s.value << ", " << s.y_value;
-            break;
-        case ElementKind::sprite:
-            out << " [" << i << "] sprite " << s.value << ", " << s.y_value << " turned " << s.angle << " deg";
-            break;
+        case ElementKind::static_image: break;
+        case ElementKind::needle: out << s.value << " -> " << s.angle << " deg"; break;
+        case ElementKind::icon: out << s.value << " -> bitmap " << s.shown_bitmap; break;
+        case ElementKind::string: out << std::quoted(s.text); break;
+        case ElementKind::slider: out << s.x_shift << ", " << s.y_shift << " px"; break;
+        case ElementKind::moving_image: out << s.value << ", " << s.y_value; break;
+        case ElementKind::sprite: out << s.value << ", " << s.y_value << " turned " << s.angle << " deg"; break;
         }
     }
     out << "\n";

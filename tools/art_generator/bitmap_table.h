@@ -131,7 +131,7 @@ inline constexpr BitmapRow bitmap_table[] = {
 
     // mainpanel: gyro and direction instruments
     {M, 4124, 300, 241, opaque, none, -1, -1, "attitude indicator: instrument, bezel, two knobs"},
-    {M, 4125, 300, 400, opaque, none, -1, -1, "attitude card: dark above, blue below, horizon y 188, centre x 147"},
+    {M, 4125, 300, 400, opaque, none, -1, -1, "attitude card: dark above, blue below, horizon and centre line through its middle"},
     {M, 4126, 300, 241, mask, none, -1, -1, "attitude card mask: round window with the ball's tube"},
     {M, 4128, 300, 241, see_through, none, -1, -1, "caging flag: red tab with A at the lower right (4129 stays absent)"},
     {M, 4130, 18, 23, see_through, none, -1, -1, "attitude indicator ball"},

@@ -59,7 +59,7 @@ void airspeed_face(cairo_t* cr) {
     ticks(cr, airspeed_dial, 160, 200, 10, 100, 108, 1.2, paint::marking);
     for (int v : {50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 180, 200}) {
         tick(cr, airspeed_dial, v, 95, 109, 2.5, paint::marking);
-        numeral(cr, airspeed_dial, v, 83, std::to_string(v), Font::condensed_bold, 13, paint::marking);
+        numeral(cr, airspeed_dial, v, 79, std::to_string(v), Font::condensed_bold, 12, paint::marking);
     }
     // Second turn, inner ring.
     ring(cr, px(126, 127), 63, 62, paint::dim_marking);
@@ -78,10 +78,10 @@ void airspeed_needle(cairo_t* cr) {
 }
 // Flap range inside the outer marks, normal range outside them, caution on the inner ring.
 void airspeed_arcs(cairo_t* cr, double flap_low, double flap_high, double normal_low, double caution_high) {
-    band(cr, airspeed_dial, flap_low, flap_high, 90, 94, rgb(236, 236, 230));
-    band(cr, airspeed_dial, normal_low, 200, 109, 114, paint::green);
+    band(cr, airspeed_dial, flap_low, flap_high, 90.5, 94, rgb(236, 236, 230));
+    band(cr, airspeed_dial, normal_low, 200, 110, 115, paint::green);
     band(cr, airspeed_dial, 200, caution_high, 64, 68, paint::yellow);
-    tick(cr, airspeed_dial, caution_high, 48, 70, 4, paint::red);
+    tick(cr, airspeed_dial, caution_high, 63.5, 70, 4, paint::red);  // beyond the inner ring's marks
 }
 void airspeed_arcs_first(cairo_t* cr) { airspeed_arcs(cr, 75, 150, 95, 270); }
 void airspeed_arcs_second(cairo_t* cr) { airspeed_arcs(cr, 65, 130, 80, 240); }
@@ -194,8 +194,8 @@ void tri_face(cairo_t* cr) {
     tick(cr, tri_oil_temperature_dial, 110, 58, 76, 3, paint::red);
     ticks(cr, tri_oil_temperature_dial, 0, 150, 5, 62, 69, 1.2, paint::marking);
     ticks(cr, tri_oil_temperature_dial, 0, 150, 25, 58, 70, 2.5, paint::marking);
-    for (int v = 0; v <= 150; v += 50)
-        numeral(cr, tri_oil_temperature_dial, v, 47, std::to_string(v), Font::condensed_bold, 12, paint::marking);
+    for (int v = 0; v <= 150; v += 50)  // the numbers clear of the marks
+        numeral(cr, tri_oil_temperature_dial, v, 44, std::to_string(v), Font::condensed_bold, 12, paint::marking);
     band(cr, tri_fuel_dial, -0.4, -0.15, 59, 63, paint::green);
     ticks(cr, tri_fuel_dial, -0.5, 0, 0.05, 52, 59, 1.2, paint::marking);
     ticks(cr, tri_fuel_dial, -0.5, 0, 0.25, 48, 60, 2.5, paint::marking);
@@ -255,15 +255,16 @@ void fuel_face(cairo_t* cr) {
     text(cr, Font::sans_bold, 12, {100.5, 100}, "LITRY", paint::marking);
 }
 void fuel_needle(cairo_t* cr) { needle(cr, px(0, 3), face_right, 35, 4, 0, 2.5); }
-// A red arrow pointing out at a scale value, drawn at (33, 34) on the gauge: the reserve
-// (15 litres) on the lower dials and the start (60 litres) of the upper dials.
+// A red arrow outside the scale pointing in at a value, drawn at (33, 34) on the gauge:
+// the reserve (15 litres) on the lower dials and the start (60 litres) of the upper
+// dials. Outside the scale it hides no numeral and no needle tip.
 void fuel_arrows(cairo_t* cr) {
     cairo_translate(cr, -33, -34);
     const std::pair<const Dial*, double> marks[] = {
         {&fuel_lower_right, 15}, {&fuel_upper_right, 0}, {&fuel_lower_left, -15}, {&fuel_upper_left, 0}};
     for (const auto& [d, v] : marks) {
         const double a = rad(d->angle(v));
-        const Point tip = d->at(v, 28), base = d->at(v, 19);
+        const Point tip = d->at(v, 39), base = d->at(v, 47);
         const double nx = -std::sin(a) * 4, ny = std::cos(a) * 4;
         cairo_move_to(cr, tip.x, tip.y);
         cairo_line_to(cr, base.x + nx, base.y + ny);
@@ -334,10 +335,13 @@ constexpr double window_x = 89, window_y = 28, window_w = 79, window_h = 28;
 void altimeter_dial(cairo_t* cr) {
     knob(cr, px(20, 223), 19, rgb(40, 40, 42), 24);
     instrument(cr, altimeter_centre, 122, 117);
-    ticks(cr, altimeter_hundreds, 0, 980, 20, 112, 117, 1.5, paint::marking);
-    ticks(cr, altimeter_hundreds, 0, 900, 100, 110, 117, 3.5, paint::marking);
+    // The marks reach in under the long hand's tip, 108 from the pivot. The 5 stands
+    // below the pressure window, which takes its place at the top.
+    ticks(cr, altimeter_hundreds, 0, 980, 20, 105, 117, 1.5, paint::marking);
+    ticks(cr, altimeter_hundreds, 0, 900, 100, 102, 117, 3.5, paint::marking);
     for (int k = 0; k < 10; ++k)
-        numeral(cr, altimeter_hundreds, k * 100, 101, std::to_string(k), Font::sans_bold, 17, paint::marking);
+        numeral(cr, altimeter_hundreds, k * 100, k == 5 ? 46 : 90, std::to_string(k), Font::sans_bold, 17,
+                paint::marking);
     // The pressure dial's window.
     rounded_rectangle(cr, window_x - 2, window_y - 2, window_w + 4, window_h + 4, 4);
     fill(cr, rgb(120, 122, 126));
@@ -348,7 +352,7 @@ void altimeter_dial(cairo_t* cr) {
     cairo_line_to(cr, window_x + window_w / 2 + 4, window_y + window_h + 8);
     cairo_close_path(cr);
     fill(cr, paint::orange);
-    text(cr, Font::sans_bold, 15, {128.5, 76}, "km", paint::marking);
+    text(cr, Font::sans_bold, 15, {128.5, 170}, "km", paint::marking);
 }
 // The disc turns 2.02 degrees per millibar from 113 degrees at 0 mb; the window sits
 // straight above its centre, so p mb is marked at -(2.02 p + 113) degrees from the top.
@@ -427,7 +431,9 @@ void att_instrument(cairo_t* cr) {
 }
 void att_card(cairo_t* cr) {
     // 1.7 pixels per degree on the gauge, squeezed to 0.7 in height: 1.7 / 0.7 here.
-    constexpr double horizon = 128, centre = 128.5, per_degree = 1.7 / 0.7;
+    // The host sets the card's middle on the miniature aircraft's ring: the horizon and
+    // the centre line run through it.
+    constexpr double horizon = 128, centre = 128, per_degree = 1.7 / 0.7;
     cairo_rectangle(cr, 0, 0, 256, horizon);
     fill(cr, rgb(214, 150, 40));
     cairo_rectangle(cr, 0, horizon, 256, 128);
@@ -474,12 +480,14 @@ void turn_pointer(cairo_t* cr) {
 }
 void att_aircraft(cairo_t* cr) {
     const Colour wing = paint::needle;
-    const Point c = {106.5, 16};
+    // Drawn at (22, 87): the ring on the card's centre (126, 103), the wings short of
+    // the instrument's side index marks.
+    const Point c = px(104, 16);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_move_to(cr, 6, c.y);
+    cairo_move_to(cr, c.x - 94, c.y);
     cairo_line_to(cr, c.x - 16, c.y);
     cairo_move_to(cr, c.x + 16, c.y);
-    cairo_line_to(cr, 207, c.y);
+    cairo_line_to(cr, c.x + 94, c.y);
     stroke(cr, wing, 5);
     cairo_new_sub_path(cr);
     cairo_arc(cr, c.x, c.y, 10, 0, 2 * pi);
@@ -495,17 +503,21 @@ void att_bezel(cairo_t* cr) {
     fill(cr, rgb(44, 45, 47));
     cairo_restore(cr);
     bezel(cr, att_centre, att_window + 10, att_window);
-    // Openings for the rate-of-turn pointer and the ball.
+    // Openings for the instrument's side index marks, the rate-of-turn pointer and the ball.
+    for (double side : {-1.0, 1.0}) {
+        cairo_rectangle(cr, att_centre.x + side * 110 - 9, att_centre.y - 3, 18, 6);
+        clear_path(cr);
+    }
     cairo_move_to(cr, turn_pointer_pivot.x, turn_pointer_pivot.y);
     cairo_arc(cr, turn_pointer_pivot.x, turn_pointer_pivot.y, 74, rad(-90 - 52), rad(-90 + 52));
     cairo_close_path(cr);
     clear_path(cr);
     rounded_rectangle(cr, 46, 213, 164, 27, 12);
     clear_path(cr);
-    // The rate scale: 45 degrees each way.
+    // The rate scale: 45 degrees each way, reaching in under the pointer's tip.
     for (double a : {-45.0, 0.0, 45.0}) {
         const double s = rad(a - 90);
-        cairo_move_to(cr, turn_pointer_pivot.x + 72 * std::cos(s), turn_pointer_pivot.y + 72 * std::sin(s));
+        cairo_move_to(cr, turn_pointer_pivot.x + 58 * std::cos(s), turn_pointer_pivot.y + 58 * std::sin(s));
         cairo_line_to(cr, turn_pointer_pivot.x + 82 * std::cos(s), turn_pointer_pivot.y + 82 * std::sin(s));
         stroke(cr, paint::marking, 3);
     }

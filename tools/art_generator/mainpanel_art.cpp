@@ -417,8 +417,9 @@ void rpm_face(cairo_t* cr) {
     text(cr, Font::sans, 15, {150.5, 102}, "x 100", paint::marking);
     text(cr, Font::sans, 15, {150.5, 200}, "ot/min", paint::marking);
 }
+// The tip ends on the marks, short of the arcs drawn over the needle.
 void rpm_needle(cairo_t* cr) {
-    needle(cr, px(13, 144), face_up, 142, 8, 40, 0);
+    needle(cr, px(13, 144), face_up, 135, 8, 40, 0);
     disc(cr, px(13, 144), 13, rgb(40, 40, 42));
     disc(cr, px(13, 144), 5, rgb(130, 132, 136));
     disc(cr, px(13, 185), 8, paint::counterweight);
@@ -426,7 +427,7 @@ void rpm_needle(cairo_t* cr) {
 void rpm_arcs(cairo_t* cr) {
     band(cr, rpm_dial, 1300, 2500, 138, 144, paint::green);
     band(cr, rpm_dial, 2500, 2700, 138, 144, paint::yellow);
-    tick(cr, rpm_dial, 2700, 124, 145, 5, paint::red);
+    tick(cr, rpm_dial, 2700, 137, 145, 5, paint::red);  // beyond the white marks, hiding none
 }
 
 const Dial boost_dial = table_dial(px(90, 90), {{90, 180, 0}, {7, 72, 60}, {90, 0, 90}, {177, 72, 120}, {90, 180, 160}});
@@ -436,7 +437,7 @@ void boost_face(cairo_t* cr) {
     band(cr, boost_dial, 50, 100, 72, 79, paint::green);
     band(cr, boost_dial, 100, 116, 72, 79, paint::yellow);
     tick(cr, boost_dial, 118, 62, 82, 4, paint::red);
-    ticks(cr, boost_dial, 20, 150, 5, 70, 78, 1.2, paint::marking);
+    ticks(cr, boost_dial, 20, 150, 5, 66, 78, 1.2, paint::marking);
     ticks(cr, boost_dial, 40, 140, 20, 64, 80, 2.5, paint::marking);
     for (int v = 40; v <= 140; v += 20)
         numeral(cr, boost_dial, v, 50, czech_number(v / 100.0, 1), Font::condensed_bold, 14, paint::marking);
@@ -489,12 +490,13 @@ void three_needle_face(cairo_t* cr) {
 }
 void three_needle_overlay(cairo_t* cr) {
     band(cr, oil_temperature_dial, 40, 100, 74, 79, paint::green);
-    tick(cr, oil_temperature_dial, 110, 60, 80, 3, paint::red);
+    // The red limit lines stand beyond the white marks, hiding none.
+    tick(cr, oil_temperature_dial, 110, 73.5, 80, 3, paint::red);
     band(cr, fuel_pressure_dial, 15, 40, 52, 56, paint::green);
-    tick(cr, fuel_pressure_dial, 10, 40, 57, 3, paint::red);
+    tick(cr, fuel_pressure_dial, 10, 52.5, 57, 3, paint::red);
     band(cr, oil_pressure_dial, 2.5, 6, 52, 56, paint::green);
-    tick(cr, oil_pressure_dial, 1.5, 40, 57, 3, paint::red);
-    tick(cr, oil_pressure_dial, 7.5, 40, 57, 3, paint::red);
+    tick(cr, oil_pressure_dial, 1.5, 52.5, 57, 3, paint::red);
+    tick(cr, oil_pressure_dial, 7.5, 52.5, 57, 3, paint::red);
     text(cr, Font::sans_bold, 12, {100.5, 116}, "°C", paint::marking);
     text(cr, Font::sans_bold, 10, {100.5, 181}, "kg/cm²", paint::marking);
     hub(cr, px(100, 90), 7);
@@ -618,13 +620,15 @@ void volt_ammeter_face(cairo_t* cr) {
     volt_ammeter_scales(cr);
 }
 void volt_ammeter_needle(cairo_t* cr) { needle(cr, px(0, 3), face_right, 53, 4, 0, 3); }
+// The cover hides the pivots but starts below the top numerals (40 V and 60 A stand
+// 33 pixels above the pivots).
 void volt_ammeter_cover(cairo_t* cr) {
-    rounded_rectangle(cr, 52, 40, 44, 54, 10);
+    rounded_rectangle(cr, 52, 53, 44, 41, 10);
     fill(cr, rgb(16, 16, 17));
-    rounded_rectangle(cr, 52, 40, 44, 54, 10);
+    rounded_rectangle(cr, 52, 53, 44, 41, 10);
     stroke(cr, rgb(60, 62, 64), 1);
-    text(cr, Font::sans_bold, 13, {63, 54}, "V", paint::marking);
-    text(cr, Font::sans_bold, 13, {85, 54}, "A", paint::marking);
+    text(cr, Font::sans_bold, 13, {63, 64}, "V", paint::marking);
+    text(cr, Font::sans_bold, 13, {85, 64}, "A", paint::marking);
 }
 
 // -------------------------------------------------------------------------------------
@@ -649,12 +653,13 @@ const Dial airspeed_dial = table_dial(px(150, 150), {{151, 287, 0},
 
 void airspeed_face(cairo_t* cr) {
     instrument(cr, px(150, 150), 150, 146);
-    // First turn, outer ring.
-    ticks(cr, airspeed_dial, 50, 100, 5, 130, 140, 1.5, paint::marking);
-    ticks(cr, airspeed_dial, 100, 200, 10, 130, 140, 1.5, paint::marking);
+    // First turn, outer ring: the marks reach in under the needle's tip (118 from the
+    // pivot); the green arc lies beyond them and the numbers beyond the arc.
+    ticks(cr, airspeed_dial, 50, 100, 5, 108, 119, 1.5, paint::marking);
+    ticks(cr, airspeed_dial, 100, 200, 10, 108, 119, 1.5, paint::marking);
     for (int v : {50, 60, 70, 80, 100, 120, 140, 160, 180, 200}) {
-        tick(cr, airspeed_dial, v, 124, 141, 3, paint::marking);
-        numeral(cr, airspeed_dial, v, 107, std::to_string(v), Font::sans_bold, 17, paint::marking);
+        tick(cr, airspeed_dial, v, 104, 121, 3, paint::marking);
+        numeral(cr, airspeed_dial, v, 139, std::to_string(v), Font::sans_bold, 14, paint::marking);
     }
     // Second turn, inner ring.
     ring(cr, px(150, 150), 86, 85, paint::dim_marking);
@@ -667,10 +672,10 @@ void airspeed_face(cairo_t* cr) {
 }
 void airspeed_needle(cairo_t* cr) { needle(cr, px(3, 3), face_right, 118, 6, 3, 3.5); }
 void airspeed_arcs(cairo_t* cr) {
-    band(cr, airspeed_dial, 100, 200, 141, 146, paint::green);
+    band(cr, airspeed_dial, 100, 200, 122, 124.5, paint::green);
     band(cr, airspeed_dial, 200, 250, 87, 92, paint::green);
     band(cr, airspeed_dial, 250, 300, 87, 92, paint::yellow);
-    tick(cr, airspeed_dial, 300, 70, 94, 4, paint::red);
+    tick(cr, airspeed_dial, 300, 86.5, 94, 4, paint::red);  // beyond the inner ring's marks
 }
 
 const Dial vario_dial = table_dial(
@@ -727,12 +732,13 @@ void altimeter_dial(cairo_t* cr) {
     ticks(cr, altimeter_hundreds, 0, 900, 100, 112, 135, 4.5, paint::marking);
     for (int k = 0; k < 10; ++k)
         numeral(cr, altimeter_hundreds, k * 100, 92, std::to_string(k), Font::sans_bold, 34, paint::marking);
-    // The pressure window, a fixed reading for the picture.
+    // The pressure window. No element turns a scale in it, so it shows no number that
+    // could contradict the setting (the tooltip gives it): only its unit.
     rounded_rectangle(cr, 129, 94, 85, 26, 4);
     fill(cr, rgb(110, 112, 116));
     rounded_rectangle(cr, 132, 97, 79, 20, 3);
     fill(cr, rgb(12, 12, 13));
-    text(cr, Font::condensed_bold, 13, {171.5, 107}, "1013 mb", paint::marking);
+    text(cr, Font::condensed_bold, 11, {198, 107}, "mb", paint::dim_marking);
     text(cr, Font::sans_bold, 17, {171.5, 205}, "km", paint::marking);
 }
 void altimeter_long_hand(cairo_t* cr) {
@@ -809,8 +815,9 @@ void horizon_instrument(cairo_t* cr) {
 }
 
 void horizon_card(cairo_t* cr) {
-    // Horizon at y 188, centre line at x 147; 1.8666666 pixels per degree of pitch.
-    constexpr double horizon = 188, centre = 147.5, per_degree = 1.8666666;
+    // The host sets the card's middle on the miniature aircraft's ring, so the horizon and
+    // the centre line run through the middle; 1.8666666 pixels per degree of pitch.
+    constexpr double horizon = 200, centre = 150, per_degree = 1.8666666;
     cairo_rectangle(cr, 0, 0, 300, horizon);
     fill(cr, rgb(46, 40, 36));
     cairo_rectangle(cr, 0, horizon, 300, 400 - horizon);
@@ -904,13 +911,14 @@ constexpr double turn_ball_y = 164.5;  // the ball's centre: its picture at y 14
 void turn_face(cairo_t* cr) {
     instrument(cr, px(127, 127), 127, 120);
     // The fixed index at the top and the rate marks either side.
-    cairo_move_to(cr, turn_pivot.x, turn_pivot.y - 136);
-    cairo_line_to(cr, turn_pivot.x - 7, turn_pivot.y - 152);
-    cairo_line_to(cr, turn_pivot.x + 7, turn_pivot.y - 152);
+    // They reach in under the needle's tip, 133 from the pivot.
+    cairo_move_to(cr, turn_pivot.x, turn_pivot.y - 126);
+    cairo_line_to(cr, turn_pivot.x - 7, turn_pivot.y - 142);
+    cairo_line_to(cr, turn_pivot.x + 7, turn_pivot.y - 142);
     cairo_close_path(cr);
     fill(cr, paint::marking);
     for (double a : {-20.0, 20.0}) {
-        const Point p = turn_dial.at(a, 136), q = turn_dial.at(a, 150);
+        const Point p = turn_dial.at(a, 126), q = turn_dial.at(a, 142);
         cairo_move_to(cr, p.x, p.y);
         cairo_line_to(cr, q.x, q.y);
         stroke(cr, paint::marking, 5);
@@ -996,18 +1004,18 @@ void g_instrument(cairo_t* cr) {
 }
 void g_face(cairo_t* cr) {
     disc(cr, px(46, 45), 43, paint::face);
-    ticks(cr, g_dial, -5, 10, 1, 34, 40, 1.2, paint::marking);
-    ticks(cr, g_dial, -4, 10, 2, 31, 41, 2, paint::marking);
+    // The marks end where the arcs drawn over the needles begin.
+    ticks(cr, g_dial, -5, 10, 1, 34, 39.5, 1.2, paint::marking);
+    ticks(cr, g_dial, -4, 10, 2, 31, 39.5, 2, paint::marking);
     for (int v = -4; v <= 10; v += 2)
         numeral(cr, g_dial, v, 24, std::to_string(v), Font::condensed_bold, 9, paint::marking);
     text(cr, Font::sans_bold, 9, {46.5, 60}, "g", paint::dim_marking);
 }
+// The pivot is the top-left pixel, so the needle runs along the top row: its axis
+// through the pivot's centre. The rows below stay see-through, and the tip stops short
+// of the arcs drawn over the needles.
 void g_peak_needle(cairo_t* cr) {
-    cairo_rectangle(cr, 0, 0, 38, 3);
-    fill(cr, paint::orange);
-    cairo_move_to(cr, 38, 0);
-    cairo_line_to(cr, 39, 1.5);
-    cairo_line_to(cr, 38, 3);
+    cairo_rectangle(cr, 0, 0, 37, 1);
     fill(cr, paint::orange);
 }
 void g_main_needle(cairo_t* cr) {
@@ -1015,10 +1023,11 @@ void g_main_needle(cairo_t* cr) {
     disc(cr, px(10, 14), 10, rgb(40, 40, 42));
     disc(cr, px(10, 14), 4, paint::needle);
 }
+// Drawn over the needles, so the red limit marks stay on the arc, beyond the tips.
 void g_arcs(cairo_t* cr) {
     band(cr, g_dial, -4, 6, 40, 43, paint::green);
-    tick(cr, g_dial, -4, 31, 43, 2.5, paint::red);
-    tick(cr, g_dial, 6, 31, 43, 2.5, paint::red);
+    tick(cr, g_dial, -4, 40, 44, 2.5, paint::red);
+    tick(cr, g_dial, 6, 40, 44, 2.5, paint::red);
 }
 
 // -------------------------------------------------------------------------------------
@@ -1046,11 +1055,12 @@ void sub_dial_ring(cairo_t* cr, Point c, double r) {
 void clock_face(cairo_t* cr) {
     disc(cr, clock_centre, 119, paint::face);
     const Dial hours = formula_dial(clock_centre, 0, 30, -90);
-    ticks(cr, hours, 0, 11.8, 0.2, 110, 116, 1.2, paint::marking);
-    ticks(cr, hours, 0, 11, 1, 104, 117, 3, paint::marking);
-    for (int h = 1; h <= 12; ++h)
-        if (h != 12 && h != 6)
-            numeral(cr, hours, h, 90, std::to_string(h), Font::sans_bold, 22, paint::marking);
+    // The marks reach in under the minute hand's tip (101 from the pivot); the sub-dials
+    // take the place of 12 and 6, and crowd out 11, 1, 5 and 7.
+    ticks(cr, hours, 0, 11.8, 0.2, 100, 114, 1.2, paint::marking);
+    ticks(cr, hours, 0, 11, 1, 96, 116, 3, paint::marking);
+    for (int h : {2, 3, 4, 8, 9, 10})
+        numeral(cr, hours, h, 82, std::to_string(h), Font::sans_bold, 22, paint::marking);
     // Upper sub-dial: the 12-hour timer.
     const Dial timer = formula_dial(timer_centre, 0, 30, -90);
     sub_dial_ring(cr, timer_centre, 40);
