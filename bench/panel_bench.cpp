@@ -6,13 +6,16 @@
 // without drawing. Prints medians; run it on the optimised native build.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <vector>
 
 #include "host/aircraft/aircraft.h"
+#include "host/formats/cockpit_state.h"
 #include "host/formats/host_error.h"
 #include "host/drawing/panel_render.h"
 #include "host/drawing/picture_files.h"
@@ -30,30 +33,37 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The cockpit in cruise, so that every needle stands somewhere on its scale.
-const std::pair<std::uint32_t, double> cruise[] = {
-    {364, 1}, {363, 1}, {740, 1}, {755, 1}, {753, 28}, {754, 22}, {154, 16384}, {136, 9375},
-    {128, 12000}, {146, 356}, {147, 9362}, {148, 14000}, {291, 6000000}, {292, 20}, {297, 5000000},
-    {298, 20}, {61, 97}, {65, 512}, {74, 4000}, {75, 1013}, {80, 12}, {83, 250}, {84, 250},
-    {23, 0x2250}, {38, 0x7000}, {390, 2400}, {415, 816}, {304, 14}, {303, 12}, {3, 10}, {4, 25}, {5, 30}};
+// What moves in flight from one update to the next, about its value in the cruise state:
+// airspeed, climb, attitude, the engine speed and the charging current swing a little,
+// altitude and heading drift.
+struct Motion {
+    std::uint32_t token;
+    double swing;  // times -3 ... 3, round by round
+    double drift;  // a round
+};
+constexpr Motion in_flight[] = {
+    {61, 0.3, 0}, {65, 20, 0},  {74, 0, 0.5},   {78, 0.2, 0}, {80, 0.4, 0},    {83, 0, 0.05},
+    {84, 0, 0.05}, {136, 15, 0}, {390, 4, 0},   {754, 0.5, 0},
+};
 
-// What moves in flight from one update to the next: airspeed, climb, altitude, attitude,
-// heading, the engine speed and the charging current a little; the clock's seconds once
-// a second.
-void fly_on(host::HostServices& services, int round) {
+constexpr std::uint32_t clock_seconds = 5;
+
+// The values the motion starts from: the cruise state's.
+using Cruise = std::map<std::uint32_t, double>;
+Cruise cruise_values(const host::CockpitState& state, const std::string& path) {
+    Cruise cruise;
+    for (const auto& [token, value] : state.tokens) cruise[token] = value;
+    for (const Motion& m : in_flight)
+        if (!cruise.contains(m.token)) throw host::HostError(path + ": sets no token " + std::to_string(m.token));
+    if (!cruise.contains(clock_seconds)) throw host::HostError(path + ": sets no token " + std::to_string(clock_seconds));
+    return cruise;
+}
+
+void fly_on(host::HostServices& services, const Cruise& cruise, int round) {
     const double wobble = (round % 7) - 3;
-    auto& tokens = services.tokens;
-    tokens.set(61, 97 + 0.3 * wobble);
-    tokens.set(65, 512 + 20 * wobble);
-    tokens.set(74, 4000 + round * 0.5);
-    tokens.set(78, -3 + 0.2 * wobble);
-    tokens.set(80, 12 + 0.4 * wobble);
-    tokens.set(83, 250 + round * 0.05);
-    tokens.set(84, 250 + round * 0.05);
-    tokens.set(136, 9375 + 15 * wobble);
-    tokens.set(390, 2400 + 4 * wobble);
-    tokens.set(754, 22 + 0.5 * wobble);
-    tokens.set(5, (30 + round / 18) % 60);
+    for (const Motion& m : in_flight) services.tokens.set(m.token, cruise.at(m.token) + m.swing * wobble + m.drift * round);
+    // The clock's seconds step once a second, every 18 rounds (integer division on purpose).
+    services.tokens.set(clock_seconds, std::fmod(cruise.at(clock_seconds) + round / 18, 60));
 }
 
 struct Figures {
@@ -63,23 +73,32 @@ struct Figures {
 int run(int argc, char** argv) {
     host::ModuleSource source{.module_dir = PANEL_MODULE_DIR};
     std::string panel_file = PANEL_SOURCE_DIR "/panel/panel.cfg";
+    std::string state_file = PANEL_SOURCE_DIR "/scenarios/cruise.state";
     int rounds = 200;
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == "--modules") source.module_dir = args[i + 1];
         else if (args[i] == "--panel") panel_file = args[i + 1];
+        else if (args[i] == "--state") state_file = args[i + 1];
         else if (args[i] == "--rounds") rounds = std::clamp(std::stoi(args[i + 1]), 1, 100000);
-        else throw host::HostError("usage: panel_bench [--modules DIR] [--panel FILE] [--rounds N]");
+        else throw host::HostError("usage: panel_bench [--modules DIR] [--panel FILE] [--state FILE] [--rounds N]");
     }
 
+    // The cockpit in cruise, as `./run demo` draws it, so that every needle stands somewhere
+    // on its scale; the clicks on gauges the panel does not show are left out.
+    const host::CockpitState state = host::read_cockpit_state(state_file);
+    const Cruise cruise = cruise_values(state, state_file);
     host::HostServices services;
     host::Aircraft aircraft(services);
-    for (const auto& [token, value] : cruise) services.tokens.set(token, value);
+    for (const auto& [token, value] : state.tokens) {
+        services.tokens.set(token, value);
+        aircraft.hold(token);
+    }
     host::Panel panel(host::read_panel_config(panel_file), source, services);
-    // Master, converter and radio on, the attitude gyro freed, the heading gyro set.
-    for (const auto& [name, area] : {std::pair{"Spinac_hlavni", 0}, {"Spinac_menic", 0}, {"Spinac_radio", 0},
-                                     {"Horizont", 0}, {"Gyrokompas", 2}})
-        if (host::Gauge* gauge = panel.find(name)) gauge->click(area, mouse_flag::left_click);
+    // The whole cockpit: every window open, so that every gauge updates.
+    for (const host::PanelWindow& window : panel.config().windows) panel.windows().open(window);
+    for (const host::StateClick& click : state.clicks)
+        if (host::Gauge* gauge = panel.find(click.gauge)) gauge->click(click.area, mouse_flag::left_click);
     for (int i = 0; i < 60; ++i) panel.update();
 
     const host::PixelSize screen = panel.screen_size(true);
@@ -119,7 +138,7 @@ int run(int argc, char** argv) {
     // Cruise: each round, what moves in flight moves, the panel updates and is drawn.
     Figures f;
     for (int round = 0; round < rounds; ++round) {
-        fly_on(services, round);
+        fly_on(services, cruise, round);
         panel.update();
         const auto start = Clock::now();
         f.redrawn_cruise.push_back(double(refresh_cockpit()));
@@ -176,7 +195,7 @@ int run(int argc, char** argv) {
     const double big_first = microseconds(big_start, Clock::now());
     std::vector<double> big_cruise;
     for (int round = 0; round < std::max(1, rounds / 4); ++round) {
-        fly_on(services, round);
+        fly_on(services, cruise, round);
         panel.update();
         const auto start = Clock::now();
         refresh_cockpit();

@@ -3,13 +3,17 @@
 // the attitude indicator shows and hides before each update.
 #include <bit>
 
+#include "classicgauges/dial_tables.h"
 #include "classicgauges/element_chain.h"
 #include "classicgauges/gauges.h"
 #include "classicgauges/needle_conversion.h"
 #include "framework/chain_elements.h"
+#include "framework/help_ids.h"
+#include "framework/key_events.h"
 #include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
 #include "framework/service_forwarders.h"
+#include "framework/tokens.h"
 
 namespace {
 
@@ -20,16 +24,16 @@ constexpr FailureRecord failure_key_20[] = {{.key = 20, .action = 2}, {}};
 // alt: two hands over a dial in metres, and the pressure setting on a disc turning
 // behind a window at the top.
 
-alignas(8) constinit TokenVar altitude = {.token = 74};
-alignas(8) constinit TokenVar measurement_system = {.token = 335};
-alignas(8) constinit TokenVar altimeter_setting_mb = {.token = 75};
+alignas(8) constinit TokenVar altitude = {.token = token::indicated_altitude};
+alignas(8) constinit TokenVar measurement_system = {.token = token::measurement_system};
+alignas(8) constinit TokenVar altimeter_setting_mb = {.token = token::altimeter_setting};
 
 extern SpriteElement alt_pressure_dial;
 extern NeedleElement alt_kilometre_hand, alt_hundred_metre_hand;
 
 alignas(8) constinit StaticImageElement alt_face = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4608, .gauge = &alt,
-               .next = child_list<alt_pressure_dial>, .image_flags = 0x3},
+               .next = child_list<alt_pressure_dial>, .image_flags = image_flag::part_on_black},
 };
 
 // 2.02 degrees per millibar, from the 113 degrees that 0 mb would give.
@@ -41,7 +45,7 @@ double GAUGE_CALL pressure_dial_rotation(ElementHeader*) {
 alignas(8) constinit SpriteElement alt_pressure_dial = {
     .header = {.kind = ElementKind::sprite, .bitmap_id = 4624, .position = {89, 28}, .offset = {127, 127},
                .gauge = &alt, .next = child_list<alt_kilometre_hand>, .failures = failure_key_7,
-               .image_flags = 0x83},
+               .image_flags = image_flag::classic_needle},
     .rotation_scale = 1,
     .rotation_callback = pressure_dial_rotation,
 };
@@ -61,20 +65,24 @@ double hand_angle(double metres_per_turn) {
     return 0.3048 * a * 360 / metres_per_turn;
 }
 
-double GAUGE_CALL kilometre_hand_angle(ElementHeader*) { return hand_angle(10000); }
-double GAUGE_CALL hundred_metre_hand_angle(ElementHeader*) { return hand_angle(1000); }
+double GAUGE_CALL kilometre_hand_angle(ElementHeader*) {
+    return hand_angle(classic_dials::alt_short_hand_metres_per_turn);
+}
+double GAUGE_CALL hundred_metre_hand_angle(ElementHeader*) {
+    return hand_angle(classic_dials::alt_long_hand_metres_per_turn);
+}
 
 alignas(8) constinit NeedleElement alt_kilometre_hand = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4656, .position = {128, 123}, .offset = {15, 32},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4656, .position = classic_dials::alt_pivot, .offset = {15, 32},
                .gauge = &alt, .next = child_list<alt_hundred_metre_hand>, .failures = failure_key_7,
-               .image_flags = 0x83},
+               .image_flags = image_flag::classic_needle},
     .max_degrees_per_update = 6,
     .callback = kilometre_hand_angle,
 };
 
 alignas(8) constinit NeedleElement alt_hundred_metre_hand = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4672, .position = {128, 123}, .offset = {9, 51},
-               .gauge = &alt, .failures = failure_key_7, .image_flags = 0x83},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4672, .position = classic_dials::alt_pivot, .offset = {9, 51},
+               .gauge = &alt, .failures = failure_key_7, .image_flags = image_flag::classic_needle},
     .max_degrees_per_update = 6,
     .callback = hundred_metre_hand_angle,
 };
@@ -83,22 +91,16 @@ constinit ElementHeader* alt_root = &alt_face.header;
 
 // The knob at the lower left sets the pressure: left half down, right half up.
 constinit MouseRect alt_mouse[] = {
-    parent_area({}, 0xAB07),
-    child_area_sending({0, 203, 20, 40}, cursor::down_arrow, click_and_hold, 0x1015C),
-    child_area_sending({21, 203, 20, 40}, cursor::up_arrow, click_and_hold, 0x1015B),
+    parent_area({}, help_id::altimeter),
+    child_area_sending({0, 203, 20, 40}, cursor::down_arrow, click_and_hold, key_event::altimeter_setting_down),
+    child_area_sending({21, 203, 20, 40}, cursor::up_arrow, click_and_hold, key_event::altimeter_setting_up),
     end_of_parent(),
     end_of_list(),
 };
 
 }  // namespace
 
-constinit GaugeHeader alt = {
-    .name = "alt",
-    .root_element_slot = &alt_root,
-    .nominal_width = 40,
-    .mouse_rects = alt_mouse,
-    .callback = ignore_gauge_service,
-};
+constinit GaugeHeader alt = gauge_header("alt", 40, &alt_root, alt_mouse);
 
 // att: the horizon card under a bezel with the rate-of-turn pointer and the ball, the
 // miniature aircraft and its adjusting knob, and the caging knob with its flag. The gyro
@@ -108,8 +110,8 @@ namespace {
 
 constinit std::int32_t att_caged = 1;
 
-alignas(8) constinit TokenVar turn_rate = {.token = 70};
-alignas(8) constinit TokenVar ball_deflection = {.token = 69};
+alignas(8) constinit TokenVar turn_rate = {.token = token::turn_rate};
+alignas(8) constinit TokenVar ball_deflection = {.token = token::ball};
 
 extern SpriteElement att_card;
 extern NeedleElement att_turn_pointer, att_adjusting_knob;
@@ -122,7 +124,7 @@ constexpr std::uint32_t caging_flag_in_chain = 7;
 
 alignas(8) constinit StaticImageElement att_instrument = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 5888, .gauge = &att,
-               .next = child_list<att_card>, .image_flags = 0x3},
+               .next = child_list<att_card>, .image_flags = image_flag::part_on_black},
 };
 
 // Pitch reads ±45 at most; a caged gyro holds the card level.
@@ -137,10 +139,11 @@ double GAUGE_CALL card_bank(ElementHeader* card) {
 
 alignas(8) constinit SpriteElement att_card = {
     .header = {.kind = ElementKind::sprite, .bitmap_id = 5904, .offset = {126, 103}, .gauge = &att,
-               .next = child_list<att_turn_pointer>, .failures = failure_key_7, .image_flags = 0x83},
-    .y_token_var = {.token = 78},
-    .y_scale = -1.7,
-    .rotation_token_var = {.token = 80},
+               .next = child_list<att_turn_pointer>, .failures = failure_key_7,
+               .image_flags = image_flag::classic_needle},
+    .y_token_var = {.token = token::pitch},
+    .y_scale = -classic_dials::att_card_pixels_per_degree,
+    .rotation_token_var = {.token = token::bank},
     .rotation_scale = -1,
     .texture_scale_y = 0.7f,
     .y_callback = card_pitch,
@@ -155,7 +158,8 @@ double GAUGE_CALL turn_pointer_angle(ElementHeader*) {
 
 alignas(8) constinit NeedleElement att_turn_pointer = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 5936, .position = {126, 254}, .offset = {5, 70},
-               .gauge = &att, .next = child_list<att_ball>, .failures = failure_key_20, .image_flags = 0x83},
+               .gauge = &att, .next = child_list<att_ball>, .failures = failure_key_20,
+               .image_flags = image_flag::classic_needle},
     .max_degrees_per_update = 6,
     .callback = turn_pointer_angle,
 };
@@ -170,8 +174,8 @@ double GAUGE_CALL ball_height(ElementHeader*) {
 
 alignas(8) constinit SliderElement att_ball = {
     .header = {.kind = ElementKind::slider, .bitmap_id = 5920, .position = {116, 215}, .gauge = &att,
-               .next = child_list<att_miniature_aircraft>, .image_flags = 0x83},
-    .x_token_var = {.token = 69},
+               .next = child_list<att_miniature_aircraft>, .image_flags = image_flag::classic_needle},
+    .x_token_var = {.token = token::ball},
     .x_scale = 0.5,
     .y_scale = 1,
     .y_callback = ball_height,
@@ -179,32 +183,32 @@ alignas(8) constinit SliderElement att_ball = {
 
 alignas(8) constinit SliderElement att_miniature_aircraft = {
     .header = {.kind = ElementKind::slider, .bitmap_id = 5952, .position = {22, 87}, .gauge = &att,
-               .next = child_list<att_bezel>, .image_flags = 0x83},
-    .y_token_var = {.token = 612},
+               .next = child_list<att_bezel>, .image_flags = image_flag::classic_needle},
+    .y_token_var = {.token = token::miniature_aircraft},
     .y_scale = -0.4,
 };
 
 alignas(8) constinit StaticImageElement att_bezel = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 5968, .gauge = &att,
-               .next = child_list<att_caging_knob>, .image_flags = 0x83},
+               .next = child_list<att_caging_knob>, .image_flags = image_flag::classic_needle},
 };
 
 alignas(8) constinit StaticImageElement att_caging_knob = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 6000, .position = {213, 213}, .gauge = &att,
-               .next = child_list<att_caging_flag>, .image_flags = 0x3},
+               .next = child_list<att_caging_flag>, .image_flags = image_flag::part_on_black},
 };
 
 alignas(8) constinit IconElement att_caging_flag = {
     .header = {.kind = ElementKind::icon, .bitmap_id = 6016, .position = {193, 174}, .gauge = &att,
-               .next = child_list<att_adjusting_knob>, .image_flags = 0x3},
+               .next = child_list<att_adjusting_knob>, .image_flags = image_flag::part_on_black},
     .icon_count = 1,
 };
 
 // The knob turns with the miniature aircraft's height setting itself.
 alignas(8) constinit NeedleElement att_adjusting_knob = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 5984, .position = {23, 231}, .offset = {24, 24},
-               .gauge = &att, .image_flags = 0x83},
-    .token_var = {.token = 612},
+               .gauge = &att, .image_flags = image_flag::classic_needle},
+    .token_var = {.token = token::miniature_aircraft},
 };
 
 constinit ElementHeader* att_root = &att_instrument.header;
@@ -216,9 +220,9 @@ std::uint32_t GAUGE_CALL caging_toggle(const void*, std::uint32_t) {
 }
 
 constinit MouseRect att_mouse[] = {
-    parent_area({}, 0xAB0D),
-    child_area_sending({0, 207, 24, 48}, cursor::down_arrow, click_and_hold, 0x1030F),
-    child_area_sending({24, 207, 24, 48}, cursor::up_arrow, click_and_hold, 0x1030E),
+    parent_area({}, help_id::attitude),
+    child_area_sending({0, 207, 24, 48}, cursor::down_arrow, click_and_hold, key_event::miniature_aircraft_down),
+    child_area_sending({24, 207, 24, 48}, cursor::up_arrow, click_and_hold, key_event::miniature_aircraft_up),
     child_area({213, 213, 42, 42}, cursor::hand, click_and_hold, caging_toggle),
     end_of_parent(),
     end_of_list(),
@@ -234,27 +238,21 @@ void GAUGE_CALL show_caging_flag(GaugeHeader* gauge, std::int32_t service, std::
 
 }  // namespace
 
-constinit GaugeHeader att = {
-    .name = "att",
-    .root_element_slot = &att_root,
-    .nominal_width = 40,
-    .mouse_rects = att_mouse,
-    .callback = show_caging_flag,
-};
+constinit GaugeHeader att = gauge_header("att", 40, &att_root, att_mouse, show_caging_flag);
 
 // gyro: two pointers over a fixed compass rose, the index and the gyro's heading, both
 // drawn pointing up at north; the knob's four bands send the host's setting commands.
 
 namespace {
 
-alignas(8) constinit TokenVar gyro_heading = {.token = 84};
-alignas(8) constinit TokenVar index_heading = {.token = 855};
+alignas(8) constinit TokenVar gyro_heading = {.token = token::gyro_heading};
+alignas(8) constinit TokenVar index_heading = {.token = token::heading_index};
 
 extern NeedleElement gyro_index_pointer, gyro_heading_pointer;
 
 alignas(8) constinit StaticImageElement gyro_rose = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 6144, .gauge = &gyro,
-               .next = child_list<gyro_index_pointer>, .image_flags = 0x3},
+               .next = child_list<gyro_index_pointer>, .image_flags = image_flag::part_on_black},
 };
 
 double GAUGE_CALL index_angle(ElementHeader*) {
@@ -270,34 +268,28 @@ double GAUGE_CALL heading_angle(ElementHeader*) {
 alignas(8) constinit NeedleElement gyro_index_pointer = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 6176, .position = {109, 109}, .offset = {19, 100},
                .gauge = &gyro, .next = child_list<gyro_heading_pointer>, .failures = failure_key_20,
-               .image_flags = 0x83},
+               .image_flags = image_flag::classic_needle},
     .callback = index_angle,
 };
 
 alignas(8) constinit NeedleElement gyro_heading_pointer = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 6160, .position = {109, 109}, .offset = {5, 100},
-               .gauge = &gyro, .failures = failure_key_20, .image_flags = 0x83},
+               .gauge = &gyro, .failures = failure_key_20, .image_flags = image_flag::classic_needle},
     .callback = heading_angle,
 };
 
 constinit ElementHeader* gyro_root = &gyro_rose.header;
 
 constinit MouseRect gyro_mouse[] = {
-    parent_area({}, 0xAB34),
-    child_area_sending({166, 190, 70, 20}, cursor::up_arrow, click_and_hold, 0x10157),
-    child_area_sending({166, 210, 35, 26}, cursor::down_arrow, click_and_hold, 0x10156),
-    child_area_sending({201, 210, 35, 26}, cursor::up_arrow, click_and_hold, 0x10155),
-    child_area_sending({166, 236, 70, 20}, cursor::down_arrow, click_and_hold, 0x10158),
+    parent_area({}, help_id::heading_indicator),
+    child_area_sending({166, 190, 70, 20}, cursor::up_arrow, click_and_hold, key_event::heading_index_right),
+    child_area_sending({166, 210, 35, 26}, cursor::down_arrow, click_and_hold, key_event::gyro_heading_left),
+    child_area_sending({201, 210, 35, 26}, cursor::up_arrow, click_and_hold, key_event::gyro_heading_right),
+    child_area_sending({166, 236, 70, 20}, cursor::down_arrow, click_and_hold, key_event::heading_index_left),
     end_of_parent(),
     end_of_list(),
 };
 
 }  // namespace
 
-constinit GaugeHeader gyro = {
-    .name = "gyro",
-    .root_element_slot = &gyro_root,
-    .nominal_width = 40,
-    .mouse_rects = gyro_mouse,
-    .callback = ignore_gauge_service,
-};
+constinit GaugeHeader gyro = gauge_header("gyro", 40, &gyro_root, gyro_mouse);

@@ -4,9 +4,12 @@
 #include "classicgauges/element_chain.h"
 #include "classicgauges/gauges.h"
 #include "framework/chain_elements.h"
+#include "framework/help_ids.h"
+#include "framework/key_events.h"
 #include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
 #include "framework/service_forwarders.h"
+#include "framework/tokens.h"
 #include "framework/whole_numbers.h"
 
 namespace {
@@ -17,7 +20,7 @@ constexpr std::uint32_t click_and_hold = mouse_flag::left_click | mouse_flag::re
 // minutes on the upper small dial, its seconds on the lower one; a status window
 // (green running, half green stopped, white reset) and the button that cycles it.
 
-alignas(8) constinit TokenVar time_of_day_token = {.token = 557};
+alignas(8) constinit TokenVar time_of_day_token = {.token = token::time_of_day};
 
 // Whole hours, minutes and seconds; each hand jumps by whole units.
 struct HoursMinutesSeconds {
@@ -51,18 +54,18 @@ constexpr std::uint32_t stopped_window_in_chain = 2;
 
 alignas(8) constinit StaticImageElement clock_face = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 8704, .gauge = &clock_gauge,
-               .next = child_list<clock_running_window>, .image_flags = 0x3},
+               .next = child_list<clock_running_window>, .image_flags = image_flag::part_on_black},
 };
 
 alignas(8) constinit IconElement clock_running_window = {
     .header = {.kind = ElementKind::icon, .bitmap_id = 8816, .position = {112, 67}, .gauge = &clock_gauge,
-               .next = child_list<clock_stopped_window>, .image_flags = 0x3},
+               .next = child_list<clock_stopped_window>, .image_flags = image_flag::part_on_black},
     .icon_count = 1,
 };
 
 alignas(8) constinit IconElement clock_stopped_window = {
     .header = {.kind = ElementKind::icon, .bitmap_id = 8832, .position = {112, 67}, .gauge = &clock_gauge,
-               .next = child_list<clock_stopwatch_hours_hand>, .image_flags = 0x3},
+               .next = child_list<clock_stopwatch_hours_hand>, .image_flags = image_flag::part_on_black},
     .icon_count = 1,
 };
 
@@ -95,37 +98,40 @@ double GAUGE_CALL stopwatch_hours_hand_angle(ElementHeader*) { return stopwatch_
 
 alignas(8) constinit NeedleElement clock_stopwatch_hours_hand = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 8800, .position = {117, 50}, .offset = {5, 29},
-               .gauge = &clock_gauge, .next = child_list<clock_stopwatch_minutes_hand>, .image_flags = 0x83},
+               .gauge = &clock_gauge, .next = child_list<clock_stopwatch_minutes_hand>,
+               .image_flags = image_flag::classic_needle},
     .callback = stopwatch_hours_hand_angle,
 };
 
 alignas(8) constinit NeedleElement clock_stopwatch_minutes_hand = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 8784, .position = {117, 50}, .offset = {4, 40},
-               .gauge = &clock_gauge, .next = child_list<clock_stopwatch_seconds_hand>, .image_flags = 0x83},
+               .gauge = &clock_gauge, .next = child_list<clock_stopwatch_seconds_hand>,
+               .image_flags = image_flag::classic_needle},
     .callback = stopwatch_minutes_hand_angle,
 };
 
 alignas(8) constinit NeedleElement clock_stopwatch_seconds_hand = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 8768, .position = {117, 150}, .offset = {7, 42},
-               .gauge = &clock_gauge, .next = child_list<clock_hour_hand>, .image_flags = 0x83},
+               .gauge = &clock_gauge, .next = child_list<clock_hour_hand>, .image_flags = image_flag::classic_needle},
     .callback = stopwatch_seconds_hand_angle,
 };
 
 alignas(8) constinit NeedleElement clock_hour_hand = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 8752, .position = {117, 100}, .offset = {6, 85},
-               .gauge = &clock_gauge, .next = child_list<clock_minute_hand>, .image_flags = 0x83},
+               .gauge = &clock_gauge, .next = child_list<clock_minute_hand>, .image_flags = image_flag::classic_needle},
     .callback = hour_hand_angle,
 };
 
 alignas(8) constinit NeedleElement clock_minute_hand = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 8736, .position = {117, 100}, .offset = {3, 96},
-               .gauge = &clock_gauge, .next = child_list<clock_seconds_hand>, .image_flags = 0x83},
+               .gauge = &clock_gauge, .next = child_list<clock_seconds_hand>,
+               .image_flags = image_flag::classic_needle},
     .callback = minute_hand_angle,
 };
 
 alignas(8) constinit NeedleElement clock_seconds_hand = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 8720, .position = {117, 100}, .offset = {5, 98},
-               .gauge = &clock_gauge, .image_flags = 0x83},
+               .gauge = &clock_gauge, .image_flags = image_flag::classic_needle},
     .callback = seconds_hand_angle,
 };
 
@@ -145,9 +151,9 @@ std::uint32_t GAUGE_CALL stopwatch_button(const void*, std::uint32_t) {
 }
 
 constinit MouseRect clock_mouse[] = {
-    parent_area({}, 0xAB16),
-    child_area_sending({200, 154, 17, 34}, cursor::down_arrow, click_and_hold, 0x1007B),
-    child_area_sending({217, 154, 17, 34}, cursor::up_arrow, click_and_hold, 0x1007C),
+    parent_area({}, help_id::clock),
+    child_area_sending({200, 154, 17, 34}, cursor::down_arrow, click_and_hold, key_event::clock_minute_back),
+    child_area_sending({217, 154, 17, 34}, cursor::up_arrow, click_and_hold, key_event::clock_minute_on),
     child_area({0, 155, 34, 34}, cursor::hand, mouse_flag::left_click, stopwatch_button),
     end_of_parent(),
     end_of_list(),
@@ -172,13 +178,7 @@ void GAUGE_CALL show_stopwatch_status(GaugeHeader* gauge, std::int32_t service, 
 
 }  // namespace
 
-constinit GaugeHeader clock_gauge = {
-    .name = "clock",
-    .root_element_slot = &clock_root,
-    .nominal_width = 40,
-    .mouse_rects = clock_mouse,
-    .callback = show_stopwatch_status,
-};
+constinit GaugeHeader clock_gauge = gauge_header("clock", 40, &clock_root, clock_mouse, show_stopwatch_status);
 
 // radio: the frequency on three drums behind the window (megahertz 118 to 137, tenths,
 // and the 25 kHz channel) and two tuning knobs that turn with its digits.
@@ -187,7 +187,7 @@ namespace {
 
 // The host keeps the frequency as four packed decimal digits: 121.40 MHz is 0x2140
 // (the leading 1 is not stored).
-alignas(8) constinit TokenVar frequency_bcd = {.token = 23};
+alignas(8) constinit TokenVar frequency_bcd = {.token = token::radio_frequency};
 
 constexpr FailureRecord failure_key_20[] = {{.key = 20, .action = 2}, {}};
 
@@ -229,43 +229,45 @@ extern MovingImageElement radio_megahertz_drum, radio_tenths_drum, radio_hundred
 
 alignas(8) constinit StaticImageElement radio_face = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 8960, .gauge = &radio,
-               .next = child_list<radio_left_knob>, .image_flags = 0x3},
+               .next = child_list<radio_left_knob>, .image_flags = image_flag::part_on_black},
 };
 
 alignas(8) constinit NeedleElement radio_left_knob = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 9024, .position = {53, 137}, .offset = {31, 31},
-               .gauge = &radio, .next = child_list<radio_right_knob>, .image_flags = 0x83},
-    .token_var = {.token = 23},
+               .gauge = &radio, .next = child_list<radio_right_knob>, .image_flags = image_flag::classic_needle},
+    .token_var = {.token = token::radio_frequency},
     .callback = left_knob_angle,
 };
 
 alignas(8) constinit NeedleElement radio_right_knob = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 9024, .position = {202, 137}, .offset = {31, 31},
-               .gauge = &radio, .next = child_list<radio_megahertz_drum>, .image_flags = 0x83},
-    .token_var = {.token = 23},
+               .gauge = &radio, .next = child_list<radio_megahertz_drum>, .image_flags = image_flag::classic_needle},
+    .token_var = {.token = token::radio_frequency},
     .callback = right_knob_angle,
 };
 
 alignas(8) constinit MovingImageElement radio_megahertz_drum = {
     .header = {.kind = ElementKind::moving_image, .bitmap_id = 8976, .position = {83, 64}, .gauge = &radio,
-               .next = child_list<radio_tenths_drum>, .failures = failure_key_20, .image_flags = 0x3},
-    .y_token_var = {.token = 23},
+               .next = child_list<radio_tenths_drum>, .failures = failure_key_20,
+               .image_flags = image_flag::part_on_black},
+    .y_token_var = {.token = token::radio_frequency},
     .y_max = 19,
     .y_callback = megahertz_drum_row,
 };
 
 alignas(8) constinit MovingImageElement radio_tenths_drum = {
     .header = {.kind = ElementKind::moving_image, .bitmap_id = 8992, .position = {135, 64}, .gauge = &radio,
-               .next = child_list<radio_hundredths_drum>, .failures = failure_key_20, .image_flags = 0x3},
-    .y_token_var = {.token = 23},
+               .next = child_list<radio_hundredths_drum>, .failures = failure_key_20,
+               .image_flags = image_flag::part_on_black},
+    .y_token_var = {.token = token::radio_frequency},
     .y_max = 9,
     .y_callback = tenths_drum_row,
 };
 
 alignas(8) constinit MovingImageElement radio_hundredths_drum = {
     .header = {.kind = ElementKind::moving_image, .bitmap_id = 9008, .position = {150, 64}, .gauge = &radio,
-               .failures = failure_key_20, .image_flags = 0x3},
-    .y_token_var = {.token = 23},
+               .failures = failure_key_20, .image_flags = image_flag::part_on_black},
+    .y_token_var = {.token = token::radio_frequency},
     .y_max = 3,
     .y_callback = hundredths_drum_row,
 };
@@ -273,22 +275,16 @@ alignas(8) constinit MovingImageElement radio_hundredths_drum = {
 constinit ElementHeader* radio_root = &radio_face.header;
 
 constinit MouseRect radio_mouse[] = {
-    parent_area({}, 0xA70E),
-    child_area_sending({22, 106, 31, 62}, cursor::down_arrow, click_and_hold, 0x10064),
-    child_area_sending({53, 106, 31, 62}, cursor::up_arrow, click_and_hold, 0x10065),
-    child_area_sending({171, 106, 31, 62}, cursor::down_arrow, click_and_hold, 0x10066),
-    child_area_sending({202, 106, 31, 62}, cursor::up_arrow, click_and_hold, 0x10067),
-    child_area_sending({100, 170, 56, 56}, cursor::hand, mouse_flag::left_click, 0x100AB),
+    parent_area({}, help_id::classic_radio),
+    child_area_sending({22, 106, 31, 62}, cursor::down_arrow, click_and_hold, key_event::radio_megahertz_down),
+    child_area_sending({53, 106, 31, 62}, cursor::up_arrow, click_and_hold, key_event::radio_megahertz_up),
+    child_area_sending({171, 106, 31, 62}, cursor::down_arrow, click_and_hold, key_event::radio_kilohertz_down),
+    child_area_sending({202, 106, 31, 62}, cursor::up_arrow, click_and_hold, key_event::radio_kilohertz_up),
+    child_area_sending({100, 170, 56, 56}, cursor::hand, mouse_flag::left_click, key_event::toggle_radio),
     end_of_parent(),
     end_of_list(),
 };
 
 }  // namespace
 
-constinit GaugeHeader radio = {
-    .name = "radio",
-    .root_element_slot = &radio_root,
-    .nominal_width = 40,
-    .mouse_rects = radio_mouse,
-    .callback = ignore_gauge_service,
-};
+constinit GaugeHeader radio = gauge_header("radio", 40, &radio_root, radio_mouse);

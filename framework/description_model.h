@@ -59,9 +59,28 @@ struct FailureRecord {
     std::uint32_t action = 0;
 };
 
+// Image flags. The modules rely on two bits: pure black is see-through, and hidden. The
+// others they only declare, where the aircraft's own panel had them; this host reads 0x4
+// and 0x4000 as lighting.
 namespace image_flag {
 inline constexpr std::uint32_t black_is_transparent = 0x1;
+inline constexpr std::uint32_t moving_part = 0x2;  // needles, sliders, icons, moving images, texts
+inline constexpr std::uint32_t self_lit = 0x4;     // texts and warning lamps
+inline constexpr std::uint32_t classic_moving_part = 0x80;
+inline constexpr std::uint32_t panel_lit = 0x4000;  // the main panel's round dials and window buttons
 inline constexpr std::uint32_t hidden = 0x40000000;
+
+// The combinations as the modules declare them.
+inline constexpr std::uint32_t none = 0x0;
+inline constexpr std::uint32_t on_black = black_is_transparent;  // plates, bodies, cases, hot spots
+inline constexpr std::uint32_t part = moving_part;               // the master switch's lever: no black round it
+inline constexpr std::uint32_t part_on_black = moving_part | black_is_transparent;
+inline constexpr std::uint32_t text = moving_part | self_lit;
+inline constexpr std::uint32_t warning_lamp = part_on_black | self_lit;
+inline constexpr std::uint32_t window_button = panel_lit;
+inline constexpr std::uint32_t dial_face = panel_lit | on_black;
+inline constexpr std::uint32_t dial_needle = panel_lit | part_on_black;  // and the dials' other moving parts
+inline constexpr std::uint32_t classic_needle = classic_moving_part | part_on_black;  // and sliders, sprites
 }  // namespace image_flag
 
 // The children of an element: element addresses ended by a null word.

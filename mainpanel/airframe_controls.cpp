@@ -2,9 +2,12 @@
 // indicators with the invisible hot spots that work the trims, and the exit hot spot.
 // The indicators turn host tokens into offsets; the controls send host key events.
 // Nothing here keeps state.
+#include "framework/help_ids.h"
 #include "framework/host_services.h"
+#include "framework/key_events.h"
 #include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
+#include "framework/tokens.h"
 #include "mainpanel/gauges.h"
 #include "mainpanel/key_event_handler.h"
 
@@ -26,22 +29,23 @@ double GAUGE_CALL brake_handle(ElementHeader* handle) {
 }
 
 alignas(8) constinit SliderElement brzda_handle = {
-    .header = {.kind = ElementKind::slider, .bitmap_id = 4211, .gauge = &brzda, .image_flags = 0x3},
+    .header = {.kind = ElementKind::slider, .bitmap_id = 4211, .gauge = &brzda,
+               .image_flags = image_flag::part_on_black},
     .x_scale = 1,
-    .y_token_var = {.token = 323},
+    .y_token_var = {.token = token::brakes},
     .y_scale = 1,
     .y_callback = brake_handle,
 };
 constinit ElementList brzda_rod_children = {&brzda_handle.header, nullptr};
 alignas(8) constinit StaticImageElement brzda_rod = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4210, .gauge = &brzda,
-               .next = brzda_rod_children, .image_flags = 0x1},
+               .next = brzda_rod_children, .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* brzda_root = &brzda_rod.header;
 constinit MouseRect brzda_mouse[] = {
-    parent_area({}, 0xAB51),
+    parent_area({}, help_id::brakes),
     child_area({0, 0, 29, 98}, cursor::hand, mouse_flag::left_click | mouse_flag::repeat,
-               send_on_click<0x100D8>),  // brakes
+               send_on_click<key_event::brakes>),
     end_of_parent(),
     end_of_list(),
 };
@@ -58,9 +62,10 @@ double GAUGE_CALL flap_lever(ElementHeader* lever) {
 }
 
 alignas(8) constinit SliderElement klapky_lever = {
-    .header = {.kind = ElementKind::slider, .bitmap_id = 4192, .gauge = &klapky, .image_flags = 0x3},
+    .header = {.kind = ElementKind::slider, .bitmap_id = 4192, .gauge = &klapky,
+               .image_flags = image_flag::part_on_black},
     .x_scale = 1,
-    .y_token_var = {.token = 328},
+    .y_token_var = {.token = token::flaps},
     .y_scale = 1,
     .x_callback = stays_put,
     .y_callback = flap_lever,
@@ -68,13 +73,13 @@ alignas(8) constinit SliderElement klapky_lever = {
 constinit ElementList klapky_slot_children = {&klapky_lever.header, nullptr};
 alignas(8) constinit StaticImageElement klapky_slot = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4191, .gauge = &klapky,
-               .next = klapky_slot_children, .image_flags = 0x1},
+               .next = klapky_slot_children, .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* klapky_root = &klapky_slot.header;
 constinit MouseRect klapky_mouse[] = {
-    parent_area({}, 0xAB7D),
-    child_area_sending({8, 180, 59, 109}, cursor::down_arrow, mouse_flag::left_click, 0x100DF),
-    child_area_sending({8, 338, 59, 109}, cursor::up_arrow, mouse_flag::left_click, 0x100DE),
+    parent_area({}, help_id::flaps),
+    child_area_sending({8, 180, 59, 109}, cursor::down_arrow, mouse_flag::left_click, key_event::flaps_down),
+    child_area_sending({8, 338, 59, 109}, cursor::up_arrow, mouse_flag::left_click, key_event::flaps_up),
     end_of_parent(),
     end_of_list(),
 };
@@ -102,8 +107,9 @@ double GAUGE_CALL elevator_trim_bar(ElementHeader* bar) {
 }
 
 alignas(8) constinit MovingImageElement vyvazeni_bar = {
-    .header = {.kind = ElementKind::moving_image, .bitmap_id = 4177, .gauge = &vyvazeni, .image_flags = 0x3},
-    .y_token_var = {.token = 783},
+    .header = {.kind = ElementKind::moving_image, .bitmap_id = 4177, .gauge = &vyvazeni,
+               .image_flags = image_flag::part_on_black},
+    .y_token_var = {.token = token::elevator_trim},
     .y_min = -16,
     .y_max = 16,
     .x_callback = stays_put,
@@ -112,11 +118,11 @@ alignas(8) constinit MovingImageElement vyvazeni_bar = {
 constinit ElementList vyvazeni_plate_children = {&vyvazeni_bar.header, nullptr};
 alignas(8) constinit StaticImageElement vyvazeni_plate = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4176, .gauge = &vyvazeni,
-               .next = vyvazeni_plate_children, .image_flags = 0x1},
+               .next = vyvazeni_plate_children, .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* vyvazeni_root = &vyvazeni_plate.header;
 constinit MouseRect vyvazeni_mouse[] = {
-    parent_area({}, 0xAB54),
+    parent_area({}, help_id::elevator_trim_indicator),
     end_of_list(),
 };
 }  // namespace
@@ -130,13 +136,17 @@ namespace {
 constexpr std::uint32_t click_drag_and_hold = mouse_flag::left_click | mouse_flag::left_drag | mouse_flag::repeat;
 
 alignas(8) constinit StaticImageElement vyvazeni_ovl_spot = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4179, .gauge = &vyvazeni_ovl, .image_flags = 0x1},
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4179, .gauge = &vyvazeni_ovl,
+               .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* vyvazeni_ovl_root = &vyvazeni_ovl_spot.header;
 constinit MouseRect vyvazeni_ovl_mouse[] = {
-    parent_area({}, 0xAB55),
-    child_area({0, 114, 35, 100}, cursor::down_arrow, click_drag_and_hold, send_on_click<0x10047>),  // trim down
-    child_area({0, 0, 35, 100}, cursor::up_arrow, click_drag_and_hold, send_on_click<0x1004F>),      // trim up
+    parent_area({}, help_id::elevator_trim),
+    // The lower half trims down (tail heavy), the upper half up.
+    child_area({0, 114, 35, 100}, cursor::down_arrow, click_drag_and_hold,
+               send_on_click<key_event::elevator_trim_tail_heavy>),
+    child_area({0, 0, 35, 100}, cursor::up_arrow, click_drag_and_hold,
+               send_on_click<key_event::elevator_trim_nose_heavy>),
     end_of_parent(),
     end_of_list(),
 };
@@ -151,8 +161,9 @@ double GAUGE_CALL rudder_trim_bar(ElementHeader* bar) {
 }
 
 alignas(8) constinit MovingImageElement smerove_vyvazeni_bar = {
-    .header = {.kind = ElementKind::moving_image, .bitmap_id = 4168, .gauge = &smerove_vyvazeni, .image_flags = 0x3},
-    .x_token_var = {.token = 787},
+    .header = {.kind = ElementKind::moving_image, .bitmap_id = 4168, .gauge = &smerove_vyvazeni,
+               .image_flags = image_flag::part_on_black},
+    .x_token_var = {.token = token::rudder_trim},
     .x_min = -15,
     .x_max = 15,
     .x_callback = rudder_trim_bar,
@@ -161,11 +172,11 @@ alignas(8) constinit MovingImageElement smerove_vyvazeni_bar = {
 constinit ElementList smerove_vyvazeni_plate_children = {&smerove_vyvazeni_bar.header, nullptr};
 alignas(8) constinit StaticImageElement smerove_vyvazeni_plate = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4167, .gauge = &smerove_vyvazeni,
-               .next = smerove_vyvazeni_plate_children, .image_flags = 0x1},
+               .next = smerove_vyvazeni_plate_children, .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* smerove_vyvazeni_root = &smerove_vyvazeni_plate.header;
 constinit MouseRect smerove_vyvazeni_mouse[] = {
-    parent_area({}, 0xAB79),
+    parent_area({}, help_id::rudder_trim_indicator),
     end_of_list(),
 };
 }  // namespace
@@ -177,13 +188,15 @@ constinit GaugeHeader smerove_vyvazeni = gauge_header("Smerove_vyvazeni", 100, &
 namespace {
 alignas(8) constinit StaticImageElement smerove_vyvazeni_ovl_spot = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4170, .gauge = &smerove_vyvazeni_ovl,
-               .image_flags = 0x1},
+               .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* smerove_vyvazeni_ovl_root = &smerove_vyvazeni_ovl_spot.header;
 constinit MouseRect smerove_vyvazeni_ovl_mouse[] = {
-    parent_area({}, 0xAB7A),
-    child_area_sending({0, 0, 10, 20}, cursor::down_arrow, mouse_flag::left_click | mouse_flag::repeat, 0x102E6),
-    child_area_sending({10, 0, 10, 20}, cursor::up_arrow, mouse_flag::left_click | mouse_flag::repeat, 0x102E7),
+    parent_area({}, help_id::rudder_trim),
+    child_area_sending({0, 0, 10, 20}, cursor::down_arrow, mouse_flag::left_click | mouse_flag::repeat,
+                       key_event::rudder_trim_left),
+    child_area_sending({10, 0, 10, 20}, cursor::up_arrow, mouse_flag::left_click | mouse_flag::repeat,
+                       key_event::rudder_trim_right),
     end_of_parent(),
     end_of_list(),
 };
@@ -194,12 +207,13 @@ constinit GaugeHeader smerove_vyvazeni_ovl = gauge_header("Smerove_vyvazeni_ovl"
 // ExitOpen: an invisible hot spot that operates the aircraft's exit.
 namespace {
 alignas(8) constinit StaticImageElement exit_open_spot = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4240, .gauge = &exit_open, .image_flags = 0x1},
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4240, .gauge = &exit_open,
+               .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* exit_open_root = &exit_open_spot.header;
 constinit MouseRect exit_open_mouse[] = {
     parent_area(),
-    child_area({0, 0, 50, 50}, cursor::hand, mouse_flag::left_click, send_on_click<0x10355>),
+    child_area({0, 0, 50, 50}, cursor::hand, mouse_flag::left_click, send_on_click<key_event::toggle_exit>),
     end_of_parent(),
     end_of_list(),
 };

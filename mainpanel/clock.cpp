@@ -4,8 +4,11 @@
 // and a 30-minute chronometer on the sweep hand and the lower sub-dial. Left clicks on
 // the knobs run the stopwatches; right clicks set the time by whole minutes (left knob)
 // or stop and restart the clock (right knob).
+#include "framework/help_ids.h"
 #include "framework/host_services.h"
+#include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
+#include "framework/tokens.h"
 #include "framework/whole_numbers.h"
 #include "mainpanel/gauges.h"
 
@@ -22,9 +25,9 @@ constexpr std::uint8_t stopwatch_reset = 0;
 constexpr std::uint8_t stopwatch_running = 1;
 constexpr std::uint8_t stopwatch_stopped = 2;
 
-alignas(8) constinit TokenVar host_hours = {.token = 3};
-alignas(8) constinit TokenVar host_minutes = {.token = 4};
-alignas(8) constinit TokenVar host_seconds = {.token = 5};
+alignas(8) constinit TokenVar host_hours = {.token = token::clock_hours};
+alignas(8) constinit TokenVar host_minutes = {.token = token::clock_minutes};
+alignas(8) constinit TokenVar host_seconds = {.token = token::clock_seconds};
 
 constinit std::int32_t clock_time_of_day = 0;
 // 80 is no seconds value, so the first update after start ticks once.
@@ -88,7 +91,8 @@ double GAUGE_CALL minute_hand(ElementHeader*) { return minute_hand_angle(clock_t
 double GAUGE_CALL timer_hours_hand(ElementHeader*) { return hour_hand_angle(hour_timer_seconds); }
 double GAUGE_CALL timer_minutes_hand(ElementHeader*) { return minute_hand_angle(hour_timer_seconds); }
 double GAUGE_CALL chrono_seconds_hand(ElementHeader*) { return chrono_seconds % 60 * 6 - 90; }
-// The lower sub-dial turns once in 30 minutes.
+// The lower sub-dial turns once in 30 minutes; its hand jumps by whole minutes (a whole-number
+// division).
 double GAUGE_CALL chrono_minutes_hand(ElementHeader*) { return chrono_seconds / 60 * 12 - 90; }
 
 // 0 dark window, 1 white (running), 2 half white (stopped).
@@ -155,7 +159,8 @@ std::uint32_t GAUGE_CALL chrono_button_or_clock_stop(const void*, std::uint32_t 
 constexpr NeedleElement clock_hand(std::int32_t bitmap, PixelPoint pivot, PixelPoint pivot_in_bitmap,
                                    ElementHeader* const* children, ElementCallback angle) {
     return {.header = {.kind = ElementKind::needle, .bitmap_id = bitmap, .position = pivot,
-                       .offset = pivot_in_bitmap, .gauge = &hodiny, .next = children, .image_flags = 0x4003},
+                       .offset = pivot_in_bitmap, .gauge = &hodiny, .next = children,
+                       .image_flags = image_flag::dial_needle},
             .max_degrees_per_update = 800,
             .callback = angle};
 }
@@ -164,39 +169,39 @@ constexpr NeedleElement clock_hand(std::int32_t bitmap, PixelPoint pivot, PixelP
 // after the element it carries, so the chain reads here from the sweep hand down.
 alignas(8) constinit NeedleElement hodiny_chrono_seconds_hand =
     clock_hand(4146, {148, 189}, {7, 7}, nullptr, chrono_seconds_hand);
-constinit ElementHeader* const hodiny_minute_hand_children[] = {&hodiny_chrono_seconds_hand.header, nullptr};
+constinit ElementList hodiny_minute_hand_children = {&hodiny_chrono_seconds_hand.header, nullptr};
 alignas(8) constinit NeedleElement hodiny_minute_hand =
     clock_hand(4145, {148, 189}, {7, 7}, hodiny_minute_hand_children, minute_hand);
-constinit ElementHeader* const hodiny_hour_hand_children[] = {&hodiny_minute_hand.header, nullptr};
+constinit ElementList hodiny_hour_hand_children = {&hodiny_minute_hand.header, nullptr};
 alignas(8) constinit NeedleElement hodiny_hour_hand =
     clock_hand(4144, {148, 189}, {7, 8}, hodiny_hour_hand_children, hour_hand);
-constinit ElementHeader* const hodiny_timer_minutes_hand_children[] = {&hodiny_hour_hand.header, nullptr};
+constinit ElementList hodiny_timer_minutes_hand_children = {&hodiny_hour_hand.header, nullptr};
 alignas(8) constinit NeedleElement hodiny_timer_minutes_hand =
     clock_hand(4148, {148, 136}, {4, 3}, hodiny_timer_minutes_hand_children, timer_minutes_hand);
-constinit ElementHeader* const hodiny_timer_hours_hand_children[] = {&hodiny_timer_minutes_hand.header, nullptr};
+constinit ElementList hodiny_timer_hours_hand_children = {&hodiny_timer_minutes_hand.header, nullptr};
 alignas(8) constinit NeedleElement hodiny_timer_hours_hand =
     clock_hand(4147, {148, 136}, {4, 4}, hodiny_timer_hours_hand_children, timer_hours_hand);
-constinit ElementHeader* const hodiny_chrono_minutes_hand_children[] = {&hodiny_timer_hours_hand.header, nullptr};
+constinit ElementList hodiny_chrono_minutes_hand_children = {&hodiny_timer_hours_hand.header, nullptr};
 alignas(8) constinit NeedleElement hodiny_chrono_minutes_hand =
     clock_hand(4149, {148, 240}, {4, 3}, hodiny_chrono_minutes_hand_children, chrono_minutes_hand);
-constinit ElementHeader* const hodiny_timer_window_children[] = {&hodiny_chrono_minutes_hand.header, nullptr};
+constinit ElementList hodiny_timer_window_children = {&hodiny_chrono_minutes_hand.header, nullptr};
 // The timer's window: 12544 dark, 12545 white, 12546 half white.
 alignas(8) constinit IconElement hodiny_timer_window = {
     .header = {.kind = ElementKind::icon, .bitmap_id = 12544, .position = {139, 145}, .gauge = &hodiny,
-               .next = hodiny_timer_window_children, .image_flags = 0x3},
+               .next = hodiny_timer_window_children, .image_flags = image_flag::part_on_black},
     .switch_type = 0,
     .icon_count = 3,
     .callback = hour_timer_window,
 };
-constinit ElementHeader* const hodiny_face_children[] = {&hodiny_timer_window.header, nullptr};
+constinit ElementList hodiny_face_children = {&hodiny_timer_window.header, nullptr};
 alignas(8) constinit StaticImageElement hodiny_face = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4142, .gauge = &hodiny,
-               .next = hodiny_face_children, .image_flags = 0x4001},
+               .next = hodiny_face_children, .image_flags = image_flag::dial_face},
 };
-constinit ElementHeader* const hodiny_body_children[] = {&hodiny_face.header, nullptr};
+constinit ElementList hodiny_body_children = {&hodiny_face.header, nullptr};
 alignas(8) constinit StaticImageElement hodiny_body = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4141, .gauge = &hodiny,
-               .next = hodiny_body_children, .image_flags = 0x1},
+               .next = hodiny_body_children, .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* hodiny_root = &hodiny_body.header;
 
@@ -204,7 +209,7 @@ constinit ElementHeader* hodiny_root = &hodiny_body.header;
 constexpr std::uint32_t left_knob_clicks = mouse_flag::right_click | mouse_flag::left_click | mouse_flag::repeat;
 constexpr std::uint32_t right_knob_clicks = mouse_flag::right_click | mouse_flag::left_click;
 constinit MouseRect hodiny_mouse[] = {
-    parent_area({}, 0xAB16),
+    parent_area({}, help_id::clock),
     child_area({6, 245, 20, 40}, cursor::hand, left_knob_clicks, timer_button_or_minute_back),
     child_area({26, 245, 20, 40}, cursor::hand, left_knob_clicks, timer_button_or_minute_forward),
     child_area({243, 249, 20, 40}, cursor::hand, right_knob_clicks, chrono_button_or_clock_start),
@@ -215,10 +220,4 @@ constinit MouseRect hodiny_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader hodiny = {
-    .name = "Hodiny",
-    .root_element_slot = &hodiny_root,
-    .nominal_width = 100,
-    .mouse_rects = hodiny_mouse,
-    .callback = set_clock_from_host,
-};
+constinit GaugeHeader hodiny = gauge_header("Hodiny", 100, &hodiny_root, hodiny_mouse, set_clock_from_host);

@@ -2,9 +2,12 @@
 // compressor knob, magneto switch, starter button, primer, hand fuel pump and the pitot
 // heat test button. The levers, the magneto switch, the starter and the primer work the
 // host's engine through key events; the other controls keep their state in the module.
+#include "framework/help_ids.h"
 #include "framework/host_services.h"
+#include "framework/key_events.h"
 #include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
+#include "framework/tokens.h"
 #include "mainpanel/gauges.h"
 #include "mainpanel/key_event_handler.h"
 #include "mainpanel/module_state.h"
@@ -36,22 +39,23 @@ double GAUGE_CALL throttle_knob(ElementHeader* knob) {
 }
 
 alignas(8) constinit SliderElement plyn_knob = {
-    .header = {.kind = ElementKind::slider, .bitmap_id = 4190, .gauge = &plyn, .image_flags = 0x3},
+    .header = {.kind = ElementKind::slider, .bitmap_id = 4190, .gauge = &plyn,
+               .image_flags = image_flag::part_on_black},
     .x_scale = 1,  // the knob never moves sideways
-    .y_token_var = {.token = 128},
+    .y_token_var = {.token = token::throttle},
     .y_scale = 1,
     .y_callback = throttle_knob,
 };
 constinit ElementList plyn_slot_children = {&plyn_knob.header, nullptr};
 alignas(8) constinit StaticImageElement plyn_slot = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4187, .gauge = &plyn,
-               .next = plyn_slot_children, .image_flags = 0x1},
+               .next = plyn_slot_children, .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* plyn_root = &plyn_slot.header;
 constinit MouseRect plyn_mouse[] = {
-    parent_area({}, 0xAB6C),
-    child_area({7, 0, 100, 60}, cursor::up_arrow, click_and_hold, send_on_click<0x1003E>),     // open a step
-    child_area({7, 61, 100, 60}, cursor::down_arrow, click_and_hold, send_on_click<0x10042>),  // close a step
+    parent_area({}, help_id::throttle),
+    child_area({7, 0, 100, 60}, cursor::up_arrow, click_and_hold, send_on_click<key_event::throttle_open>),
+    child_area({7, 61, 100, 60}, cursor::down_arrow, click_and_hold, send_on_click<key_event::throttle_close>),
     end_of_parent(),
     end_of_list(),
 };
@@ -67,22 +71,23 @@ double GAUGE_CALL propeller_knob(ElementHeader* knob) {
 }
 
 alignas(8) constinit SliderElement vrtule_knob = {
-    .header = {.kind = ElementKind::slider, .bitmap_id = 4197, .gauge = &vrtule, .image_flags = 0x3},
+    .header = {.kind = ElementKind::slider, .bitmap_id = 4197, .gauge = &vrtule,
+               .image_flags = image_flag::part_on_black},
     .x_scale = 1,
-    .y_token_var = {.token = 129},
+    .y_token_var = {.token = token::propeller},
     .y_scale = 1,
     .y_callback = propeller_knob,
 };
 constinit ElementList vrtule_slot_children = {&vrtule_knob.header, nullptr};
 alignas(8) constinit StaticImageElement vrtule_slot = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4196, .gauge = &vrtule,
-               .next = vrtule_slot_children, .image_flags = 0x1},
+               .next = vrtule_slot_children, .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* vrtule_root = &vrtule_slot.header;
 constinit MouseRect vrtule_mouse[] = {
-    parent_area({}, 0xAB6A),
-    child_area({4, 0, 65, 45}, cursor::up_arrow, click_and_hold, send_on_click<0x100E9>),    // lever up a step
-    child_area({4, 60, 65, 45}, cursor::down_arrow, click_and_hold, send_on_click<0x100EB>),  // lever down a step
+    parent_area({}, help_id::propeller),
+    child_area({4, 0, 65, 45}, cursor::up_arrow, click_and_hold, send_on_click<key_event::propeller_up>),
+    child_area({4, 60, 65, 45}, cursor::down_arrow, click_and_hold, send_on_click<key_event::propeller_down>),
     end_of_parent(),
     end_of_list(),
 };
@@ -98,6 +103,8 @@ constexpr std::int32_t mixture_full = 16383;
 constexpr std::int32_t mixture_step = 300;
 constinit std::int32_t mixture_knob_position = 0;
 
+// A whole-number division on purpose: the pointer moves in whole degrees, one for every 266
+// of the position.
 double GAUGE_CALL mixture_knob(ElementHeader*) {
     return 30 - mixture_knob_position / 266;
 }
@@ -116,14 +123,14 @@ std::uint32_t GAUGE_CALL mixture_down(const void*, std::uint32_t) {
 
 alignas(8) constinit NeedleElement smes_knob = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4154, .position = {45, 45}, .offset = {45, 45},
-               .gauge = &smes, .image_flags = 0x3},
+               .gauge = &smes, .image_flags = image_flag::part_on_black},
     .max_degrees_per_update = 6,
     .callback = mixture_knob,
 };
 constinit ElementList smes_recess_children = {&smes_knob.header, nullptr};
 alignas(8) constinit StaticImageElement smes_recess = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4153, .gauge = &smes,
-               .next = smes_recess_children, .image_flags = 0x1},
+               .next = smes_recess_children, .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* smes_root = &smes_recess.header;
 constinit MouseRect smes_mouse[] = {
@@ -161,7 +168,8 @@ std::uint32_t GAUGE_CALL ventilation_down(const void*, std::uint32_t) {
 }
 
 alignas(8) constinit SliderElement vetrani_knob = {
-    .header = {.kind = ElementKind::slider, .bitmap_id = 4208, .gauge = &vetrani, .image_flags = 0x3},
+    .header = {.kind = ElementKind::slider, .bitmap_id = 4208, .gauge = &vetrani,
+               .image_flags = image_flag::part_on_black},
     .x_scale = 1,
     .y_scale = 1,
     .y_callback = ventilation_knob,
@@ -169,7 +177,7 @@ alignas(8) constinit SliderElement vetrani_knob = {
 constinit ElementList vetrani_rod_children = {&vetrani_knob.header, nullptr};
 alignas(8) constinit StaticImageElement vetrani_rod = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4201, .gauge = &vetrani,
-               .next = vetrani_rod_children, .image_flags = 0x1},
+               .next = vetrani_rod_children, .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* vetrani_root = &vetrani_rod.header;
 constinit MouseRect vetrani_mouse[] = {
@@ -196,7 +204,8 @@ std::uint32_t GAUGE_CALL compressor_toggle(const void*, std::uint32_t) {
 }
 
 alignas(8) constinit IconElement kompresor_knob = {
-    .header = {.kind = ElementKind::icon, .bitmap_id = 4199, .gauge = &kompresor, .image_flags = 0x3},
+    .header = {.kind = ElementKind::icon, .bitmap_id = 4199, .gauge = &kompresor,
+               .image_flags = image_flag::part_on_black},
     .switch_type = 3,
     .icon_count = 2,
     .callback = compressor_knob,
@@ -204,7 +213,7 @@ alignas(8) constinit IconElement kompresor_knob = {
 constinit ElementList kompresor_rod_children = {&kompresor_knob.header, nullptr};
 alignas(8) constinit StaticImageElement kompresor_rod = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4198, .gauge = &kompresor,
-               .next = kompresor_rod_children, .image_flags = 0x1},
+               .next = kompresor_rod_children, .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* kompresor_root = &kompresor_rod.header;
 constinit MouseRect kompresor_mouse[] = {
@@ -224,7 +233,7 @@ constinit GaugeHeader kompresor = gauge_header("Kompresor", 40, &kompresor_root,
 namespace {
 constexpr std::int32_t magneto_both = 3;
 constexpr std::int32_t magneto_unmarked = 4;
-alignas(8) constinit TokenVar magneto_switch_var = {.token = 132};
+alignas(8) constinit TokenVar magneto_switch_var = {.token = token::magnetos};
 constinit std::int32_t magneto_position = 0;
 
 double GAUGE_CALL magneto_key(ElementHeader*) {
@@ -239,17 +248,18 @@ double GAUGE_CALL magneto_key(ElementHeader*) {
 }
 
 std::uint32_t GAUGE_CALL magneto_up(const void*, std::uint32_t) {
-    if (magneto_position < magneto_both) trigger_key_event(0x10063);
+    if (magneto_position < magneto_both) trigger_key_event(key_event::magnetos_up);
     return 1;
 }
 
 std::uint32_t GAUGE_CALL magneto_down(const void*, std::uint32_t) {
-    if (magneto_position > 0) trigger_key_event(0x10062);
+    if (magneto_position > 0) trigger_key_event(key_event::magnetos_down);
     return 1;
 }
 
 alignas(8) constinit IconElement magneta_key = {
-    .header = {.kind = ElementKind::icon, .bitmap_id = 4160, .gauge = &magneta, .image_flags = 0x3},
+    .header = {.kind = ElementKind::icon, .bitmap_id = 4160, .gauge = &magneta,
+               .image_flags = image_flag::part_on_black},
     .switch_type = 0,
     .icon_count = 4,
     .callback = magneto_key,
@@ -257,7 +267,7 @@ alignas(8) constinit IconElement magneta_key = {
 constinit ElementList magneta_plate_children = {&magneta_key.header, nullptr};
 alignas(8) constinit StaticImageElement magneta_plate = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4157, .gauge = &magneta,
-               .next = magneta_plate_children, .image_flags = 0x1},
+               .next = magneta_plate_children, .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* magneta_root = &magneta_plate.header;
 // Clicking either half turns the key's handle toward that side.
@@ -285,12 +295,13 @@ double GAUGE_CALL starter_button(ElementHeader*) {
 std::uint32_t GAUGE_CALL starter_press(const void*, std::uint32_t) {
     starter_button_countdown = button_press_updates;
     if (starter_switch_on == 1 && master_switch_on == 1 && compressor_on == 1 && magneto_position == magneto_both)
-        trigger_key_event(0x101EB);
+        trigger_key_event(key_event::starter);
     return 1;
 }
 
 alignas(8) constinit IconElement starter_cap = {
-    .header = {.kind = ElementKind::icon, .bitmap_id = 4165, .gauge = &starter, .image_flags = 0x3},
+    .header = {.kind = ElementKind::icon, .bitmap_id = 4165, .gauge = &starter,
+               .image_flags = image_flag::part_on_black},
     .switch_type = 0,
     .icon_count = 2,
     .callback = starter_button,
@@ -298,7 +309,7 @@ alignas(8) constinit IconElement starter_cap = {
 constinit ElementList starter_released_children = {&starter_cap.header, nullptr};
 alignas(8) constinit StaticImageElement starter_released = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4164, .gauge = &starter,
-               .next = starter_released_children, .image_flags = 0x1},
+               .next = starter_released_children, .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* starter_root = &starter_released.header;
 constinit MouseRect starter_mouse[] = {
@@ -315,12 +326,13 @@ constinit GaugeHeader starter = gauge_header("Starter", 100, &starter_root, star
 // click; holding the button does not repeat.
 namespace {
 alignas(8) constinit StaticImageElement nastrik_spot = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4209, .gauge = &nastrik, .image_flags = 0x1},
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4209, .gauge = &nastrik,
+               .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* nastrik_root = &nastrik_spot.header;
 constinit MouseRect nastrik_mouse[] = {
-    parent_area({}, 0xA03D),
-    child_area({0, 0, 50, 30}, cursor::hand, mouse_flag::left_click, send_on_click<0x10328>),  // prime
+    parent_area({}, help_id::primer),
+    child_area({0, 0, 50, 30}, cursor::hand, mouse_flag::left_click, send_on_click<key_event::primer>),
     end_of_parent(),
     end_of_list(),
 };
@@ -347,7 +359,8 @@ std::uint32_t GAUGE_CALL pump_stroke(const void*, std::uint32_t) {
 }
 
 alignas(8) constinit SliderElement pumpa_handle = {
-    .header = {.kind = ElementKind::slider, .bitmap_id = 4213, .gauge = &pumpa, .image_flags = 0x3},
+    .header = {.kind = ElementKind::slider, .bitmap_id = 4213, .gauge = &pumpa,
+               .image_flags = image_flag::part_on_black},
     .x_scale = 1,
     .y_scale = 1,
     .y_callback = pump_handle,
@@ -355,7 +368,7 @@ alignas(8) constinit SliderElement pumpa_handle = {
 constinit ElementList pumpa_body_children = {&pumpa_handle.header, nullptr};
 alignas(8) constinit StaticImageElement pumpa_body = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4212, .gauge = &pumpa,
-               .next = pumpa_body_children, .image_flags = 0x1},
+               .next = pumpa_body_children, .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* pumpa_root = &pumpa_body.header;
 constinit MouseRect pumpa_mouse[] = {
@@ -381,7 +394,8 @@ std::uint32_t GAUGE_CALL test_press(const void*, std::uint32_t) {
 }
 
 alignas(8) constinit IconElement kontrola_pitot_cap = {
-    .header = {.kind = ElementKind::icon, .bitmap_id = 4194, .gauge = &kontrola_pitot, .image_flags = 0x3},
+    .header = {.kind = ElementKind::icon, .bitmap_id = 4194, .gauge = &kontrola_pitot,
+               .image_flags = image_flag::part_on_black},
     .switch_type = 0,
     .icon_count = 2,
     .callback = test_button,
@@ -389,7 +403,7 @@ alignas(8) constinit IconElement kontrola_pitot_cap = {
 constinit ElementList kontrola_pitot_released_children = {&kontrola_pitot_cap.header, nullptr};
 alignas(8) constinit StaticImageElement kontrola_pitot_released = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4193, .gauge = &kontrola_pitot,
-               .next = kontrola_pitot_released_children, .image_flags = 0x1},
+               .next = kontrola_pitot_released_children, .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* kontrola_pitot_root = &kontrola_pitot_released.header;
 constinit MouseRect kontrola_pitot_mouse[] = {

@@ -2,31 +2,30 @@
 // three-needle oil and fuel-pressure gauge, fuel quantity, the tank selector, the warning
 // lights and the volt-ammeter. The electrically driven ones read 0 without instrument
 // power: the master switch on and the host's electrical power (token 755) present.
+#include "framework/help_ids.h"
 #include "framework/host_services.h"
+#include "framework/key_events.h"
 #include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
+#include "framework/tokens.h"
+#include "mainpanel/dial_tables.h"
 #include "mainpanel/gauges.h"
 #include "mainpanel/module_state.h"
 
 namespace {
 
-template <std::size_t PointCount>
-constexpr std::uint32_t count_of(const NonlinearityPoint (&)[PointCount]) {
-    return PointCount;
-}
-
 // Standalone records of the host quantities the callbacks fetch themselves, each
 // refreshed right before it is read.
-alignas(8) constinit TokenVar throttle_var = {.token = 128};
-alignas(8) constinit TokenVar engine_turning_var = {.token = 136};
-alignas(8) constinit TokenVar engine_speed_scaler_var = {.token = 154};
-alignas(8) constinit TokenVar left_tank_capacity_var = {.token = 292};
-alignas(8) constinit TokenVar right_tank_capacity_var = {.token = 298};
-alignas(8) constinit TokenVar tank_selector_var = {.token = 307};
-alignas(8) constinit TokenVar generator_switch_var = {.token = 363};
-alignas(8) constinit TokenVar load_current_var = {.token = 750};
-alignas(8) constinit TokenVar bus_voltage_var = {.token = 753};
-alignas(8) constinit TokenVar generator_current_var = {.token = 754};
+alignas(8) constinit TokenVar throttle_var = {.token = token::throttle};
+alignas(8) constinit TokenVar engine_turning_var = {.token = token::engine_speed_raw};
+alignas(8) constinit TokenVar engine_speed_scaler_var = {.token = token::engine_speed_scaler};
+alignas(8) constinit TokenVar left_tank_capacity_var = {.token = token::left_capacity};
+alignas(8) constinit TokenVar right_tank_capacity_var = {.token = token::right_capacity};
+alignas(8) constinit TokenVar tank_selector_var = {.token = token::fuel_selector};
+alignas(8) constinit TokenVar generator_switch_var = {.token = token::generator_switch};
+alignas(8) constinit TokenVar load_current_var = {.token = token::load_current};
+alignas(8) constinit TokenVar bus_voltage_var = {.token = token::bus_voltage};
+alignas(8) constinit TokenVar generator_current_var = {.token = token::generator_current};
 
 double fetch(TokenVar& var) {
     lookup_token_var(var);
@@ -39,39 +38,41 @@ bool instrument_power() {
     return master_switch_on != 0 && electrical_power_var.value.number != 0;
 }
 
+// Multiplied left to right, then divided: in another order the last bits of the reading differ.
 double engine_speed_rpm(double speed_scaler, double raw_engine_speed) {
     return 0.25 * speed_scaler * raw_engine_speed / 16000;
 }
 
 double needle_value(ElementHeader* needle) { return element_as<NeedleElement>(needle).token_var.value.number; }
 
-// Rpm: 0.09 degrees per rev/min; the needle is drawn pointing up, so 0 rev/min is -180,
-// straight down at the dial's 0, and the dial has no stop.
+// Rpm: the needle is drawn pointing up, so 0 rev/min is -180, straight down at the dial's 0,
+// and the dial has no stop.
 double GAUGE_CALL engine_speed_needle(ElementHeader* needle) {
     const double speed_scaler = fetch(engine_speed_scaler_var);
-    return engine_speed_rpm(speed_scaler, needle_value(needle)) * 0.09 - 180;
+    return engine_speed_rpm(speed_scaler, needle_value(needle)) * mainpanel_dials::rpm_degrees_per_rpm - 180;
 }
 
 extern NeedleElement rpm_needle;
 extern StaticImageElement rpm_arc;
-constinit ElementHeader* const rpm_dial_next[] = {&rpm_needle.header, nullptr};
-constinit ElementHeader* const rpm_needle_next[] = {&rpm_arc.header, nullptr};
+constinit ElementList rpm_dial_children = {&rpm_needle.header, nullptr};
+constinit ElementList rpm_needle_children = {&rpm_arc.header, nullptr};
 alignas(8) constinit StaticImageElement rpm_dial = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4173, .gauge = &rpm, .next = rpm_dial_next,
-               .image_flags = 0x4001},
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4173, .gauge = &rpm, .next = rpm_dial_children,
+               .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement rpm_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4174, .position = {150, 150}, .offset = {13, 144},
-               .gauge = &rpm, .next = rpm_needle_next, .image_flags = 0x4003},
-    .token_var = {.token = 136},
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4174, .position = mainpanel_dials::rpm_pivot,
+               .offset = {13, 144}, .gauge = &rpm, .next = rpm_needle_children, .image_flags = image_flag::dial_needle},
+    .token_var = {.token = token::engine_speed_raw},
     .max_degrees_per_update = 6,
     .callback = engine_speed_needle,
 };
 alignas(8) constinit StaticImageElement rpm_arc = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4175, .gauge = &rpm, .image_flags = 0x1},
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4175, .gauge = &rpm,
+               .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* rpm_root = &rpm_dial.header;
-constinit MouseRect rpm_mouse[] = {parent_area({}, 0xAB58), end_of_list()};
+constinit MouseRect rpm_mouse[] = {parent_area({}, help_id::engine_rpm), end_of_list()};
 
 // Boost: manifold pressure in kPa from the throttle, higher with the compressor engaged;
 // a standing engine shows the 100 kPa of the air outside.
@@ -87,24 +88,23 @@ double GAUGE_CALL manifold_pressure_needle(ElementHeader*) {
 
 // The scale closes on itself: 0 and 160 kPa share the pixel at the bottom.
 extern NeedleElement boost_needle;
-alignas(8) constexpr NonlinearityPoint boost_scale[] = {
-    {90, 180, 0}, {7, 72, 60}, {90, 0, 90}, {177, 72, 120}, {90, 180, 160},
-};
-constinit ElementHeader* const boost_dial_next[] = {&boost_needle.header, nullptr};
+alignas(8) constexpr NonlinearityTable boost_scale = mainpanel_dials::boost;
+constinit ElementList boost_dial_children = {&boost_needle.header, nullptr};
 alignas(8) constinit StaticImageElement boost_dial = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4115, .gauge = &boost, .next = boost_dial_next,
-               .image_flags = 0x4001},
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4115, .gauge = &boost, .next = boost_dial_children,
+               .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement boost_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4116, .position = {90, 90}, .offset = {27, 7},
-               .gauge = &boost, .image_flags = 0x4003},
-    .nonlinearity = boost_scale,
-    .nonlinearity_count = count_of(boost_scale),
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4116,
+               .position = mainpanel_dials::boost_pivot, .offset = {27, 7},
+               .gauge = &boost, .image_flags = image_flag::dial_needle},
+    .nonlinearity = boost_scale.points,
+    .nonlinearity_count = boost_scale.count,
     .max_degrees_per_update = 6,
     .callback = manifold_pressure_needle,
 };
 constinit ElementHeader* boost_root = &boost_dial.header;
-constinit MouseRect boost_mouse[] = {parent_area({}, 0xAB46), end_of_list()};
+constinit MouseRect boost_mouse[] = {parent_area({}, help_id::manifold_pressure), end_of_list()};
 
 // Teplota_hlav: the host gives the cylinder head in Fahrenheit.
 double GAUGE_CALL cylinder_head_needle(ElementHeader* needle) {
@@ -116,29 +116,29 @@ double GAUGE_CALL cylinder_head_needle(ElementHeader* needle) {
 
 extern NeedleElement teplota_hlav_needle;
 extern StaticImageElement teplota_hlav_hub;
-alignas(8) constexpr NonlinearityPoint teplota_hlav_scale[] = {
-    {8, 77, -30}, {18, 56, 0}, {70, 30, 100}, {135, 40, 200}, {170, 70, 300},
-};
-constinit ElementHeader* const teplota_hlav_dial_next[] = {&teplota_hlav_needle.header, nullptr};
-constinit ElementHeader* const teplota_hlav_needle_next[] = {&teplota_hlav_hub.header, nullptr};
+alignas(8) constexpr NonlinearityTable teplota_hlav_scale = mainpanel_dials::teplota_hlav;
+constinit ElementList teplota_hlav_dial_children = {&teplota_hlav_needle.header, nullptr};
+constinit ElementList teplota_hlav_needle_children = {&teplota_hlav_hub.header, nullptr};
 alignas(8) constinit StaticImageElement teplota_hlav_dial = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4117, .gauge = &teplota_hlav,
-               .next = teplota_hlav_dial_next, .image_flags = 0x4001},
+               .next = teplota_hlav_dial_children, .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement teplota_hlav_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4118, .position = {90, 132}, .offset = {1, 3},
-               .gauge = &teplota_hlav, .next = teplota_hlav_needle_next, .image_flags = 0x4003},
-    .token_var = {.token = 146},
-    .nonlinearity = teplota_hlav_scale,
-    .nonlinearity_count = count_of(teplota_hlav_scale),
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4118,
+               .position = mainpanel_dials::teplota_hlav_pivot, .offset = {1, 3},
+               .gauge = &teplota_hlav, .next = teplota_hlav_needle_children, .image_flags = image_flag::dial_needle},
+    .token_var = {.token = token::cylinder_head_fahrenheit},
+    .nonlinearity = teplota_hlav_scale.points,
+    .nonlinearity_count = teplota_hlav_scale.count,
     .max_degrees_per_update = 6,
     .callback = cylinder_head_needle,
 };
 alignas(8) constinit StaticImageElement teplota_hlav_hub = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4119, .gauge = &teplota_hlav, .image_flags = 0x1},
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4119, .gauge = &teplota_hlav,
+               .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* teplota_hlav_root = &teplota_hlav_dial.header;
-constinit MouseRect teplota_hlav_mouse[] = {parent_area({}, 0xAB15), end_of_list()};
+constinit MouseRect teplota_hlav_mouse[] = {parent_area({}, help_id::cylinder_head_temperature), end_of_list()};
 
 // Teplota_Tlak: oil temperature at the top, fuel pressure at the lower left, oil pressure
 // at the lower right; all three need instrument power.
@@ -173,55 +173,57 @@ extern NeedleElement teplota_tlak_oil_pressure;
 extern NeedleElement teplota_tlak_fuel_pressure;
 extern NeedleElement teplota_tlak_oil_temperature;
 extern StaticImageElement teplota_tlak_arcs;
-alignas(8) constexpr NonlinearityPoint teplota_tlak_oil_pressure_scale[] = {
-    {128, 185, 0}, {108, 139, 5}, {132, 93, 10},
-};
-alignas(8) constexpr NonlinearityPoint teplota_tlak_fuel_pressure_scale[] = {
-    {72, 93, 50}, {97, 138, 25}, {69, 185, 0},
-};
-alignas(8) constexpr NonlinearityPoint teplota_tlak_oil_temperature_scale[] = {
-    {34, 53, 0}, {69, 24, 50}, {130, 22, 100}, {165, 50, 150},
-};
-constinit ElementHeader* const teplota_tlak_dial_next[] = {&teplota_tlak_oil_pressure.header, nullptr};
-constinit ElementHeader* const teplota_tlak_oil_pressure_next[] = {&teplota_tlak_fuel_pressure.header, nullptr};
-constinit ElementHeader* const teplota_tlak_fuel_pressure_next[] = {&teplota_tlak_oil_temperature.header, nullptr};
-constinit ElementHeader* const teplota_tlak_oil_temperature_next[] = {&teplota_tlak_arcs.header, nullptr};
+alignas(8) constexpr NonlinearityTable teplota_tlak_oil_pressure_scale = mainpanel_dials::teplota_tlak_oil_pressure;
+alignas(8) constexpr NonlinearityTable teplota_tlak_fuel_pressure_scale = mainpanel_dials::teplota_tlak_fuel_pressure;
+alignas(8) constexpr NonlinearityTable teplota_tlak_oil_temperature_scale =
+    mainpanel_dials::teplota_tlak_oil_temperature;
+constinit ElementList teplota_tlak_dial_children = {&teplota_tlak_oil_pressure.header, nullptr};
+constinit ElementList teplota_tlak_oil_pressure_children = {&teplota_tlak_fuel_pressure.header, nullptr};
+constinit ElementList teplota_tlak_fuel_pressure_children = {&teplota_tlak_oil_temperature.header, nullptr};
+constinit ElementList teplota_tlak_oil_temperature_children = {&teplota_tlak_arcs.header, nullptr};
 alignas(8) constinit StaticImageElement teplota_tlak_dial = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4120, .gauge = &teplota_tlak,
-               .next = teplota_tlak_dial_next, .image_flags = 0x4001},
+               .next = teplota_tlak_dial_children, .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement teplota_tlak_oil_pressure = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4123, .position = {155, 142}, .offset = {0, 3},
-               .gauge = &teplota_tlak, .next = teplota_tlak_oil_pressure_next, .image_flags = 0x4003},
-    .token_var = {.token = 148},
-    .nonlinearity = teplota_tlak_oil_pressure_scale,
-    .nonlinearity_count = count_of(teplota_tlak_oil_pressure_scale),
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4123,
+               .position = mainpanel_dials::teplota_tlak_oil_pressure_pivot, .offset = {0, 3},
+               .gauge = &teplota_tlak, .next = teplota_tlak_oil_pressure_children,
+               .image_flags = image_flag::dial_needle},
+    .token_var = {.token = token::oil_pressure_raw},
+    .nonlinearity = teplota_tlak_oil_pressure_scale.points,
+    .nonlinearity_count = teplota_tlak_oil_pressure_scale.count,
     .max_degrees_per_update = 6,
     .callback = oil_pressure_needle,
 };
 alignas(8) constinit NeedleElement teplota_tlak_fuel_pressure = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4123, .position = {45, 142}, .offset = {0, 3},
-               .gauge = &teplota_tlak, .next = teplota_tlak_fuel_pressure_next, .image_flags = 0x4003},
-    .token_var = {.token = 425},
-    .nonlinearity = teplota_tlak_fuel_pressure_scale,
-    .nonlinearity_count = count_of(teplota_tlak_fuel_pressure_scale),
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4123,
+               .position = mainpanel_dials::teplota_tlak_fuel_pressure_pivot, .offset = {0, 3},
+               .gauge = &teplota_tlak, .next = teplota_tlak_fuel_pressure_children,
+               .image_flags = image_flag::dial_needle},
+    .token_var = {.token = token::fuel_pressure},
+    .nonlinearity = teplota_tlak_fuel_pressure_scale.points,
+    .nonlinearity_count = teplota_tlak_fuel_pressure_scale.count,
     .max_degrees_per_update = 6,
     .callback = fuel_pressure_needle,
 };
 alignas(8) constinit NeedleElement teplota_tlak_oil_temperature = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4122, .position = {100, 90}, .offset = {0, 3},
-               .gauge = &teplota_tlak, .next = teplota_tlak_oil_temperature_next, .image_flags = 0x4003},
-    .token_var = {.token = 147},
-    .nonlinearity = teplota_tlak_oil_temperature_scale,
-    .nonlinearity_count = count_of(teplota_tlak_oil_temperature_scale),
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4122,
+               .position = mainpanel_dials::teplota_tlak_oil_temperature_pivot, .offset = {0, 3},
+               .gauge = &teplota_tlak, .next = teplota_tlak_oil_temperature_children,
+               .image_flags = image_flag::dial_needle},
+    .token_var = {.token = token::oil_temperature_raw},
+    .nonlinearity = teplota_tlak_oil_temperature_scale.points,
+    .nonlinearity_count = teplota_tlak_oil_temperature_scale.count,
     .max_degrees_per_update = 6,
     .callback = oil_temperature_needle,
 };
 alignas(8) constinit StaticImageElement teplota_tlak_arcs = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4121, .gauge = &teplota_tlak, .image_flags = 0x1},
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4121, .gauge = &teplota_tlak,
+               .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* teplota_tlak_root = &teplota_tlak_dial.header;
-constinit MouseRect teplota_tlak_mouse[] = {parent_area({}, 0xAB4F), end_of_list()};
+constinit MouseRect teplota_tlak_mouse[] = {parent_area({}, help_id::engine_gauge), end_of_list()};
 
 // Palivomer: each tank on two scales, the lower one for its first 50 litres, the upper
 // one from 60 litres (its mark 0) to 120 (its last point).
@@ -257,73 +259,70 @@ extern NeedleElement palivomer_left_lower;
 extern NeedleElement palivomer_right_upper;
 extern NeedleElement palivomer_left_upper;
 extern StaticImageElement palivomer_hubs;
-alignas(8) constexpr NonlinearityPoint palivomer_right_lower_scale[] = {
-    {121, 189, 0}, {103, 167, 10}, {103, 138, 30}, {122, 113, 50},
-};
-alignas(8) constexpr NonlinearityPoint palivomer_left_lower_scale[] = {
-    {71, 112, 50}, {91, 138, 30}, {89, 166, 10}, {71, 188, 0},
-};
-alignas(8) constexpr NonlinearityPoint palivomer_right_upper_scale[] = {
-    {124, 90, 0}, {110, 76, 10}, {102, 49, 30}, {117, 18, 50}, {125, 13, 60},
-};
-alignas(8) constexpr NonlinearityPoint palivomer_left_upper_scale[] = {
-    {72, 13, 60}, {78, 17, 50}, {94, 49, 30}, {86, 77, 10}, {72, 90, 0},
-};
-constinit ElementHeader* const palivomer_dial_next[] = {&palivomer_right_lower.header, nullptr};
-constinit ElementHeader* const palivomer_right_lower_next[] = {&palivomer_left_lower.header, nullptr};
-constinit ElementHeader* const palivomer_left_lower_next[] = {&palivomer_right_upper.header, nullptr};
-constinit ElementHeader* const palivomer_right_upper_next[] = {&palivomer_left_upper.header, nullptr};
-constinit ElementHeader* const palivomer_left_upper_next[] = {&palivomer_hubs.header, nullptr};
+alignas(8) constexpr NonlinearityTable palivomer_right_lower_scale = mainpanel_dials::palivomer_right_lower;
+alignas(8) constexpr NonlinearityTable palivomer_left_lower_scale = mainpanel_dials::palivomer_left_lower;
+alignas(8) constexpr NonlinearityTable palivomer_right_upper_scale = mainpanel_dials::palivomer_right_upper;
+alignas(8) constexpr NonlinearityTable palivomer_left_upper_scale = mainpanel_dials::palivomer_left_upper;
+constinit ElementList palivomer_dial_children = {&palivomer_right_lower.header, nullptr};
+constinit ElementList palivomer_right_lower_children = {&palivomer_left_lower.header, nullptr};
+constinit ElementList palivomer_left_lower_children = {&palivomer_right_upper.header, nullptr};
+constinit ElementList palivomer_right_upper_children = {&palivomer_left_upper.header, nullptr};
+constinit ElementList palivomer_left_upper_children = {&palivomer_hubs.header, nullptr};
 alignas(8) constinit StaticImageElement palivomer_dial = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4131, .gauge = &palivomer,
-               .next = palivomer_dial_next, .image_flags = 0x4001},
+               .next = palivomer_dial_children, .image_flags = image_flag::dial_face},
 };
 alignas(8) constinit NeedleElement palivomer_right_lower = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4132, .position = {150, 150}, .offset = {0, 3},
-               .gauge = &palivomer, .next = palivomer_right_lower_next, .image_flags = 0x4003},
-    .token_var = {.token = 297},
-    .nonlinearity = palivomer_right_lower_scale,
-    .nonlinearity_count = count_of(palivomer_right_lower_scale),
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4132,
+               .position = mainpanel_dials::palivomer_right_lower_pivot, .offset = {0, 3},
+               .gauge = &palivomer, .next = palivomer_right_lower_children, .image_flags = image_flag::dial_needle},
+    .token_var = {.token = token::right_level},
+    .nonlinearity = palivomer_right_lower_scale.points,
+    .nonlinearity_count = palivomer_right_lower_scale.count,
     .max_degrees_per_update = 3,
     .callback = right_tank_lower_needle,
 };
 alignas(8) constinit NeedleElement palivomer_left_lower = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4132, .position = {52, 151}, .offset = {0, 3},
-               .gauge = &palivomer, .next = palivomer_left_lower_next, .image_flags = 0x4003},
-    .token_var = {.token = 291},
-    .nonlinearity = palivomer_left_lower_scale,
-    .nonlinearity_count = count_of(palivomer_left_lower_scale),
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4132,
+               .position = mainpanel_dials::palivomer_left_lower_pivot, .offset = {0, 3},
+               .gauge = &palivomer, .next = palivomer_left_lower_children, .image_flags = image_flag::dial_needle},
+    .token_var = {.token = token::left_level},
+    .nonlinearity = palivomer_left_lower_scale.points,
+    .nonlinearity_count = palivomer_left_lower_scale.count,
     .max_degrees_per_update = 3,
     .callback = left_tank_lower_needle,
 };
 alignas(8) constinit NeedleElement palivomer_right_upper = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4132, .position = {150, 55}, .offset = {0, 3},
-               .gauge = &palivomer, .next = palivomer_right_upper_next, .image_flags = 0x4003},
-    .token_var = {.token = 297},
-    .nonlinearity = palivomer_right_upper_scale,
-    .nonlinearity_count = count_of(palivomer_right_upper_scale),
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4132,
+               .position = mainpanel_dials::palivomer_right_upper_pivot, .offset = {0, 3},
+               .gauge = &palivomer, .next = palivomer_right_upper_children, .image_flags = image_flag::dial_needle},
+    .token_var = {.token = token::right_level},
+    .nonlinearity = palivomer_right_upper_scale.points,
+    .nonlinearity_count = palivomer_right_upper_scale.count,
     .max_degrees_per_update = 3,
     .callback = right_tank_upper_needle,
 };
 alignas(8) constinit NeedleElement palivomer_left_upper = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4132, .position = {52, 56}, .offset = {0, 3},
-               .gauge = &palivomer, .next = palivomer_left_upper_next, .image_flags = 0x4003},
-    .token_var = {.token = 291},
-    .nonlinearity = palivomer_left_upper_scale,
-    .nonlinearity_count = count_of(palivomer_left_upper_scale),
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4132,
+               .position = mainpanel_dials::palivomer_left_upper_pivot, .offset = {0, 3},
+               .gauge = &palivomer, .next = palivomer_left_upper_children, .image_flags = image_flag::dial_needle},
+    .token_var = {.token = token::left_level},
+    .nonlinearity = palivomer_left_upper_scale.points,
+    .nonlinearity_count = palivomer_left_upper_scale.count,
     .max_degrees_per_update = 3,
     .callback = left_tank_upper_needle,
 };
 alignas(8) constinit StaticImageElement palivomer_hubs = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4133, .gauge = &palivomer, .image_flags = 0x1},
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4133, .gauge = &palivomer,
+               .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* palivomer_root = &palivomer_dial.header;
 // Each half of the gauge names its own tank.
 constinit MouseRect palivomer_mouse[] = {
     parent_area(),
-    parent_area({0, 0, 100, 200}, 0xAB29),
+    parent_area({0, 0, 100, 200}, help_id::left_fuel_quantity),
     end_of_parent(),
-    parent_area({100, 0, 100, 200}, 0xAB2A),
+    parent_area({100, 0, 100, 200}, help_id::right_fuel_quantity),
     end_of_parent(),
     end_of_parent(),
     end_of_list(),
@@ -332,8 +331,6 @@ constinit MouseRect palivomer_mouse[] = {
 // Nadrze: the plate reads, left to right, 0 (off), 1.L, 2.P and L+P; the host numbers
 // those positions 0, 2, 3 and 1. The knob is drawn pointing up.
 constexpr std::int32_t fuel_off = 0, both_tanks = 1, left_tank = 2, right_tank = 3;
-constexpr std::uint32_t select_fuel_off = 0x101A3, select_both_tanks = 0x101A4, select_left_tank = 0x101A5,
-                        select_right_tank = 0x101A6;
 
 double GAUGE_CALL tank_selector_knob(ElementHeader* knob) {
     switch (element_as<NeedleElement>(knob).token_var.value.integer) {
@@ -353,9 +350,9 @@ std::int32_t current_tank_selection() {
 
 std::uint32_t GAUGE_CALL turn_selector_right(const void*, std::uint32_t) {
     switch (current_tank_selection()) {
-    case fuel_off: trigger_key_event(select_left_tank); break;
-    case left_tank: trigger_key_event(select_right_tank); break;
-    case right_tank: trigger_key_event(select_both_tanks); break;
+    case fuel_off: trigger_key_event(key_event::fuel_left); break;
+    case left_tank: trigger_key_event(key_event::fuel_right); break;
+    case right_tank: trigger_key_event(key_event::fuel_both); break;
     default: break;
     }
     return 1;
@@ -363,31 +360,31 @@ std::uint32_t GAUGE_CALL turn_selector_right(const void*, std::uint32_t) {
 
 std::uint32_t GAUGE_CALL turn_selector_left(const void*, std::uint32_t) {
     switch (current_tank_selection()) {
-    case both_tanks: trigger_key_event(select_right_tank); break;
-    case right_tank: trigger_key_event(select_left_tank); break;
-    case left_tank: trigger_key_event(select_fuel_off); break;
+    case both_tanks: trigger_key_event(key_event::fuel_right); break;
+    case right_tank: trigger_key_event(key_event::fuel_left); break;
+    case left_tank: trigger_key_event(key_event::fuel_off); break;
     default: break;
     }
     return 1;
 }
 
 extern NeedleElement nadrze_knob;
-constinit ElementHeader* const nadrze_plate_next[] = {&nadrze_knob.header, nullptr};
+constinit ElementList nadrze_plate_children = {&nadrze_knob.header, nullptr};
 alignas(8) constinit StaticImageElement nadrze_plate = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4155, .gauge = &nadrze, .next = nadrze_plate_next,
-               .image_flags = 0x1},
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4155, .gauge = &nadrze, .next = nadrze_plate_children,
+               .image_flags = image_flag::on_black},
 };
 alignas(8) constinit NeedleElement nadrze_knob = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4156, .position = {75, 51}, .offset = {40, 40},
-               .gauge = &nadrze, .image_flags = 0x3},
-    .token_var = {.token = 307},
+               .gauge = &nadrze, .image_flags = image_flag::part_on_black},
+    .token_var = {.token = token::fuel_selector},
     .max_degrees_per_update = 6,
     .callback = tank_selector_knob,
 };
 constinit ElementHeader* nadrze_root = &nadrze_plate.header;
 constexpr std::uint32_t selector_flags = mouse_flag::left_click | mouse_flag::repeat;
 constinit MouseRect nadrze_mouse[] = {
-    parent_area({}, 0xAB2D),
+    parent_area({}, help_id::fuel_selector),
     child_area({77, 11, 40, 80}, cursor::up_arrow, selector_flags, turn_selector_right),
     child_area({34, 11, 40, 80}, cursor::down_arrow, selector_flags, turn_selector_left),
     end_of_parent(),
@@ -406,14 +403,15 @@ double GAUGE_CALL left_low_fuel_light(ElementHeader* light) { return low_fuel_li
 double GAUGE_CALL right_low_fuel_light(ElementHeader* light) { return low_fuel_light(right_tank_capacity_var, light); }
 
 extern IconElement kontrolka_minpal_l_light;
-constinit ElementHeader* const kontrolka_minpal_l_lens_next[] = {&kontrolka_minpal_l_light.header, nullptr};
+constinit ElementList kontrolka_minpal_l_lens_children = {&kontrolka_minpal_l_light.header, nullptr};
 alignas(8) constinit StaticImageElement kontrolka_minpal_l_lens = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4107, .gauge = &kontrolka_minpal_l,
-               .next = kontrolka_minpal_l_lens_next, .image_flags = 0x1},
+               .next = kontrolka_minpal_l_lens_children, .image_flags = image_flag::on_black},
 };
 alignas(8) constinit IconElement kontrolka_minpal_l_light = {
-    .header = {.kind = ElementKind::icon, .bitmap_id = 4108, .gauge = &kontrolka_minpal_l, .image_flags = 0x7},
-    .token_var = {.token = 291},
+    .header = {.kind = ElementKind::icon, .bitmap_id = 4108, .gauge = &kontrolka_minpal_l,
+               .image_flags = image_flag::warning_lamp},
+    .token_var = {.token = token::left_level},
     .switch_type = 3,
     .icon_count = 2,
     .callback = left_low_fuel_light,
@@ -422,14 +420,15 @@ constinit ElementHeader* kontrolka_minpal_l_root = &kontrolka_minpal_l_lens.head
 constinit MouseRect kontrolka_minpal_l_mouse[] = {parent_area(), end_of_parent(), end_of_list()};
 
 extern IconElement kontrolka_minpal_p_light;
-constinit ElementHeader* const kontrolka_minpal_p_lens_next[] = {&kontrolka_minpal_p_light.header, nullptr};
+constinit ElementList kontrolka_minpal_p_lens_children = {&kontrolka_minpal_p_light.header, nullptr};
 alignas(8) constinit StaticImageElement kontrolka_minpal_p_lens = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4107, .gauge = &kontrolka_minpal_p,
-               .next = kontrolka_minpal_p_lens_next, .image_flags = 0x1},
+               .next = kontrolka_minpal_p_lens_children, .image_flags = image_flag::on_black},
 };
 alignas(8) constinit IconElement kontrolka_minpal_p_light = {
-    .header = {.kind = ElementKind::icon, .bitmap_id = 4108, .gauge = &kontrolka_minpal_p, .image_flags = 0x7},
-    .token_var = {.token = 297},
+    .header = {.kind = ElementKind::icon, .bitmap_id = 4108, .gauge = &kontrolka_minpal_p,
+               .image_flags = image_flag::warning_lamp},
+    .token_var = {.token = token::right_level},
     .switch_type = 3,
     .icon_count = 2,
     .callback = right_low_fuel_light,
@@ -444,13 +443,14 @@ double GAUGE_CALL pitot_heat_light(ElementHeader*) {
 }
 
 extern IconElement kontrolka_pitot_light;
-constinit ElementHeader* const kontrolka_pitot_lens_next[] = {&kontrolka_pitot_light.header, nullptr};
+constinit ElementList kontrolka_pitot_lens_children = {&kontrolka_pitot_light.header, nullptr};
 alignas(8) constinit StaticImageElement kontrolka_pitot_lens = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4101, .gauge = &kontrolka_pitot,
-               .next = kontrolka_pitot_lens_next, .image_flags = 0x1},
+               .next = kontrolka_pitot_lens_children, .image_flags = image_flag::on_black},
 };
 alignas(8) constinit IconElement kontrolka_pitot_light = {
-    .header = {.kind = ElementKind::icon, .bitmap_id = 4102, .gauge = &kontrolka_pitot, .image_flags = 0x7},
+    .header = {.kind = ElementKind::icon, .bitmap_id = 4102, .gauge = &kontrolka_pitot,
+               .image_flags = image_flag::warning_lamp},
     .switch_type = 3,
     .icon_count = 2,
     .callback = pitot_heat_light,
@@ -470,14 +470,15 @@ double GAUGE_CALL generator_light(ElementHeader* light) {
 }
 
 extern IconElement kontrolka_generator_light;
-constinit ElementHeader* const kontrolka_generator_lens_next[] = {&kontrolka_generator_light.header, nullptr};
+constinit ElementList kontrolka_generator_lens_children = {&kontrolka_generator_light.header, nullptr};
 alignas(8) constinit StaticImageElement kontrolka_generator_lens = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4104, .gauge = &kontrolka_generator,
-               .next = kontrolka_generator_lens_next, .image_flags = 0x1},
+               .next = kontrolka_generator_lens_children, .image_flags = image_flag::on_black},
 };
 alignas(8) constinit IconElement kontrolka_generator_light = {
-    .header = {.kind = ElementKind::icon, .bitmap_id = 4105, .gauge = &kontrolka_generator, .image_flags = 0x7},
-    .token_var = {.token = 136},
+    .header = {.kind = ElementKind::icon, .bitmap_id = 4105, .gauge = &kontrolka_generator,
+               .image_flags = image_flag::warning_lamp},
+    .token_var = {.token = token::engine_speed_raw},
     .switch_type = 3,
     .icon_count = 2,
     .callback = generator_light,
@@ -539,36 +540,36 @@ constexpr FailureRecord electrics_failure[] = {{.key = 20, .action = 2}, {}};
 extern NeedleElement vametr_ammeter;
 extern NeedleElement vametr_voltmeter;
 extern IconElement vametr_cover;
-alignas(8) constexpr NonlinearityPoint vametr_ammeter_scale[] = {
-    {86, 18, -60}, {108, 22, -50}, {127, 35, -40}, {139, 53, -30}, {141, 75, -20},
-    {140, 96, -10}, {127, 115, 0}, {108, 126, 10}, {86, 132, 20},
-};
-alignas(8) constexpr NonlinearityPoint vametr_voltmeter_scale[] = {
-    {62, 132, 0}, {22, 115, 10}, {3, 75, 20}, {22, 33, 30}, {62, 17, 40},
-};
-constinit ElementHeader* const vametr_dial_next[] = {&vametr_ammeter.header, nullptr};
-constinit ElementHeader* const vametr_ammeter_next[] = {&vametr_voltmeter.header, nullptr};
-constinit ElementHeader* const vametr_voltmeter_next[] = {&vametr_cover.header, nullptr};
+alignas(8) constexpr NonlinearityTable vametr_ammeter_scale = mainpanel_dials::vametr_ammeter;
+alignas(8) constexpr NonlinearityTable vametr_voltmeter_scale = mainpanel_dials::vametr_voltmeter;
+constinit ElementList vametr_dial_children = {&vametr_ammeter.header, nullptr};
+constinit ElementList vametr_ammeter_children = {&vametr_voltmeter.header, nullptr};
+constinit ElementList vametr_voltmeter_children = {&vametr_cover.header, nullptr};
 alignas(8) constinit StaticImageElement vametr_dial = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 12288, .gauge = &vametr, .next = vametr_dial_next,
-               .image_flags = 0x3},
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 12288, .gauge = &vametr, .next = vametr_dial_children,
+               .image_flags = image_flag::part_on_black},
 };
 alignas(8) constinit NeedleElement vametr_ammeter = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 12291, .position = {86, 75}, .offset = {0, 3},
-               .gauge = &vametr, .next = vametr_ammeter_next, .failures = electrics_failure, .image_flags = 0x3},
-    .nonlinearity = vametr_ammeter_scale,
-    .nonlinearity_count = count_of(vametr_ammeter_scale),
+    .header = {.kind = ElementKind::needle, .bitmap_id = 12291,
+               .position = mainpanel_dials::vametr_ammeter_pivot, .offset = {0, 3},
+               .gauge = &vametr, .next = vametr_ammeter_children, .failures = electrics_failure,
+               .image_flags = image_flag::part_on_black},
+    .nonlinearity = vametr_ammeter_scale.points,
+    .nonlinearity_count = vametr_ammeter_scale.count,
     .callback = ammeter,
 };
 alignas(8) constinit NeedleElement vametr_voltmeter = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 12291, .position = {62, 75}, .offset = {0, 3},
-               .gauge = &vametr, .next = vametr_voltmeter_next, .failures = electrics_failure, .image_flags = 0x3},
-    .nonlinearity = vametr_voltmeter_scale,
-    .nonlinearity_count = count_of(vametr_voltmeter_scale),
+    .header = {.kind = ElementKind::needle, .bitmap_id = 12291,
+               .position = mainpanel_dials::vametr_voltmeter_pivot, .offset = {0, 3},
+               .gauge = &vametr, .next = vametr_voltmeter_children, .failures = electrics_failure,
+               .image_flags = image_flag::part_on_black},
+    .nonlinearity = vametr_voltmeter_scale.points,
+    .nonlinearity_count = vametr_voltmeter_scale.count,
     .callback = voltmeter,
 };
 alignas(8) constinit IconElement vametr_cover = {
-    .header = {.kind = ElementKind::icon, .bitmap_id = 12294, .gauge = &vametr, .image_flags = 0x3},
+    .header = {.kind = ElementKind::icon, .bitmap_id = 12294, .gauge = &vametr,
+               .image_flags = image_flag::part_on_black},
     .icon_count = 1,
 };
 constinit ElementHeader* vametr_root = &vametr_dial.header;

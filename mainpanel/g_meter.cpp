@@ -1,7 +1,10 @@
 // The G-meter: a needle for the present load factor and two peak needles that remember
 // the highest and lowest load shown since the knob last reset them. It needs no power.
+#include "framework/help_ids.h"
 #include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
+#include "framework/tokens.h"
+#include "mainpanel/dial_tables.h"
 #include "mainpanel/gauges.h"
 
 namespace {
@@ -17,18 +20,7 @@ std::uint32_t GAUGE_CALL reset_peaks(const void*, std::uint32_t);
 
 // The dial, in g, shared by all three needles: 0 at the top, up to 10 clockwise down the
 // right side and across the bottom, down to -5 on the upper left.
-alignas(8) constexpr NonlinearityPoint gmetr_scale[] = {
-    {.x = 7, .y = 58, .value = -5},
-    {.x = 6, .y = 38, .value = -4},
-    {.x = 18, .y = 14, .value = -2},
-    {.x = 46, .y = 3, .value = 0},
-    {.x = 71, .y = 14, .value = 2},
-    {.x = 85, .y = 40, .value = 4},
-    {.x = 75, .y = 71, .value = 6},
-    {.x = 49, .y = 85, .value = 8},
-    {.x = 20, .y = 76, .value = 10},
-};
-constexpr std::uint32_t gmetr_scale_points = sizeof gmetr_scale / sizeof gmetr_scale[0];
+alignas(8) constexpr NonlinearityTable gmetr_scale = mainpanel_dials::gmetr;
 
 extern StaticImageElement gmetr_dial;
 extern NeedleElement gmetr_low_peak_needle;
@@ -36,53 +28,57 @@ extern NeedleElement gmetr_high_peak_needle;
 extern NeedleElement gmetr_needle;
 extern StaticImageElement gmetr_range_arcs;
 
-constinit ElementHeader* const gmetr_case_children[] = {&gmetr_dial.header, nullptr};
+constinit ElementList gmetr_case_children = {&gmetr_dial.header, nullptr};
 alignas(8) constinit StaticImageElement gmetr_case = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4136, .gauge = &gmetr,
-               .next = gmetr_case_children, .image_flags = 0x1},
+               .next = gmetr_case_children, .image_flags = image_flag::on_black},
 };
-constinit ElementHeader* const gmetr_dial_children[] = {&gmetr_low_peak_needle.header, nullptr};
+constinit ElementList gmetr_dial_children = {&gmetr_low_peak_needle.header, nullptr};
 alignas(8) constinit StaticImageElement gmetr_dial = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4140, .gauge = &gmetr,
-               .next = gmetr_dial_children, .image_flags = 0x4001},
+               .next = gmetr_dial_children, .image_flags = image_flag::dial_face},
 };
 // The thin peak needles turn about their top-left corner.
-constinit ElementHeader* const gmetr_low_peak_needle_children[] = {&gmetr_high_peak_needle.header, nullptr};
+constinit ElementList gmetr_low_peak_needle_children = {&gmetr_high_peak_needle.header, nullptr};
 alignas(8) constinit NeedleElement gmetr_low_peak_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4139, .position = {46, 45}, .offset = {0, 0},
-               .gauge = &gmetr, .next = gmetr_low_peak_needle_children, .image_flags = 0x4003},
-    .nonlinearity = gmetr_scale,
-    .nonlinearity_count = gmetr_scale_points,
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4139,
+               .position = mainpanel_dials::gmetr_pivot, .offset = {0, 0},
+               .gauge = &gmetr, .next = gmetr_low_peak_needle_children, .image_flags = image_flag::dial_needle},
+    .nonlinearity = gmetr_scale.points,
+    .nonlinearity_count = gmetr_scale.count,
     .max_degrees_per_update = 6,
     .callback = low_peak,
 };
-constinit ElementHeader* const gmetr_high_peak_needle_children[] = {&gmetr_needle.header, nullptr};
+constinit ElementList gmetr_high_peak_needle_children = {&gmetr_needle.header, nullptr};
 alignas(8) constinit NeedleElement gmetr_high_peak_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4139, .position = {46, 45}, .offset = {0, 0},
-               .gauge = &gmetr, .next = gmetr_high_peak_needle_children, .image_flags = 0x4003},
-    .nonlinearity = gmetr_scale,
-    .nonlinearity_count = gmetr_scale_points,
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4139,
+               .position = mainpanel_dials::gmetr_pivot, .offset = {0, 0},
+               .gauge = &gmetr, .next = gmetr_high_peak_needle_children, .image_flags = image_flag::dial_needle},
+    .nonlinearity = gmetr_scale.points,
+    .nonlinearity_count = gmetr_scale.count,
     .max_degrees_per_update = 6,
     .callback = high_peak,
 };
 // The main needle turns about its hub, over the peak needles.
-constinit ElementHeader* const gmetr_needle_children[] = {&gmetr_range_arcs.header, nullptr};
+constinit ElementList gmetr_needle_children = {&gmetr_range_arcs.header, nullptr};
 alignas(8) constinit NeedleElement gmetr_needle = {
-    .header = {.kind = ElementKind::needle, .bitmap_id = 4138, .position = {46, 45}, .offset = {10, 14},
-               .gauge = &gmetr, .next = gmetr_needle_children, .image_flags = 0x4003},
-    .token_var = {.token = 351},
-    .nonlinearity = gmetr_scale,
-    .nonlinearity_count = gmetr_scale_points,
+    .header = {.kind = ElementKind::needle, .bitmap_id = 4138,
+               .position = mainpanel_dials::gmetr_pivot, .offset = {10, 14},
+               .gauge = &gmetr, .next = gmetr_needle_children, .image_flags = image_flag::dial_needle},
+    .token_var = {.token = token::load_factor},
+    .nonlinearity = gmetr_scale.points,
+    .nonlinearity_count = gmetr_scale.count,
     .max_degrees_per_update = 6,
     .callback = load_factor,
 };
 alignas(8) constinit StaticImageElement gmetr_range_arcs = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4137, .gauge = &gmetr, .image_flags = 0x1},
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4137, .gauge = &gmetr,
+               .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* gmetr_root = &gmetr_case.header;
 
 constinit MouseRect gmetr_mouse[] = {
-    parent_area({}, 0xA51C),
+    parent_area({}, help_id::g_meter),
     child_area({73, 83, 32, 32}, cursor::hand, mouse_flag::left_click, reset_peaks),  // the knob
     end_of_parent(),
     end_of_list(),
@@ -90,13 +86,7 @@ constinit MouseRect gmetr_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader gmetr = {
-    .name = "Gmetr",
-    .root_element_slot = &gmetr_root,
-    .nominal_width = 100,
-    .mouse_rects = gmetr_mouse,
-    .callback = ignore_gauge_service,
-};
+constinit GaugeHeader gmetr = gauge_header("Gmetr", 100, &gmetr_root, gmetr_mouse);
 
 namespace {
 

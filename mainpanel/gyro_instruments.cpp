@@ -2,10 +2,13 @@
 // directional gyro with its lock and course index, the turn indicator and the magnetic
 // compass. The two gyros run on the converter: while caged, locked or without power
 // they stop following the aircraft and are set by hand or settle on their own.
+#include "framework/help_ids.h"
 #include "framework/host_services.h"
 #include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
+#include "framework/tokens.h"
 #include "framework/whole_numbers.h"
+#include "mainpanel/dial_tables.h"
 #include "mainpanel/gauges.h"
 #include "mainpanel/module_state.h"
 
@@ -35,8 +38,8 @@ constinit double horizon_pitch_hold = 0;
 constinit double horizon_bank_hold = 0;
 constinit std::int32_t horizon_symbol_offset = 0;  // miniature aircraft, pixels below its drawn place
 // The caging knob reads the attitude itself: it has no element of its own.
-alignas(8) constinit TokenVar horizon_bank_var = {.token = 80};
-alignas(8) constinit TokenVar horizon_pitch_var = {.token = 78};
+alignas(8) constinit TokenVar horizon_bank_var = {.token = token::bank};
+alignas(8) constinit TokenVar horizon_pitch_var = {.token = token::pitch};
 
 double GAUGE_CALL card_pitch(ElementHeader* card);
 double GAUGE_CALL card_bank(ElementHeader* card);
@@ -53,20 +56,20 @@ extern IconElement horizont_caging_flag;
 extern SliderElement horizont_ball;
 extern SliderElement horizont_miniature_aircraft;
 
-constinit ElementHeader* const horizont_bezel_children[] = {&horizont_card.header, nullptr};
+constinit ElementList horizont_bezel_children = {&horizont_card.header, nullptr};
 alignas(8) constinit StaticImageElement horizont_bezel = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4124, .gauge = &horizont,
-               .next = horizont_bezel_children, .image_flags = 0x1},
+               .next = horizont_bezel_children, .image_flags = image_flag::on_black},
 };
 // The card turns about its centre (147, 109), seen through the round window of 4126.
-constinit ElementHeader* const horizont_card_children[] = {&horizont_caging_flag.header, nullptr};
+constinit ElementList horizont_card_children = {&horizont_caging_flag.header, nullptr};
 alignas(8) constinit SpriteElement horizont_card = {
     .header = {.kind = ElementKind::sprite, .bitmap_id = 4125, .offset = {147, 109}, .gauge = &horizont,
-               .next = horizont_card_children, .image_flags = 0x4001},
+               .next = horizont_card_children, .image_flags = image_flag::dial_face},
     .x_scale = 0,
-    .y_token_var = {.token = 78},
-    .y_scale = -1.8666666,
-    .rotation_token_var = {.token = 80},
+    .y_token_var = {.token = token::pitch},
+    .y_scale = -mainpanel_dials::horizont_card_pixels_per_degree,
+    .rotation_token_var = {.token = token::bank},
     .rotation_scale = -1,
     .texture_scale_x = 1.0f,
     .texture_scale_y = 1.0f,
@@ -74,27 +77,28 @@ alignas(8) constinit SpriteElement horizont_card = {
     .rotation_callback = card_bank,
 };
 // Image 0 is the red caging flag; image 1 (4129) does not exist, so a free gyro shows none.
-constinit ElementHeader* const horizont_caging_flag_children[] = {&horizont_ball.header, nullptr};
+constinit ElementList horizont_caging_flag_children = {&horizont_ball.header, nullptr};
 alignas(8) constinit IconElement horizont_caging_flag = {
     .header = {.kind = ElementKind::icon, .bitmap_id = 4128, .gauge = &horizont,
-               .next = horizont_caging_flag_children, .image_flags = 0x3},
+               .next = horizont_caging_flag_children, .image_flags = image_flag::part_on_black},
     .switch_type = 3,
     .icon_count = 2,
     .callback = caging_flag_image,
 };
-constinit ElementHeader* const horizont_ball_children[] = {&horizont_miniature_aircraft.header, nullptr};
+constinit ElementList horizont_ball_children = {&horizont_miniature_aircraft.header, nullptr};
 alignas(8) constinit SliderElement horizont_ball = {
     .header = {.kind = ElementKind::slider, .bitmap_id = 4130, .position = {138, 202}, .gauge = &horizont,
-               .next = horizont_ball_children, .image_flags = 0x3},
-    .x_token_var = {.token = 69},
+               .next = horizont_ball_children, .image_flags = image_flag::part_on_black},
+    .x_token_var = {.token = token::ball},
     .x_scale = 1,
-    .y_token_var = {.token = 69},
+    .y_token_var = {.token = token::ball},
     .y_scale = 1,
     .x_callback = ball_across,
     .y_callback = ball_down,
 };
 alignas(8) constinit SliderElement horizont_miniature_aircraft = {
-    .header = {.kind = ElementKind::slider, .bitmap_id = 4214, .gauge = &horizont, .image_flags = 0x3},
+    .header = {.kind = ElementKind::slider, .bitmap_id = 4214, .gauge = &horizont,
+               .image_flags = image_flag::part_on_black},
     .x_scale = 1,
     .y_scale = 1,
     .y_callback = miniature_aircraft_height,
@@ -102,7 +106,7 @@ alignas(8) constinit SliderElement horizont_miniature_aircraft = {
 constinit ElementHeader* horizont_root = &horizont_bezel.header;
 
 constinit MouseRect horizont_mouse[] = {
-    parent_area({}, 0xAB0D),
+    parent_area({}, help_id::attitude),
     child_area({253, 192, 45, 45}, cursor::hand, mouse_flag::left_click, cage_or_free),  // right knob
     child_area({25, 191, 22, 45}, cursor::up_arrow, held_left_click, miniature_aircraft_knob_up),
     child_area({2, 191, 22, 45}, cursor::down_arrow, held_left_click, miniature_aircraft_knob_down),
@@ -112,13 +116,7 @@ constinit MouseRect horizont_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader horizont = {
-    .name = "Horizont",
-    .root_element_slot = &horizont_root,
-    .nominal_width = 100,
-    .mouse_rects = horizont_mouse,
-    .callback = ignore_gauge_service,
-};
+constinit GaugeHeader horizont = gauge_header("Horizont", 100, &horizont_root, horizont_mouse);
 
 namespace {
 
@@ -224,7 +222,7 @@ constinit std::int32_t gyrocompass_heading = 0;
 constinit std::int32_t gyrocompass_host_heading = 0;  // as seen at the last pointer update
 constinit std::int32_t gyrocompass_index = 15;
 // The start-up alignment reads the heading itself, before the pointer's first update.
-alignas(8) constinit TokenVar gyrocompass_heading_var = {.token = 84};
+alignas(8) constinit TokenVar gyrocompass_heading_var = {.token = token::gyro_heading};
 
 void GAUGE_CALL align_with_host_heading(GaugeHeader*, std::int32_t service, std::uint32_t);
 double GAUGE_CALL course_index_angle(ElementHeader*);
@@ -240,28 +238,29 @@ extern StaticImageElement gyrokompas_rose;
 extern NeedleElement gyrokompas_course_index;
 extern NeedleElement gyrokompas_heading_pointer;
 
-constinit ElementHeader* const gyrokompas_case_children[] = {&gyrokompas_rose.header, nullptr};
+constinit ElementList gyrokompas_case_children = {&gyrokompas_rose.header, nullptr};
 alignas(8) constinit StaticImageElement gyrokompas_case = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4180, .gauge = &gyrokompas,
-               .next = gyrokompas_case_children, .image_flags = 0x1},
+               .next = gyrokompas_case_children, .image_flags = image_flag::on_black},
 };
-constinit ElementHeader* const gyrokompas_rose_children[] = {&gyrokompas_course_index.header, nullptr};
+constinit ElementList gyrokompas_rose_children = {&gyrokompas_course_index.header, nullptr};
 alignas(8) constinit StaticImageElement gyrokompas_rose = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4181, .gauge = &gyrokompas,
-               .next = gyrokompas_rose_children, .image_flags = 0x4001},
+               .next = gyrokompas_rose_children, .image_flags = image_flag::dial_face},
 };
-// Both hands are drawn pointing up, so their angle is the heading on the rose.
-constinit ElementHeader* const gyrokompas_course_index_children[] = {&gyrokompas_heading_pointer.header, nullptr};
+// Both hands are drawn pointing up, so their angle is the heading on the rose. Their limit of
+// 1600 degrees an update is more than any turn they make: they never lag the heading.
+constinit ElementList gyrokompas_course_index_children = {&gyrokompas_heading_pointer.header, nullptr};
 alignas(8) constinit NeedleElement gyrokompas_course_index = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4183, .position = {148, 151}, .offset = {27, 132},
-               .gauge = &gyrokompas, .next = gyrokompas_course_index_children, .image_flags = 0x4003},
+               .gauge = &gyrokompas, .next = gyrokompas_course_index_children, .image_flags = image_flag::dial_needle},
     .max_degrees_per_update = 1600,
     .callback = course_index_angle,
 };
 alignas(8) constinit NeedleElement gyrokompas_heading_pointer = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 4182, .position = {148, 151}, .offset = {14, 145},
-               .gauge = &gyrokompas, .image_flags = 0x4003},
-    .token_var = {.token = 84},
+               .gauge = &gyrokompas, .image_flags = image_flag::dial_needle},
+    .token_var = {.token = token::gyro_heading},
     .max_degrees_per_update = 1600,
     .callback = heading_pointer_angle,
 };
@@ -273,7 +272,7 @@ alignas(8) constinit TooltipArg gyrokompas_tooltip_args[] = {
     {.string_callback = tooltip_lock_note},
 };
 constinit MouseRect gyrokompas_mouse[] = {
-    parent_area({}, 0xAB34),
+    parent_area({}, help_id::heading_indicator),
     tooltip("%1!d! deg (%2!d! deg)%3!s!", gyrokompas_tooltip_args),
     child_area({297, 282, 30, 90}, cursor::up_arrow, held_left_click, knob_right),
     child_area({235, 282, 30, 90}, cursor::down_arrow, held_left_click, knob_left),
@@ -284,13 +283,8 @@ constinit MouseRect gyrokompas_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader gyrokompas = {
-    .name = "Gyrokompas",
-    .root_element_slot = &gyrokompas_root,
-    .nominal_width = 100,
-    .mouse_rects = gyrokompas_mouse,
-    .callback = align_with_host_heading,
-};
+constinit GaugeHeader gyrokompas =
+    gauge_header("Gyrokompas", 100, &gyrokompas_root, gyrokompas_mouse, align_with_host_heading);
 
 namespace {
 
@@ -390,18 +384,18 @@ double GAUGE_CALL turn_needle_angle(ElementHeader* needle);
 extern SliderElement zatackomer_ball;
 extern NeedleElement zatackomer_turn_needle;
 
-constinit ElementHeader* const zatackomer_dial_children[] = {&zatackomer_ball.header, nullptr};
+constinit ElementList zatackomer_dial_children = {&zatackomer_ball.header, nullptr};
 alignas(8) constinit StaticImageElement zatackomer_dial = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 12297, .gauge = &zatackomer,
-               .next = zatackomer_dial_children, .image_flags = 0x4001},
+               .next = zatackomer_dial_children, .image_flags = image_flag::dial_face},
 };
-constinit ElementHeader* const zatackomer_ball_children[] = {&zatackomer_turn_needle.header, nullptr};
+constinit ElementList zatackomer_ball_children = {&zatackomer_turn_needle.header, nullptr};
 alignas(8) constinit SliderElement zatackomer_ball = {
     .header = {.kind = ElementKind::slider, .bitmap_id = 12303, .position = {117, 144}, .gauge = &zatackomer,
-               .next = zatackomer_ball_children, .image_flags = 0x4003},
-    .x_token_var = {.token = 69},
+               .next = zatackomer_ball_children, .image_flags = image_flag::dial_needle},
+    .x_token_var = {.token = token::ball},
     .x_scale = 1,
-    .y_token_var = {.token = 69},
+    .y_token_var = {.token = token::ball},
     .y_scale = 1,
     .x_callback = ball_across_tube,
     .y_callback = ball_in_tube,
@@ -409,8 +403,8 @@ alignas(8) constinit SliderElement zatackomer_ball = {
 // Drawn pointing up: the angle is the needle's deflection from the index at the top.
 alignas(8) constinit NeedleElement zatackomer_turn_needle = {
     .header = {.kind = ElementKind::needle, .bitmap_id = 12300, .position = {127, 214}, .offset = {14, 134},
-               .gauge = &zatackomer, .image_flags = 0x4003},
-    .token_var = {.token = 70},
+               .gauge = &zatackomer, .image_flags = image_flag::dial_needle},
+    .token_var = {.token = token::turn_rate},
     .max_degrees_per_update = 3,
     .callback = turn_needle_angle,
 };
@@ -418,18 +412,14 @@ constinit ElementHeader* zatackomer_root = &zatackomer_dial.header;
 
 // A lone parent for the host's help text; the end of the list closes it.
 constinit MouseRect zatackomer_mouse[] = {
-    parent_area({}, 0xAB71),
+    parent_area({}, help_id::turn_indicator),
     end_of_list(),
 };
 
 }  // namespace
 
-constinit GaugeHeader zatackomer = {
-    .name = "Zatackomer",
-    .root_element_slot = &zatackomer_root,
-    .nominal_width = 50,
-    .mouse_rects = zatackomer_mouse,
-};
+// The one gauge without a gauge callback.
+constinit GaugeHeader zatackomer = gauge_header("Zatackomer", 50, &zatackomer_root, zatackomer_mouse, nullptr);
 
 namespace {
 
@@ -467,16 +457,16 @@ double GAUGE_CALL tooltip_magnetic_heading(double, std::uint32_t, const char*, T
 
 extern MovingImageElement kompas_card;
 
-constinit ElementHeader* const kompas_window_children[] = {&kompas_card.header, nullptr};
+constinit ElementList kompas_window_children = {&kompas_card.header, nullptr};
 alignas(8) constinit StaticImageElement kompas_window = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4150, .gauge = &kompas,
-               .next = kompas_window_children, .image_flags = 0x1},
+               .next = kompas_window_children, .image_flags = image_flag::on_black},
 };
 // The strip reads N 33 30 W ... 3 N from left to right behind the 66-pixel mask 4152.
 alignas(8) constinit MovingImageElement kompas_card = {
     .header = {.kind = ElementKind::moving_image, .bitmap_id = 4151, .position = {1, 1}, .gauge = &kompas,
-               .image_flags = 0x3},
-    .x_token_var = {.token = 83},
+               .image_flags = image_flag::part_on_black},
+    .x_token_var = {.token = token::magnetic_heading},
     .x_min = 0,
     .x_max = 360,
     .y_min = 0,
@@ -487,23 +477,17 @@ alignas(8) constinit MovingImageElement kompas_card = {
 constinit ElementHeader* kompas_root = &kompas_window.header;
 
 alignas(8) constinit TooltipArg kompas_tooltip_args[] = {
-    {.token_var = {.token = 83}, .numeric_callback = tooltip_magnetic_heading},
+    {.token_var = {.token = token::magnetic_heading}, .numeric_callback = tooltip_magnetic_heading},
 };
 constinit MouseRect kompas_mouse[] = {
-    parent_area({}, 0xAB77),
+    parent_area({}, help_id::magnetic_compass),
     tooltip("Compass: %1!d! deg", kompas_tooltip_args),
     end_of_list(),
 };
 
 }  // namespace
 
-constinit GaugeHeader kompas = {
-    .name = "Kompas",
-    .root_element_slot = &kompas_root,
-    .nominal_width = 100,
-    .mouse_rects = kompas_mouse,
-    .callback = ignore_gauge_service,
-};
+constinit GaugeHeader kompas = gauge_header("Kompas", 100, &kompas_root, kompas_mouse);
 
 namespace {
 

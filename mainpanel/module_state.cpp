@@ -1,3 +1,4 @@
+#include "framework/tokens.h"
 #include "mainpanel/module_state.h"
 
 constinit std::int32_t master_switch_on = 0;
@@ -11,4 +12,4 @@ constinit std::int32_t compressor_on = 0;
 constinit std::int32_t pitot_test_countdown = 0;
 constinit double pump_pressure_boost = 0;
 
-alignas(8) constinit TokenVar electrical_power_var = {.token = 755};
+alignas(8) constinit TokenVar electrical_power_var = {.token = token::instrument_power};

@@ -2,7 +2,9 @@
 // host, which hands them over as packed decimal digits (one per hexadecimal digit of a
 // 32-bit integer); the gauges show them as text and tune the host through key events.
 // The module keeps only the knob and toggle positions, which are decoration.
+#include "framework/help_ids.h"
 #include "framework/host_services.h"
+#include "framework/key_events.h"
 #include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
 #include "framework/whole_numbers.h"
@@ -93,16 +95,14 @@ constinit std::int32_t radio_right_knob_steps = 0;
 double GAUGE_CALL left_knob_angle(ElementHeader*) { return wrapping_multiply(radio_left_knob_steps, 18); }
 double GAUGE_CALL right_knob_angle(ElementHeader*) { return wrapping_multiply(radio_right_knob_steps, 18); }
 
-// The host wants every tuning event between two of these.
-constexpr std::uint32_t tuning_bracket = 0x10344;
-
-// The knob turns first, then the three events go out.
+// The knob turns first, then the three events go out: the host wants every tuning event
+// between two swaps.
 template <std::int32_t& KnobSteps, std::int32_t Step, std::uint32_t TuningEvent>
 std::uint32_t GAUGE_CALL tune(const void*, std::uint32_t) {
     KnobSteps = wrapping_add(KnobSteps, Step);
-    trigger_key_event(tuning_bracket);
+    trigger_key_event(key_event::radio_swap);
     trigger_key_event(TuningEvent);
-    trigger_key_event(tuning_bracket);
+    trigger_key_event(key_event::radio_swap);
     return 1;
 }
 
@@ -131,7 +131,7 @@ constexpr FailureRecord window_failures[] = {{.key = 20, .action = 0}, {}};
 constexpr StringElement text_window(GaugeHeader* gauge, PixelPoint at, std::int32_t width, std::uint32_t token,
                                     std::uint32_t char_count, ElementCallback text) {
     return {.header = {.kind = ElementKind::string, .bitmap_id = -1, .position = at, .gauge = gauge,
-                       .failures = window_failures, .image_flags = 0x6},
+                       .failures = window_failures, .image_flags = image_flag::text},
             .token_vars = {{.token = token}},
             .box_width = width,
             .box_height = 24,
@@ -149,7 +149,7 @@ constexpr StringElement text_window(GaugeHeader* gauge, PixelPoint at, std::int3
 // A tuning knob seen from the front, turned about its centre.
 constexpr NeedleElement tuning_knob(PixelPoint pivot, ElementCallback angle) {
     return {.header = {.kind = ElementKind::needle, .bitmap_id = 4225, .position = pivot, .offset = {32, 32},
-                       .gauge = &radio, .image_flags = 0x3},
+                       .gauge = &radio, .image_flags = image_flag::part_on_black},
             .max_degrees_per_update = 9,
             .callback = angle};
 }
@@ -159,31 +159,36 @@ constexpr NeedleElement tuning_knob(PixelPoint pivot, ElementCallback angle) {
 alignas(8) constinit NeedleElement radio_left_knob = tuning_knob({64, 191}, left_knob_angle);
 alignas(8) constinit NeedleElement radio_right_knob = tuning_knob({236, 191}, right_knob_angle);
 alignas(8) constinit IconElement radio_squelch_lever = {
-    .header = {.kind = ElementKind::icon, .bitmap_id = 4226, .position = {131, 35}, .gauge = &radio, .image_flags = 0x3},
+    .header = {.kind = ElementKind::icon, .bitmap_id = 4226, .position = {131, 35}, .gauge = &radio,
+               .image_flags = image_flag::part_on_black},
     .switch_type = 3,
     .icon_count = 2,
     .callback = squelch_lever,
 };
 alignas(8) constinit StringElement radio_megahertz_window = text_window(&radio, {101, 95}, 43, 23, 3, megahertz_text);
 alignas(8) constinit StringElement radio_kilohertz_window = text_window(&radio, {151, 95}, 44, 23, 3, kilohertz_text);
-constinit ElementHeader* const radio_face_children[] = {
+constinit ElementList radio_face_children = {
     &radio_left_knob.header,        &radio_right_knob.header,        &radio_squelch_lever.header,
     &radio_megahertz_window.header, &radio_kilohertz_window.header,  nullptr,
 };
 alignas(8) constinit StaticImageElement radio_face = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4224, .gauge = &radio,
-               .next = radio_face_children, .image_flags = 0x1},
+               .next = radio_face_children, .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* radio_root = &radio_face.header;
 
 // Each knob half: the right half tunes up, the left half down, again while held.
 constexpr std::uint32_t knob_clicks = mouse_flag::left_click | mouse_flag::repeat;
 constinit MouseRect radio_mouse[] = {
-    parent_area({}, 0xA701),
-    child_area({67, 155, 35, 70}, cursor::up_arrow, knob_clicks, tune<radio_left_knob_steps, +1, 0x10065>),
-    child_area({29, 155, 35, 70}, cursor::down_arrow, knob_clicks, tune<radio_left_knob_steps, -1, 0x10064>),
-    child_area({238, 155, 35, 70}, cursor::up_arrow, knob_clicks, tune<radio_right_knob_steps, +1, 0x10067>),
-    child_area({199, 155, 35, 70}, cursor::down_arrow, knob_clicks, tune<radio_right_knob_steps, -1, 0x10066>),
+    parent_area({}, help_id::radio),
+    child_area({67, 155, 35, 70}, cursor::up_arrow, knob_clicks,
+               tune<radio_left_knob_steps, +1, key_event::radio_megahertz_up>),
+    child_area({29, 155, 35, 70}, cursor::down_arrow, knob_clicks,
+               tune<radio_left_knob_steps, -1, key_event::radio_megahertz_down>),
+    child_area({238, 155, 35, 70}, cursor::up_arrow, knob_clicks,
+               tune<radio_right_knob_steps, +1, key_event::radio_kilohertz_up>),
+    child_area({199, 155, 35, 70}, cursor::down_arrow, knob_clicks,
+               tune<radio_right_knob_steps, -1, key_event::radio_kilohertz_down>),
     child_area({131, 35, 37, 21}, cursor::hand, mouse_flag::left_click, flip_squelch),
     end_of_parent(),
     end_of_list(),
@@ -191,13 +196,7 @@ constinit MouseRect radio_mouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader radio = {
-    .name = "Radio",
-    .root_element_slot = &radio_root,
-    .nominal_width = 40,
-    .mouse_rects = radio_mouse,
-    .callback = ignore_gauge_service,
-};
+constinit GaugeHeader radio = gauge_header("Radio", 40, &radio_root, radio_mouse);
 
 // Odpovidac, the transponder: four code windows in a row, a knob below each. The mode
 // selector and the IDENT button are painted on the face only.
@@ -207,37 +206,35 @@ alignas(8) constinit StringElement odpovidac_digit_1 = text_window(&odpovidac, {
 alignas(8) constinit StringElement odpovidac_digit_2 = text_window(&odpovidac, {269, 22}, 20, 38, 1, transponder_digit<2>);
 alignas(8) constinit StringElement odpovidac_digit_3 = text_window(&odpovidac, {352, 22}, 20, 38, 1, transponder_digit<3>);
 alignas(8) constinit StringElement odpovidac_digit_4 = text_window(&odpovidac, {434, 22}, 20, 38, 1, transponder_digit<4>);
-constinit ElementHeader* const odpovidac_face_children[] = {
+constinit ElementList odpovidac_face_children = {
     &odpovidac_digit_1.header, &odpovidac_digit_2.header, &odpovidac_digit_3.header, &odpovidac_digit_4.header, nullptr,
 };
 alignas(8) constinit StaticImageElement odpovidac_face = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 12306, .gauge = &odpovidac,
-               .next = odpovidac_face_children, .image_flags = 0x0},
+               .next = odpovidac_face_children, .image_flags = image_flag::none},
 };
 constinit ElementHeader* odpovidac_root = &odpovidac_face.header;
 
 // Per knob, its right half counts the digit up and its left half down, again while held.
 constexpr PixelBox code_knob_half(std::int32_t x) { return {x, 45, 20, 40}; }
 constinit MouseRect odpovidac_mouse[] = {
-    parent_area({}, 0xA70A),
-    child_area(code_knob_half(194), cursor::up_arrow, knob_clicks, send_key_event<0x10073>),
-    child_area(code_knob_half(170), cursor::down_arrow, knob_clicks, send_key_event<0x10397>),
-    child_area(code_knob_half(282), cursor::up_arrow, knob_clicks, send_key_event<0x10074>),
-    child_area(code_knob_half(258), cursor::down_arrow, knob_clicks, send_key_event<0x10398>),
-    child_area(code_knob_half(367), cursor::up_arrow, knob_clicks, send_key_event<0x10075>),
-    child_area(code_knob_half(343), cursor::down_arrow, knob_clicks, send_key_event<0x10399>),
-    child_area(code_knob_half(452), cursor::up_arrow, knob_clicks, send_key_event<0x10076>),
-    child_area(code_knob_half(428), cursor::down_arrow, knob_clicks, send_key_event<0x1039A>),
+    parent_area({}, help_id::transponder),
+    child_area(code_knob_half(194), cursor::up_arrow, knob_clicks, send_key_event<key_event::transponder_digit_up[0]>),
+    child_area(code_knob_half(170), cursor::down_arrow, knob_clicks,
+               send_key_event<key_event::transponder_digit_down[0]>),
+    child_area(code_knob_half(282), cursor::up_arrow, knob_clicks, send_key_event<key_event::transponder_digit_up[1]>),
+    child_area(code_knob_half(258), cursor::down_arrow, knob_clicks,
+               send_key_event<key_event::transponder_digit_down[1]>),
+    child_area(code_knob_half(367), cursor::up_arrow, knob_clicks, send_key_event<key_event::transponder_digit_up[2]>),
+    child_area(code_knob_half(343), cursor::down_arrow, knob_clicks,
+               send_key_event<key_event::transponder_digit_down[2]>),
+    child_area(code_knob_half(452), cursor::up_arrow, knob_clicks, send_key_event<key_event::transponder_digit_up[3]>),
+    child_area(code_knob_half(428), cursor::down_arrow, knob_clicks,
+               send_key_event<key_event::transponder_digit_down[3]>),
     end_of_parent(),
     end_of_list(),
 };
 
 }  // namespace
 
-constinit GaugeHeader odpovidac = {
-    .name = "Odpovidac",
-    .root_element_slot = &odpovidac_root,
-    .nominal_width = 50,
-    .mouse_rects = odpovidac_mouse,
-    .callback = ignore_gauge_service,
-};
+constinit GaugeHeader odpovidac = gauge_header("Odpovidac", 50, &odpovidac_root, odpovidac_mouse);

@@ -1,9 +1,12 @@
 // The electrical switch panel: the master switch, eleven toggle switches and the two
 // buttons that call up panel windows. Host switches follow a host token and send a
 // host command; module switches keep a flag that other gauges read.
+#include "framework/help_ids.h"
 #include "framework/host_services.h"
+#include "framework/key_events.h"
 #include "framework/module_linkage.h"
 #include "framework/mouse_areas.h"
+#include "framework/tokens.h"
 #include "mainpanel/gauges.h"
 #include "mainpanel/key_event_handler.h"
 #include "mainpanel/module_state.h"
@@ -40,24 +43,22 @@ double GAUGE_CALL pitot_lever(ElementHeader* lever) {
 }
 
 std::uint32_t GAUGE_CALL pitot_click(const void*, std::uint32_t) {
-    trigger_key_event(pitot_switch_on == 1 ? 0x10219 /* heat off */ : 0x10218 /* heat on */);
+    trigger_key_event(pitot_switch_on == 1 ? key_event::pitot_heat_off : key_event::pitot_heat_on);
     return 1;
 }
 
-// The lights switch keeps the host's lights of tokens 10 and 619 in step with its flag,
+// The lights switch keeps the host's navigation and panel lights in step with its flag,
 // one toggle per update while a light disagrees. A light that reads neither exactly 0
 // nor exactly 1.0 is left alone.
-alignas(8) constinit TokenVar lights_token_10 = {.token = 10};
-alignas(8) constinit TokenVar lights_token_619 = {.token = 619};
-constexpr std::uint32_t toggle_light_10 = 0x100D6;
-constexpr std::uint32_t toggle_light_619 = 0x1034B;
+alignas(8) constinit TokenVar lights_token_10 = {.token = token::navigation_lights};
+alignas(8) constinit TokenVar lights_token_619 = {.token = token::panel_lights};
 
 double GAUGE_CALL lights_lever(ElementHeader*) {
     lookup_token_var(lights_token_10);
     lookup_token_var(lights_token_619);
     const double light_off_reads = lights_switch_on == 1 ? 0.0 : 1.0;
-    if (lights_token_10.value.number == light_off_reads) trigger_key_event(toggle_light_10);
-    if (lights_token_619.value.number == light_off_reads) trigger_key_event(toggle_light_619);
+    if (lights_token_10.value.number == light_off_reads) trigger_key_event(key_event::toggle_navigation_lights);
+    if (lights_token_619.value.number == light_off_reads) trigger_key_event(key_event::toggle_panel_lights);
     return lights_switch_on;
 }
 
@@ -87,8 +88,9 @@ constexpr ToggleSwitchParts toggle_switch(ToggleSwitchParts* self, GaugeHeader* 
     const MouseRect click_area = child_area(lever_box, cursor::hand, mouse_flag::left_click, s.click);
     return {
         .nut = {.header = {.kind = ElementKind::static_image, .bitmap_id = 4098, .gauge = gauge,
-                           .next = self->nut_children, .image_flags = 0x1}},
-        .lever = {.header = {.kind = ElementKind::icon, .bitmap_id = 4099, .gauge = gauge, .image_flags = 0x3},
+                           .next = self->nut_children, .image_flags = image_flag::on_black}},
+        .lever = {.header = {.kind = ElementKind::icon, .bitmap_id = 4099, .gauge = gauge,
+                             .image_flags = image_flag::part_on_black},
                   .token_var = {.token = s.token},
                   .switch_type = 3,
                   .icon_count = 2,
@@ -107,19 +109,19 @@ constexpr ToggleSwitchParts toggle_switch(ToggleSwitchParts* self, GaugeHeader* 
 // black surround, so its lever carries 0x2 alone.
 extern ElementHeader* spinac_hlavni_root;
 alignas(8) constinit IconElement spinac_hlavni_lever = {
-    .header = {.kind = ElementKind::icon, .bitmap_id = 4096, .gauge = &spinac_hlavni, .image_flags = 0x2},
+    .header = {.kind = ElementKind::icon, .bitmap_id = 4096, .gauge = &spinac_hlavni, .image_flags = image_flag::part},
     .switch_type = 3,
     .icon_count = 2,
     .callback = flag_lever<master_switch_on>,
 };
-constinit ElementHeader* const spinac_hlavni_plate_children[] = {&spinac_hlavni_lever.header, nullptr};
+constinit ElementList spinac_hlavni_plate_children = {&spinac_hlavni_lever.header, nullptr};
 alignas(8) constinit StaticImageElement spinac_hlavni_plate = {
     .header = {.kind = ElementKind::static_image, .bitmap_id = 4096, .gauge = &spinac_hlavni,
-               .next = spinac_hlavni_plate_children, .image_flags = 0x1},
+               .next = spinac_hlavni_plate_children, .image_flags = image_flag::on_black},
 };
 constinit ElementHeader* spinac_hlavni_root = &spinac_hlavni_plate.header;
 constinit MouseRect spinac_hlavni_mouse[] = {
-    parent_area({}, 0xAB4A),
+    parent_area({}, help_id::master_switch),
     child_area({9, 11, 20, 55}, cursor::hand, mouse_flag::left_click, flip_on_click<master_switch_on>),
     end_of_parent(),
     end_of_list(),
@@ -132,25 +134,32 @@ constinit GaugeHeader spinac_hlavni = gauge_header("Spinac_hlavni", 100, &spinac
 // The toggle switches, as their table reads: parent area, icon token, icon value, left click.
 // clang-format off
 alignas(8) constinit ToggleSwitchParts spinac_landlight_parts = toggle_switch(&spinac_landlight_parts, &spinac_landlight, {
-    .help_id = 0xAB3E, .token = 14, .lever = landing_light_lever, .click = send_on_click<0x100D7>});
+    .help_id = help_id::landing_light_switch, .token = token::landing_light,
+    .lever = landing_light_lever, .click = send_on_click<key_event::toggle_landing_light>});
 constinit GaugeHeader spinac_landlight = gauge_header("Spinac_landlight", 100, &spinac_landlight_parts.root, spinac_landlight_parts.mouse);
 alignas(8) constinit ToggleSwitchParts spinac_strobelight_parts = toggle_switch(&spinac_strobelight_parts, &spinac_strobelight, {
-    .help_id = 0xAB3D, .token = 368, .lever = host_lever, .click = send_on_click<0x102BF>});
+    .help_id = help_id::strobe_light_switch, .token = token::strobe_light,
+    .lever = host_lever, .click = send_on_click<key_event::toggle_strobe_light>});
 constinit GaugeHeader spinac_strobelight = gauge_header("Spinac_strobelight", 100, &spinac_strobelight_parts.root, spinac_strobelight_parts.mouse);
 alignas(8) constinit ToggleSwitchParts spinac_taxilight_parts = toggle_switch(&spinac_taxilight_parts, &spinac_taxilight, {
-    .help_id = 0xAB43, .token = 369, .lever = host_lever, .click = send_on_click<0x102C0>});
+    .help_id = help_id::taxi_light_switch, .token = token::taxi_light,
+    .lever = host_lever, .click = send_on_click<key_event::toggle_taxi_light>});
 constinit GaugeHeader spinac_taxilight = gauge_header("Spinac_taxilight", 100, &spinac_taxilight_parts.root, spinac_taxilight_parts.mouse);
 alignas(8) constinit ToggleSwitchParts spinac_baterie_parts = toggle_switch(&spinac_baterie_parts, &spinac_baterie, {
-    .help_id = 0xAB13, .token = 364, .lever = host_lever, .click = send_on_click<0x102C1>});
+    .help_id = help_id::battery_switch, .token = token::battery_switch,
+    .lever = host_lever, .click = send_on_click<key_event::toggle_battery>});
 constinit GaugeHeader spinac_baterie = gauge_header("Spinac_baterie", 100, &spinac_baterie_parts.root, spinac_baterie_parts.mouse);
 alignas(8) constinit ToggleSwitchParts spinac_generator_parts = toggle_switch(&spinac_generator_parts, &spinac_generator, {
-    .help_id = 0xAB04, .token = 363, .lever = host_lever, .click = send_on_click<0x102C2>});
+    .help_id = help_id::generator_switch, .token = token::generator_switch,
+    .lever = host_lever, .click = send_on_click<key_event::toggle_generator>});
 constinit GaugeHeader spinac_generator = gauge_header("Spinac_generator", 100, &spinac_generator_parts.root, spinac_generator_parts.mouse);
 alignas(8) constinit ToggleSwitchParts spinac_pristroje_parts = toggle_switch(&spinac_pristroje_parts, &spinac_pristroje, {
-    .help_id = 0xAB0F, .token = 740, .lever = host_lever, .click = send_on_click<0x102F5>});
+    .help_id = help_id::instrument_switch, .token = token::instrument_switch,
+    .lever = host_lever, .click = send_on_click<key_event::toggle_instrument_power>});
 constinit GaugeHeader spinac_pristroje = gauge_header("Spinac_pristroje", 100, &spinac_pristroje_parts.root, spinac_pristroje_parts.mouse);
 alignas(8) constinit ToggleSwitchParts spinac_pitot_parts = toggle_switch(&spinac_pitot_parts, &spinac_pitot, {
-    .help_id = 0xAB57, .token = 13, .lever = pitot_lever, .click = pitot_click});
+    .help_id = help_id::pitot_heat_switch, .token = token::pitot_heat,
+    .lever = pitot_lever, .click = pitot_click});
 constinit GaugeHeader spinac_pitot = gauge_header("Spinac_pitot", 100, &spinac_pitot_parts.root, spinac_pitot_parts.mouse);
 alignas(8) constinit ToggleSwitchParts spinac_osvetleni_parts = toggle_switch(&spinac_osvetleni_parts, &spinac_osvetleni, {
     .tooltip = "Lights switch", .lever = lights_lever, .click = flip_on_click<lights_switch_on>});
@@ -172,24 +181,26 @@ namespace {
 constexpr PixelBox button_box = {0, 0, 18, 16};
 extern ElementHeader* panel_spinace_root;
 alignas(8) constinit StaticImageElement panel_spinace_button = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4134, .gauge = &panel_spinace, .image_flags = 0x4000},
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4134, .gauge = &panel_spinace,
+               .image_flags = image_flag::window_button},
 };
 constinit ElementHeader* panel_spinace_root = &panel_spinace_button.header;
 constinit MouseRect panel_spinace_mouse[] = {
     parent_area(),
-    child_area(button_box, cursor::hand, mouse_flag::left_click, send_on_click<0x10174>),
+    child_area(button_box, cursor::hand, mouse_flag::left_click, send_on_click<key_event::toggle_switch_panel_window>),
     end_of_parent(),
     end_of_list(),
 };
 
 extern ElementHeader* panel_stred_root;
 alignas(8) constinit StaticImageElement panel_stred_button = {
-    .header = {.kind = ElementKind::static_image, .bitmap_id = 4135, .gauge = &panel_stred, .image_flags = 0x4000},
+    .header = {.kind = ElementKind::static_image, .bitmap_id = 4135, .gauge = &panel_stred,
+               .image_flags = image_flag::window_button},
 };
 constinit ElementHeader* panel_stred_root = &panel_stred_button.header;
 constinit MouseRect panel_stred_mouse[] = {
     parent_area(),
-    child_area(button_box, cursor::hand, mouse_flag::left_click, send_on_click<0x10173>),
+    child_area(button_box, cursor::hand, mouse_flag::left_click, send_on_click<key_event::toggle_centre_panel_window>),
     end_of_parent(),
     end_of_list(),
 };

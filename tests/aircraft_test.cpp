@@ -112,6 +112,38 @@ TEST_CASE("the magnetos step from 0 to 3 and stop there; the start position 4 st
     CHECK(cockpit.services.tokens.get_integer(132) == 3);
 }
 
+// Levers, flaps, trims and knobs: each press moves the token one step, and it stops at the
+// ends; a value that is no number starts again from the low end. Switches set or flip theirs.
+TEST_CASE("each lever, trim and knob key moves its token by its step and stops at its limits") {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::uint32_t key_event, token;
+        double from;
+        int presses;
+        double to;
+    };
+    const Case cases[] = {
+        {0x1003E, 128, 0, 1, 1023.9375},     {0x1003E, 128, 16000, 1, 16383},  {0x10042, 128, 16383, 20, 0},
+        {0x100E9, 129, 0, 2, 2047.875},      {0x100EB, 129, 500, 1, 0},
+        {0x100DF, 328, 0, 1, 5461},          {0x100DF, 328, 0, 5, 16383},      {0x100DE, 328, 16383, 1, 10922},
+        {0x10047, 783, 0, 1, 0.015625},      {0x10047, 783, 0, 20, 0.25},      {0x1004F, 783, 0, 20, -0.25},
+        {0x102E7, 787, 0, 1, 0.015625},      {0x102E6, 787, 0, 20, -0.25},
+        {0x1015B, 75, 1013, 1, 1014},        {0x1015B, 75, 1099.5, 1, 1100},   {0x1015C, 75, 931, 5, 930},
+        {0x1015B, 75, nan, 1, 930},
+        {0x1030E, 612, 0, 1, 5},             {0x1030E, 612, 0, 11, 50},        {0x1030F, 612, 0, 11, -50},
+        {0x10218, 13, 0, 1, 1},              {0x10219, 13, 1, 1, 0},
+        {0x100D7, 14, 0, 1, 1},              {0x100D7, 14, 1, 1, 0},           {0x100D7, 14, 0.5, 1, 1},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.key_event);
+        CAPTURE(c.from);
+        Cockpit cockpit;
+        cockpit.services.tokens.set(c.token, c.from);
+        cockpit.press(c.key_event, c.presses);
+        CHECK(cockpit.token(c.token) == c.to);
+    }
+}
+
 TEST_CASE("the engine starts only with battery, ignition, fuel and a primed or warm engine") {
     struct Case {
         const char* what;

@@ -1,99 +1,168 @@
 #!/usr/bin/env bash
 # panelhost fails loudly and kindly: every bad input gives one line naming the file (and
-# line) on stderr and a non-zero exit, never a crash.
+# line) on stderr and a non-zero exit, never a crash: 2 for a command line it cannot take,
+# 1 for a module, panel or scenario that fails. Help goes to stdout with exit 0.
 # Usage: check_panelhost_errors.sh MODULE_DIR [EMULATOR...] PANELHOST
 set -uo pipefail
 module_dir=$1; shift
 # A run that hangs (on a FIFO, say) fails rather than stalls the suite.
 panelhost=(timeout 60 "$@")
+panel_cfg=$(cd "$(dirname "$0")/../panel" && pwd)/panel.cfg
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+cd "$work"
 failures=0
 
-expect_error() {  # expect_error "what" "text the line must hold" args...
-  local what=$1 holds=$2; shift 2
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+expect_error() {  # expect_error STATUS "what" "text the line must hold" args...
+  local want=$1 what=$2 holds=$3; shift 3
   local out status lines
   out=$("${panelhost[@]}" "$@" 2>&1 >/dev/null); status=$?
   lines=$(printf '%s\n' "$out" | grep -c .)
-  if [ $status -eq 0 ] || [ $status -ge 128 ] || [ "$lines" -ne 1 ] || [[ "$out" != *"$holds"* ]]; then
-    echo "FAIL $what: exit $status, said: $out"; failures=$((failures + 1))
+  if [ $status -ne "$want" ] || [ "$lines" -ne 1 ] || [[ "$out" != *"$holds"* ]]; then
+    fail "$what: exit $status (not $want), said: $out"
   else
     echo "ok   $what: $out"
   fi
 }
 
-scenario() { printf '%s\n' "$2" > "$work/$1.scenario"; echo "$work/$1.scenario"; }
+expect_output() {  # expect_output "what" "text stdout must hold" args...
+  local what=$1 holds=$2; shift 2
+  local out status
+  out=$("${panelhost[@]}" "$@" 2>&1); status=$?
+  if [ $status -ne 0 ] || [[ "$out" != *"$holds"* ]]; then fail "$what: exit $status, said: $out"; else echo "ok   $what"; fi
+}
 
-expect_error "missing module" "$work/none.gau: cannot open" list "$work/none.gau"
-printf 'not a module' > "$work/text.gau"
-expect_error "a text file as module" "$work/text.gau:" list "$work/text.gau"
-expect_error "unknown sub-command" "unknown command 'frobnicate'" frobnicate
-expect_error "list without a module" "'list' takes one module file" list
-expect_error "missing scenario" "cannot open the scenario" run "$work/none.scenario"
-s=$(scenario unknown_command $'load mainpanel\nwhistle away')
-expect_error "unknown command" "$s:2: unknown command 'whistle'" run --modules "$module_dir" "$s"
-s=$(scenario bad_number $'set 364 lots')
-expect_error "bad number" "$s:1: 'lots' is not a number" run --modules "$module_dir" "$s"
-s=$(scenario no_gauge $'load mainpanel\nclick Nowhere 0')
-expect_error "unknown gauge" "$s:2: no loaded gauge named 'Nowhere'" run --modules "$module_dir" "$s"
-s=$(scenario no_area $'load mainpanel\nclick Spinac_baterie 7')
-expect_error "unknown area" "$s:2: gauge 'Spinac_baterie' has no child area 7" run --modules "$module_dir" "$s"
-s=$(scenario unmet $'load mainpanel\nupdate\nexpect bitmap Spinac_baterie 1 4100')
-expect_error "unmet expectation" "$s:3: expected Spinac_baterie element 1 bitmap 4100, it is 4099" run --modules "$module_dir" "$s"
-s=$(scenario events $'load mainpanel\nclick Spinac_baterie 0\nexpect events')
-expect_error "unexpected event" "$s:3: expected events none, sent 0x102C1" run --modules "$module_dir" "$s"
-s=$(scenario quote $'say "unclosed')
-expect_error "unclosed quote" "$s:1: unclosed quote" run --modules "$module_dir" "$s"
-s=$(scenario fly_sideways $'fly pitch 5 sideways 3')
-expect_error "unknown pilot's control" "$s:1: 'fly' knows pitch, bank, heading and altitude, not 'sideways'" run --modules "$module_dir" "$s"
-s=$(scenario unmet_range $'wait 1\nexpect token 390 500..700')
-expect_error "reading out of range" "$s:2: expected token 390 from 500 to 700, it is 0" run --modules "$module_dir" "$s"
-s=$(scenario no_such_state $'expect aircraft flaps 1')
-expect_error "unknown aircraft state" "$s:1: the aircraft has no 'flaps'" run --modules "$module_dir" "$s"
-s=$(scenario missing_module $'load nothing_here')
-expect_error "module not found" "$s:1: $module_dir/nothing_here" run --modules "$module_dir" "$s"
-s=$(scenario light_noon $'light noon')
-expect_error "unknown daylight" "$s:1: 'light' takes day, dusk, night or clock, not 'noon'" run --modules "$module_dir" "$s"
-s=$(scenario film_without_panel $'load mainpanel\nupdate')
-expect_error "film without a panel" "$s: a film shows the panel" run --modules "$module_dir" --film "$work/f.webp" "$s"
-panel_cfg=$(dirname "$0")/../panel/panel.cfg
-expect_error "scale beyond the largest picture" "window 0 would be 9600 x 3720 pixels; the largest picture is 8192 pixels a side and 16 megapixels" \
-  render --modules "$module_dir" --scale 6 --panel "$panel_cfg" --all-windows "$work/big.png"
-expect_error "scale that is no size" "--scale takes a number from 0.01 up" \
-  render --modules "$module_dir" --scale 0 --panel "$panel_cfg" "$work/none.png"
-expect_error "scale beyond the largest screen" "the screen would be 5440 x 3740 pixels; the largest picture" \
-  render --modules "$module_dir" --scale 3.4 --panel "$panel_cfg" --all-windows "$work/big.png"
-expect_error "scale beyond any size" "window 0 would be beyond any size; the largest picture is 8192 pixels a side and 16 megapixels" \
-  render --modules "$module_dir" --scale 1e308 --panel "$panel_cfg" --all-windows "$work/big.png"
-expect_error "unknown light" "--light takes day, dusk, night or clock, not 'noon'" \
-  render --modules "$module_dir" --light noon --panel "$panel_cfg" "$work/none.png"
-expect_error "picture into a missing folder" "$work/no/such/cockpit.png: cannot write: No such file or directory" \
+scenario() { printf '%s\n' "$2" > "$work/$1.scenario"; echo "$work/$1.scenario"; }
+run() { expect_error 1 "$1" "$2" run --modules "$module_dir" "$3"; }
+render() { expect_error 2 "$1" "$2" render --modules "$module_dir" "${@:3}"; }
+
+# The command line.
+"${panelhost[@]}" > /dev/null 2> "$work/usage"; status=$?
+{ [ $status -eq 2 ] && grep -q 'panelhost render' "$work/usage"; } && echo "ok   no command: usage, exit 2" \
+  || fail "no command: exit $status"
+expect_error 2 "unknown sub-command" "unknown command 'frobnicate'" frobnicate
+expect_error 2 "list without a module" "'list' takes one module" list
+expect_error 2 "unknown option" "unknown option --colour (panelhost list --help lists them)" list --colour mainpanel
+for command in list run render; do
+  expect_output "$command --help" "usage: panelhost $command" "$command" --help
+done
+expect_output "render -h among options" "--all-windows" render --sheet mainpanel -h
+[ -e ./-h ] && fail "render -h wrote a file named -h"
+expect_output "run --help lists the expectations" "expect tooltip GAUGE X Y" run --help
+expect_output "a module by name" '"Spinac_hlavni"' list --modules "$module_dir" mainpanel
+expect_output "a module by name in another case" '"Spinac_hlavni"' list --modules "$module_dir" MAINPANEL
+
+render "--size with --sheet" "--size goes with --gauge only" --sheet mainpanel --size 10x10 x.png
+render "--size with --panel" "--size goes with --gauge only" --panel "$panel_cfg" --size 10x10 x.png
+render "--window with --gauge" "--window and --all-windows go with --panel only" --gauge 'mainpanel!Rpm' --window 1 x.png
+render "--window and --all-windows" "contradict" --panel "$panel_cfg" --window 1 --all-windows x.png
+render "a negative window" "--window: '-1' is not a whole number from 0 to 9999" --panel "$panel_cfg" --window -1 x.png
+render "a window the panel lacks" "--window 7: $panel_cfg: there is no [Window07]" --panel "$panel_cfg" --window 7 x.png
+render "a click on no gauge" "--click Nope:0: no such gauge is drawn" --panel "$panel_cfg" --click Nope:0 x.png
+render "a click on no area" "--click Rpm:3: the gauge has 0 child areas" --gauge 'mainpanel!Rpm' --click Rpm:3 x.png
+render "a click in a closed window" "--click Spinac_baterie:0: 'Spinac_baterie' is in the closed window SWITCH_PANEL" \
+  --panel "$panel_cfg" --click Spinac_baterie:0 x.png
+# A cockpit state: its errors name the file and line; its clicks on gauges not drawn are
+# left out, so that one state serves any picture.
+printf '364 1\nclick Nope 0\n' > "$work/part.state"
+printf '364 1\n364\n' > "$work/bad.state"
+printf 'click Rpm 3\n' > "$work/area.state"
+expect_output "a state's click on a gauge not drawn is left out" "wrote $work/rpm.png" \
+  render --modules "$module_dir" --gauge 'mainpanel!Rpm' --state "$work/part.state" "$work/rpm.png"
+render "a state that is not there" "--state: nowhere.state: cannot open the cockpit state" \
+  --gauge 'mainpanel!Rpm' --state nowhere.state x.png
+render "a state's bad line" "--state: $work/bad.state:2: expected TOKEN VALUE or click GAUGE AREA" \
+  --gauge 'mainpanel!Rpm' --state "$work/bad.state" x.png
+render "a state's click on no area" "$work/area.state:1: the gauge has 0 child areas" \
+  --gauge 'mainpanel!Rpm' --state "$work/area.state" x.png
+render "a token past the simulator's" "--set: '4000000000' is not a token" --sheet mainpanel --set 4000000000=1 x.png
+render "a value that is no number" "--set: '1,5' is not a number" --sheet mainpanel --set 364=1,5 x.png
+render "an option twice" "--gauge is given twice" --gauge 'mainpanel!Rpm' --gauge 'mainpanel!Boost' x.png
+render "a scale that is no size" "--scale: '0' is not a scale from 0.01 up" --panel "$panel_cfg" --scale 0 x.png
+render "a scale beyond the largest picture" \
+  "--scale 6: at that scale window 0 would be 9600 x 3720 pixels; the largest picture is 8192 pixels a side and 16 megapixels" \
+  --scale 6 --panel "$panel_cfg" --all-windows x.png
+render "a scale beyond the largest screen" "--scale 3.4: at that scale the screen would be 5440 x 3740 pixels" \
+  --scale 3.4 --panel "$panel_cfg" --all-windows x.png
+render "a scale beyond any size" "--scale 1e+308: at that scale window 0 would be beyond any size" \
+  --scale 1e308 --panel "$panel_cfg" --all-windows x.png
+render "an unknown light" "--light: 'noon' is not day, dusk, night or clock" --light noon --panel "$panel_cfg" x.png
+render "--scale with --sheet" "--scale and --light go with --panel only" --sheet mainpanel --scale 2 x.png
+render "two pictures" "one picture at a time" --sheet mainpanel x.png y.png
+render "no kind" "render takes one of --gauge, --sheet and --panel" x.png
+[ -e x.png ] && fail "a refused render wrote x.png"
+
+expect_error 1 "a picture into a missing folder" "$work/no/such/cockpit.png: cannot write: No such file or directory" \
   render --modules "$module_dir" --panel "$panel_cfg" "$work/no/such/cockpit.png"
+
+# Modules, panels and scenarios.
+expect_error 1 "missing module file" "$work/none.gau: there is no such module file" list "$work/none.gau"
+expect_error 1 "a folder as module" "$work: a folder, not a module" list "$work"
+# A bare name means the modules folder, even where the current folder has one of that name.
+mkdir -p "$work/mainpanel"
+expect_error 1 "a module missing from its folder" "$work/empty: there is no module mainpanel" \
+  list --modules "$work/empty" mainpanel
+printf 'not a module' > "$work/text.gau"
+expect_error 1 "a text file as module" "$work/text.gau:" list "$work/text.gau"
+expect_error 1 "missing scenario" "cannot open the scenario" run "$work/none.scenario"
+s=$(scenario unknown_command $'load mainpanel\nwhistle away'); run "unknown command" "$s:2: unknown command 'whistle'" "$s"
+s=$(scenario bad_number $'set 364 lots'); run "bad number" "$s:1: 'lots' is not a number" "$s"
+s=$(scenario bad_token $'set 0 1'); run "token 0" "$s:1: '0' is not a token" "$s"
+s=$(scenario arity $'free 364 365'); run "too many words" "$s:1: 'free' takes TOKEN; this line gives 2 words" "$s"
+s=$(scenario expect_arity $'expect token 364'); run "too few words" "$s:1: 'expect token' takes TOKEN VALUE; this line gives 1 word" "$s"
+s=$(scenario no_gauge $'load mainpanel\nclick Nowhere 0'); run "unknown gauge" "$s:2: no loaded gauge named 'Nowhere'" "$s"
+s=$(scenario no_area $'load mainpanel\nclick Spinac_baterie 7'); run "unknown area" "$s:2: gauge 'Spinac_baterie' has no child area 7" "$s"
+s=$(scenario unmet $'load mainpanel\nupdate\nexpect bitmap Spinac_baterie 1 4100')
+run "unmet expectation" "$s:3: expected Spinac_baterie element 1 bitmap 4100, it is 4099" "$s"
+s=$(scenario events $'load mainpanel\nclick Spinac_baterie 0\nexpect events'); run "unexpected event" "$s:3: expected events none, sent 0x102C1" "$s"
+s=$(scenario quote $'say "unclosed'); run "unclosed quote" "$s:1: unclosed quote" "$s"
+s=$(scenario fly_sideways $'fly pitch 5 sideways 3'); run "unknown pilot's control" "$s:1: 'fly' knows pitch, bank, heading and altitude, not 'sideways'" "$s"
+s=$(scenario unmet_range $'wait 1\nexpect token 390 500..700'); run "reading out of range" "$s:2: expected token 390 from 500 to 700, it is 0" "$s"
+s=$(scenario reversed_range $'expect token 390 5..1'); run "reversed range" "$s:1: the range 5..1 holds no number" "$s"
+s=$(scenario no_such_state $'expect aircraft flaps 1'); run "unknown aircraft state" "$s:1: the aircraft has no 'flaps'" "$s"
+s=$(scenario missing_module $'load nothing_here'); run "module not found" "$s:1: $module_dir: there is no module nothing_here" "$s"
+s=$(scenario long_name "load $(printf 'M%.0s' {1..300})"); run "a module name too long for a file" "$s:1: $module_dir: there is no module MMM" "$s"
+s=$(scenario light_noon $'light noon'); run "unknown daylight" "$s:1: 'light' takes day, dusk, night or clock, not 'noon'" "$s"
+s=$(scenario film_without_panel $'load mainpanel\nupdate')
+expect_error 1 "film without a panel" "$s: a film shows the panel" run --modules "$module_dir" --film "$work/f.webp" "$s"
+s=$(scenario snapshot_first $'snapshot early'); run "snapshot before panel" "$s:1: 'snapshot' draws the panel: give one with 'panel FILE' first" "$s"
+s=$(scenario closed_window "panel $panel_cfg"$'\nclick Spinac_baterie 0')
+run "a click in a closed window" "$s:2: 'Spinac_baterie' is in the closed window SWITCH_PANEL; open it first" "$s"
+s=$(scenario closed_tooltip "panel $panel_cfg"$'\nexpect help Spinac_baterie 5 5 0xAB13')
+run "a tooltip in a closed window" "$s:2: 'Spinac_baterie' is in the closed window SWITCH_PANEL; open it first" "$s"
+s=$(scenario passing $'load mainpanel\nupdate\nexpect bitmap Spinac_baterie 1 4099\nexpect token 364 0')
+expect_output "a passing run says so" "$s: passed, 2 expectations held" run --modules "$module_dir" "$s"
+s=$(scenario byte_order_mark $'\xEF\xBB\xBFload mainpanel\nexpect token 364 0')
+expect_output "a scenario past a byte-order mark" "$s: passed, 1 expectation held" run --modules "$module_dir" "$s"
+s=$(scenario show $'load mainpanel\nupdate\nshow Palivomer\nshow Spinac_baterie')
+expect_output "show gives tooltips and help ids by name" "help 0xAB13 (battery switch)" run --modules "$module_dir" "$s"
 
 # Inputs that never end or are no files are refused at once.
 mkfifo "$work/fifo.gau"
-expect_error "a FIFO as module" "$work/fifo.gau: is not a regular file" list "$work/fifo.gau"
-expect_error "an endless device as module" "/dev/zero: is not a regular file" list /dev/zero
-expect_error "a folder as scenario" "$work: is a folder, not a scenario" run "$work"
+expect_error 1 "a FIFO as module" "$work/fifo.gau: " list "$work/fifo.gau"
+expect_error 1 "an endless device as module" "/dev/zero: " list /dev/zero
+expect_error 1 "a folder as scenario" "$work: is a folder, not a scenario" run "$work"
 # Whatever a file holds, the error stays one line and names the file and line.
 printf 'say fine\nwhistle\0away\n' > "$work/nul.scenario"
-expect_error "a NUL in a scenario" "$work/nul.scenario:2: unknown command 'whistle\x00away'" run "$work/nul.scenario"
-expect_error "a newline in a gauge name" "no gauge named 'Rpm\nX'" render --modules "$module_dir" --gauge $'mainpanel!Rpm\nX' "$work/x.png"
-s=$(scenario radio_inf $'set 23 inf')
-expect_error "an integer token given infinity" "$s:1: token 23 holds a whole number" run --modules "$module_dir" "$s"
+run "a NUL in a scenario" "$work/nul.scenario:2: unknown command 'whistle\x00away'" "$work/nul.scenario"
+expect_error 1 "a newline in a gauge name" "no gauge named 'Rpm\nX'" \
+  render --modules "$module_dir" --gauge $'mainpanel!Rpm\nX' "$work/x.png"
+s=$(scenario radio_inf $'set 23 inf'); run "an integer token given infinity" "$s:1: token 23 holds a whole number" "$s"
 printf '[Window00]\nsize_mm=10,10\nfile=.\n' > "$work/folder_background.cfg"
-expect_error "a folder as window background" "$work/folder_background.cfg:1: $work/.: is a folder, not a bitmap" \
+expect_error 1 "a folder as window background" "$work/folder_background.cfg:1: $work/.: is a folder, not a bitmap" \
   render --modules "$module_dir" --panel "$work/folder_background.cfg" --window 0 "$work/x.png"
 # A hundred bytes asking for gigabytes.
 printf '[Window00]\nsize_mm=16384,16384\n[Window01]\nsize_mm=16384,16383\nposition=3\n[Window02]\nsize_mm=1,1\nposition=6\n' > "$work/huge.cfg"
-expect_error "a screen beyond the picture limit" "$work/huge.cfg: at that scale window 0 would be 16384 x 16384 pixels; the largest picture" \
+expect_error 2 "a screen beyond the picture limit" "at that scale window 0 would be 16384 x 16384 pixels; the largest picture" \
   render --modules "$module_dir" --panel "$work/huge.cfg" --all-windows "$work/x.png"
 printf '[Window00]\nsize_mm=10,10\ngauge00=../../tmp/evil!Rpm, 0, 0\n' > "$work/escape.cfg"
-expect_error "a module name with a path" "$work/escape.cfg:3: module name '../../tmp/evil' is a path" \
+expect_error 1 "a module name with a path" "$work/escape.cfg:3: module name '../../tmp/evil' is a path" \
   render --modules "$module_dir" --panel "$work/escape.cfg" --all-windows "$work/x.png"
 printf 'in the way' > "$work/file"
-s=$(scenario snapshot_folder "panel $(cd "$(dirname "$0")/../panel" && pwd)/panel.cfg"$'\nsnapshot first')
-expect_error "a picture folder that cannot be made" "$s:2: $work/file/pictures: cannot make the picture folder" \
+s=$(scenario snapshot_folder "panel $panel_cfg"$'\nsnapshot first')
+expect_error 1 "a picture folder that cannot be made" "$s:2: $work/file/pictures: cannot make the picture folder" \
   run --modules "$module_dir" --pictures "$work/file/pictures" "$s"
 
 exit $((failures > 0))

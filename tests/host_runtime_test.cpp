@@ -8,6 +8,7 @@
 
 #include "host/modules/declarations.h"
 #include "host/runtime/gauge_runtime.h"
+#include "host/runtime/report.h"
 #include "host/formats/host_error.h"
 #include "harness.h"
 
@@ -74,14 +75,53 @@ TEST_CASE("tooltip inserts") {
     }
 }
 
+TEST_CASE("every help id the modules give is shown by name") {
+    for (const char* module : {"mainpanel", "classicgauges"}) {
+        test::LoadedModule loaded(module);
+        for (const host::GaugeDecl& gauge : loaded.module->declarations().gauges)
+            for (const host::MouseAreaDecl& area : gauge.mouse_areas) {
+                if (area.help_id == 0) continue;
+                CAPTURE(gauge.name);
+                CAPTURE(area.help_id);
+                CHECK(host::help_text(area.help_id).ends_with(")"));
+            }
+    }
+    CHECK(host::help_text(0xAB4A) == "0xAB4A (master switch)");
+    CHECK(host::help_text(0xA70E) == "0xA70E (radio)");
+    CHECK(host::help_text(0x1234) == "0x1234");
+}
+
 TEST_CASE("whole numbers from doubles are defined for every input") {
     const double inf = std::numeric_limits<double>::infinity();
-    CHECK(host::to_int32(2.9) == 2);
-    CHECK(host::to_int32(-2.9) == -2);
-    CHECK(host::to_int32(std::numeric_limits<double>::quiet_NaN()) == 0);
-    CHECK(host::to_int32(inf) == std::numeric_limits<std::int32_t>::max());
-    CHECK(host::to_int32(-inf) == std::numeric_limits<std::int32_t>::min());
-    CHECK(host::to_int32(1e300) == std::numeric_limits<std::int32_t>::max());
+    CHECK(truncate_to_int32(2.9) == 2);
+    CHECK(truncate_to_int32(-2.9) == -2);
+    CHECK(truncate_to_int32(std::numeric_limits<double>::quiet_NaN()) == 0);
+    CHECK(truncate_to_int32(inf) == std::numeric_limits<std::int32_t>::max());
+    CHECK(truncate_to_int32(-inf) == std::numeric_limits<std::int32_t>::min());
+    CHECK(truncate_to_int32(1e300) == std::numeric_limits<std::int32_t>::max());
+}
+
+// A number token read as an integer goes through the same conversion: a scenario may set
+// any double, and a bare cast of NaN or 1e300 has no defined result.
+TEST_CASE("the token store reads any number token as a defined integer") {
+    host::TokenStore tokens;
+    const struct {
+        double value;
+        std::int32_t integer;
+    } cases[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {1e300, std::numeric_limits<std::int32_t>::max()},
+        {-std::numeric_limits<double>::infinity(), std::numeric_limits<std::int32_t>::min()},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.value);
+        tokens.set(61, c.value);
+        CHECK(tokens.get_integer(61) == c.integer);
+        tokens.set(23, c.value);  // an integer token stores the same whole number
+        CHECK(tokens.get_integer(23) == c.integer);
+    }
 }
 
 // A host switch hands its token's value through as the icon value; far beyond the int

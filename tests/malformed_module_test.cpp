@@ -189,3 +189,22 @@ TEST_CASE("a needle table whose count runs past its points is refused") {
         }
     MESSAGE("no needle with a table in the module yet");
 }
+
+// The image checksum Windows computes: 16-bit words of the file (the checksum field taken
+// as zero) summed with the carry folded back in, plus the file's length.
+TEST_CASE("each shipped module's checksum field is right for its bytes") {
+    if (sizeof(void*) != 4) return;
+    for (const char* name : {"mainpanel", "classicgauges"}) {
+        CAPTURE(name);
+        const std::vector<std::uint8_t> bytes = read_file(test::module_path(name));
+        REQUIRE(bytes.size() > 0x200);
+        const std::size_t field = get32(bytes, 0x3C) + 24 + 64;
+        std::uint32_t sum = 0;
+        for (std::size_t i = 0; i < bytes.size(); i += 2) {
+            if (i == field || i == field + 2) continue;
+            sum += bytes[i] | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0);
+            sum = (sum & 0xFFFF) + (sum >> 16);
+        }
+        CHECK(get32(bytes, field) == sum + bytes.size());
+    }
+}

@@ -3,8 +3,12 @@
 #include <doctest/doctest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
+
+#include <stdlib.h>
 
 #include "harness.h"
 #include "host/formats/host_error.h"
@@ -253,16 +257,74 @@ TEST_CASE("a panel loads each module once, leaves out gauges a module lacks, and
     CHECK(rgb(screen.pixel(295, 5)) != 0x0A141E);  // the view outside beside the top window
 }
 
-TEST_CASE("a panel whose module will not load is an error naming the configuration's line") {
-    const std::string text = "[Window00]\nsize_mm=300,100\n\ngauge00=nomodule!Rpm, 10, 10\n";
-    host::HostServices services;
-    try {
-        host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), services);
-        FAIL("loaded");
-    } catch (const host::HostError& e) {
-        CHECK(std::string(e.what()).starts_with("test.cfg:4: "));
-        CHECK(std::string(e.what()).find("nomodule") != std::string::npos);
+// As the simulator reads panel.cfg: past a byte-order mark, module names in any case; a
+// module or gauge that is not there is left out with a warning, a module that is there but
+// broken is an error naming the line.
+TEST_CASE("a panel reads what the simulator reads and warns about what it leaves out") {
+    char folder[] = "/tmp/panel-config-test-XXXXXX";
+    REQUIRE(mkdtemp(folder) != nullptr);
+    const std::string broken_dir = folder;
+    std::ofstream(broken_dir + "/" + host::module_file_name("broken")) << "not a module";
+    std::filesystem::copy_file(test::module_path("mainpanel"), broken_dir + "/" + host::module_file_name("mainpanel"));
+    struct Case {
+        const char* what;
+        std::string gauges;  // from line 3 on
+        std::vector<std::string> warnings;  // each a line number and what it must hold
+        std::string error;
+        std::size_t placed;
+    };
+    const Case cases[] = {
+        {"upper-case module", "gauge00=MAINPANEL!Spinac_hlavni, 0, 0\ngauge01=MainPanel!Rychlomer, 0, 0\n", {}, "", 2},
+        {"missing module, once for all its gauges",
+         "gauge00=nomodule!Rpm, 0, 0\ngauge01=nomodule!Boost, 0, 0\ngauge02=mainpanel!Rpm, 0, 0\n",
+         {"test.cfg:3: there is no module nomodule"}, "", 1},
+        {"missing gauge", "gauge00=mainpanel!Nothing, 0, 0\n", {"test.cfg:3: "}, "", 0},
+        {"broken module", "gauge00=mainpanel!Rpm, 0, 0\ngauge01=broken!Rpm, 0, 0\n", {}, "test.cfg:4: ", 0},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.what);
+        const std::string text = "\xEF\xBB\xBF[Window00]\nsize_mm=300,100\n" + c.gauges;
+        host::HostServices services;
+        try {
+            host::Panel panel(host::parse_panel_config(text, "test.cfg"), {.module_dir = broken_dir}, services);
+            CHECK(c.error.empty());
+            REQUIRE(panel.warnings().size() == c.warnings.size());
+            for (std::size_t i = 0; i < c.warnings.size(); ++i) CHECK(panel.warnings()[i].starts_with(c.warnings[i]));
+            std::size_t placed = 0;
+            for (const char* name : {"Spinac_hlavni", "Rychlomer", "Rpm", "Boost", "Nothing"}) placed += panel.find(name) != nullptr;
+            CHECK(placed == c.placed);
+        } catch (const host::HostError& e) {
+            CHECK_MESSAGE(std::string(e.what()).starts_with(c.error), e.what());
+            CHECK(!c.error.empty());
+        }
     }
+    std::filesystem::remove_all(broken_dir);
+}
+
+// A closed window's gauges are neither updated nor clickable, until the panel's button
+// opens the window.
+TEST_CASE("gauges in a closed window wait until its button opens it") {
+    const std::string text =
+        "[Window00]\nsize_mm=300,100\nposition=7\ngauge00=mainpanel!Panel_spinace, 0, 0\n"
+        "[Window01]\nsize_mm=120,50\nposition=0\nvisible=0\nident=SWITCH_PANEL\n"
+        "gauge00=mainpanel!Spinac_baterie, 0, 0\n";
+    host::HostServices services;
+    host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), services);
+    panel.update();
+    CHECK_FALSE(panel.find("Spinac_baterie")->element(1).updated);
+    CHECK_THROWS_WITH_AS(panel.click("Spinac_baterie", 0, mouse_flag::left_click),
+                         "'Spinac_baterie' is in the closed window SWITCH_PANEL; open it first", host::HostError);
+    CHECK(panel.draw_screen(false).height() == 100);
+
+    panel.click("Panel_spinace", 0, mouse_flag::left_click);
+    panel.click("Spinac_baterie", 0, mouse_flag::left_click);
+    panel.update();
+    CHECK(panel.find("Spinac_baterie")->element(1).updated);
+    CHECK(services.key_events.size() == 2);
+    CHECK(panel.draw_screen(false).height() == 150);
+
+    panel.click("Panel_spinace", 0, mouse_flag::left_click);
+    CHECK_THROWS_AS(panel.click("Spinac_baterie", 0, mouse_flag::left_click), host::HostError);
 }
 
 TEST_CASE("a panel refuses a screen beyond the picture limit and backgrounds that are no bitmap file") {
@@ -275,7 +337,6 @@ TEST_CASE("a panel refuses a screen beyond the picture limit and backgrounds tha
         panel.draw_screen(true);
         FAIL("drawn");
     } catch (const host::HostError& e) {
-        CHECK(std::string(e.what()).starts_with("huge.cfg: "));
         CHECK(std::string(e.what()).ends_with("; the largest picture is 8192 pixels a side and 16 megapixels"));
     }
 

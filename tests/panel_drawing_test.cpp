@@ -172,6 +172,7 @@ TEST_CASE("the cockpit drawn in layers stays close to each gauge drawn whole and
     host::HostServices services;
     set_cruise(services);
     host::Panel panel(host::read_panel_config(cockpits[0]), module_source(), services);
+    for (const host::PanelWindow& window : panel.config().windows) panel.windows().open(window);  // every gauge updates
     std::map<std::string, host::LoadedModule> modules;
     std::vector<host::Gauge> gauges;
     for (const host::PanelWindow& window : panel.config().windows)

@@ -313,7 +313,7 @@ const BrokenCase broken_cases[] = {
     {.what = "no MZ", .file = [](PeFile& f) { f.e_magic = 0x4d5a; }, .error = "x.gau: not a PE file (no MZ signature)"},
     {.what = "e_lfanew past the end",
      .bytes = [](Bytes& b) { pe_test::put32(b, 0x3c, 0xfffffff0); },
-     .error = "x.gau: e_lfanew 0xfffffff0 points past end of file"},
+     .error = "x.gau: e_lfanew 0xFFFFFFF0 points past end of file"},
     {.what = "no PE signature",
      .file = [](PeFile& f) { f.signature = 0x4551; },
      .error = "x.gau: no PE signature at e_lfanew 0x80"},
@@ -349,14 +349,14 @@ const BrokenCase broken_cases[] = {
      .error = "x.gau: truncated (section .data runs past end of file)"},
     {.what = "section past SizeOfImage",
      .file = [](PeFile& f) { f.section(".data").virtual_address = 0x7ffc; },
-     .error = "x.gau: section .data at RVA 0x7ffc (0xc bytes) lies outside SizeOfImage 0x8000"},
+     .error = "x.gau: section .data at RVA 0x7FFC (0xC bytes) lies outside SizeOfImage 0x8000"},
     {.what = "section address wraps",
      .file =
          [](PeFile& f) {
              f.section(".data").virtual_address = 0xfffff000;
              f.section(".data").virtual_size = 0x2000;
          },
-     .error = "x.gau: section .data at RVA 0xfffff000 (0x2000 bytes) lies outside SizeOfImage 0x8000"},
+     .error = "x.gau: section .data at RVA 0xFFFFF000 (0x2000 bytes) lies outside SizeOfImage 0x8000"},
     {.what = "section name of control bytes",
      .file =
          [](PeFile& f) {
@@ -379,7 +379,7 @@ const BrokenCase broken_cases[] = {
      .error = "x.gau: relocation block at RVA 0x7018 runs past the relocation directory"},
     {.what = "relocation target outside the image",
      .dll = [](Sample& s) { s.dll.add_reloc(0x7ffe); },
-     .error = "x.gau: relocation at RVA 0x7ffe lies outside the image"},
+     .error = "x.gau: relocation at RVA 0x7FFE lies outside the image"},
     {.what = "64-bit relocation",
      .dll = [](Sample& s) { s.dll.add_reloc(s.data + 8, 10); },
      .error = "x.gau: relocation type 10 at RVA 0x2008 is not supported"},
@@ -392,19 +392,19 @@ const BrokenCase broken_cases[] = {
      .error = "x.gau: has an import descriptor; gauge modules must not import anything"},
     {.what = "import directory outside the image",
      .file = [](PeFile& f) { f.directories[pe_test::kImportDir] = {0xfffffff0, 20}; },
-     .error = "x.gau: import directory (RVA 0xfffffff0, 0x14 bytes) lies outside the image"},
+     .error = "x.gau: import directory (RVA 0xFFFFFFF0, 0x14 bytes) lies outside the image"},
     {.what = "forwarded export",
      .dll = [](Sample& s) { s.dll.add_forwarder("Sleep", "KERNEL32.Sleep"); },
      .error = "x.gau: export 'Sleep' is forwarded to 'KERNEL32.Sleep'; gauge modules must not import anything"},
     {.what = "export directory outside the image",
      .file = [](PeFile& f) { f.directories[pe_test::kExportDir].rva = 0x7ff0; },
-     .error = "x.gau: export directory (RVA 0x7ff0, 0x52 bytes) lies outside the image"},
+     .error = "x.gau: export directory (RVA 0x7FF0, 0x52 bytes) lies outside the image"},
     {.what = "export directory smaller than its header",
      .file = [](PeFile& f) { f.directories[pe_test::kExportDir].size = 20; },
      .error = "x.gau: export directory is 20 bytes, smaller than its header"},
     {.what = "export address table outside the image",
      .file = [](PeFile& f) { f.write32(kEdata + 28, 0xfffffff0); },
-     .error = "x.gau: export address table (RVA 0xfffffff0, 0x8 bytes) lies outside the image"},
+     .error = "x.gau: export address table (RVA 0xFFFFFFF0, 0x8 bytes) lies outside the image"},
     {.what = "export name table overflowing 32 bits",
      .file = [](PeFile& f) { f.write32(kEdata + 24, 0x40000000); },
      .error = "x.gau: export directory lists 1073741824 names, more than 65536"},
@@ -422,7 +422,7 @@ const BrokenCase broken_cases[] = {
      .error = "x.gau: entry point RVA 0x2000 is not in an executable section"},
     {.what = "entry point outside the image",
      .file = [](PeFile& f) { f.address_of_entry_point = 0xffffffff; },
-     .error = "x.gau: entry point RVA 0xffffffff is not in an executable section"},
+     .error = "x.gau: entry point RVA 0xFFFFFFFF is not in an executable section"},
     {.what = "resource directory outside the image",
      .file = [](PeFile& f) { f.directories[pe_test::kResourceDir].size = 0x100000; },
      .error = "x.gau: resource directory (RVA 0x6000, 0x100000 bytes) lies outside the image"},
@@ -431,7 +431,7 @@ const BrokenCase broken_cases[] = {
      .error = "x.gau: resource directory at offset 0x0 has entries past the resource section"},
     {.what = "bitmap directory past the resource section",
      .file = [](PeFile& f) { f.write32(kRsrc + 20, 0xfffffff0); },
-     .error = "x.gau: resource directory at offset 0x7ffffff0 runs past the resource section"},
+     .error = "x.gau: resource directory at offset 0x7FFFFFF0 runs past the resource section"},
     {.what = "bitmap type entry that is data",
      .file = [](PeFile& f) { f.write32(kRsrc + 20, 0x10); },
      .error = "x.gau: resource type 2 entry is data where a directory belongs"},
@@ -452,13 +452,13 @@ const BrokenCase broken_cases[] = {
      .error = "x.gau: bitmap 7 has no language entry"},
     {.what = "bitmap data entry past the resource section",
      .file = [](PeFile& f) { f.write32(resource_tree(f).first_languages + 20, 0x7ffffff0); },
-     .error = "x.gau: bitmap 7 data entry at offset 0x7ffffff0 runs past the resource directory"},
+     .error = "x.gau: bitmap 7 data entry at offset 0x7FFFFFF0 runs past the resource directory"},
     {.what = "overlapping sections",
      .file = [](PeFile& f) { f.section(".data").virtual_address = f.section(".rdata").virtual_address + 4; },
      .error = "x.gau: sections .rdata and .data overlap at RVA 0x1004"},
     {.what = "bitmap data outside the image",
      .file = [](PeFile& f) { f.write32(resource_tree(f).first_data_entry, 0xfffffff0); },
-     .error = "x.gau: bitmap 7 data (RVA 0xfffffff0, 0x2c bytes) lies outside the image"},
+     .error = "x.gau: bitmap 7 data (RVA 0xFFFFFFF0, 0x2C bytes) lies outside the image"},
 };
 
 }  // namespace
@@ -470,12 +470,43 @@ TEST_CASE("each malformed module is refused with its own reason") {
     }
 }
 
+// What a loaded image offers the host, to tell two loads apart: its exports and bitmaps.
+std::string offered(const Bytes& bytes) {
+    const PeImage image = PeImage::load_bytes(bytes, "x.gau");
+    std::string text;
+    for (const std::string& name : image.export_names()) text += name + ";";
+    for (std::uint32_t id : image.bitmap_ids()) {
+        const auto bitmap = image.bitmap_resource(id);
+        text += std::to_string(id) + ":" + std::string(bitmap->begin(), bitmap->end()) + ";";
+    }
+    return text;
+}
+
 // Every byte of the file set to a few telling values must give an image or a one-line
 // HostError naming the file; under the sanitizers this also proves no out-of-bounds access.
+// The slack after each section's contents, up to the file alignment, is neither mapped nor
+// read: each value written over all of it at once must change nothing, which stands for
+// trying its bytes one by one (two thirds of the file, and of the time).
 TEST_CASE("corrupting any single byte never escapes the loader") {
-    Bytes good = sample().dll.build().serialise();
+    const PeFile file = sample().dll.build();
+    const Bytes good = file.serialise();
+    std::vector<bool> slack(good.size(), false);
+    for (const pe_test::Section& s : file.sections)
+        for (std::size_t i = s.pointer_to_raw_data + std::min(s.virtual_size, s.size_of_raw_data);
+             i < std::size_t{s.pointer_to_raw_data} + s.size_of_raw_data && i < good.size(); ++i)
+            slack[i] = true;
+    const std::uint8_t values[] = {0x00, 0x7f, 0x80, 0xff};
+    const std::string offered_by_good = offered(good);
+    for (std::uint8_t value : values) {
+        Bytes bytes = good;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            if (slack[i]) bytes[i] = value;
+        CHECK(offered(bytes) == offered_by_good);
+    }
     for (std::size_t i = 0; i < good.size(); ++i) {
-        for (std::uint8_t value : {0x00, 0x7f, 0x80, 0xff}) {
+        if (slack[i]) continue;
+        for (std::uint8_t value : values) {
+            if (good[i] == value) continue;  // the good file itself
             Bytes bytes = good;
             bytes[i] = value;
             std::string error = load_error(bytes);

@@ -6,44 +6,30 @@
 // 1020 mb. The host's updates move it on (1/18 s each); a key event takes effect at once,
 // and the tokens that follow from it settle with it (the bus voltage with the battery switch).
 //
-// KEY EVENTS (the argument is ignored; other events change nothing)
-//   0x100D7 landing light (token 14)    0x102BF strobe light (368)   0x102C0 taxi light (369)
-//   0x102C1 battery (364)               0x102C2 generator (363)      0x102F5 instrument power (740)
-//   0x100D6 navigation lights (10)      0x1034B panel lights (619)
-//       each flips its token: 1 becomes 0, anything else 1.
-//   0x10218 / 0x10219   pitot heat (13) on / off.
-//   0x1003E / 0x10042   throttle (128) 1/16 of its travel open / closed, within 0..16383.
-//   0x100E9 / 0x100EB   propeller lever (129) the same.
-//   0x100DF / 0x100DE   flaps (328) one notch down / up: 0, 5461, 10922, 16383.
-//   0x10047 / 0x1004F   elevator trim (783) 1/64 tail heavy (the bar moves toward NA OCAS) / nose
-//                       heavy (toward NA HLAVU), within -0.25..0.25.
-//   0x102E7 / 0x102E6   rudder trim (787) 1/64 right / left, within -0.25..0.25.
-//   0x10063 / 0x10062   magnetos (132) one position up / down within 0 (off), 1, 2, 3 (both); from
-//                       the start position 4, which only a token set from outside gives, down gives 3.
-//   0x101A3 / 0x101A4 / 0x101A5 / 0x101A6   fuel selector (307): off 0 / both 1 / left 2 / right 3.
-//   0x100D8             brakes (323) at 32767 for half a second, then released over a quarter second.
-//   0x10328             primer: one stroke into the cylinders, up to five; they evaporate at one
-//                       stroke in 100 s while the engine stands, and it counts as primed while more
-//                       than half a stroke is left.
-//   0x101EB             starter: turns the engine for the next 0.6 s, if the battery is on with at
-//                       least 22 V in it (40 % of its charge) and the engine is not running; it stops
-//                       when the battery is switched off.
-//   0x10355             exit: opens or closes it.
-//   0x10174 / 0x10173   switch panel window / centre panel window: opens or closes it.
-//   0x1015B / 0x1015C   altimeter setting (75) 1 mb up / down within 930..1100.
-//   0x10065 / 0x10064   radio frequency (23) 1 MHz up / down: 118 to 136 and round, kilohertz kept.
-//   0x10067 / 0x10066   radio 25 kHz up / down: .000 to .975 and round, megahertz kept. A frequency
-//                       off the band or between channels first comes to the nearest channel.
-//   0x10344             the radio's active/standby swap, sent around each tuning step of the main
-//                       panel's radio; this set has one frequency, so it changes nothing.
-//   0x100AB             radio volume knob: the radio on or off.
-//   0x10073..0x10076 / 0x10397..0x1039A   transponder (38) digit 1..4 (from the left) up / down,
-//                       0 to 7 and round; the other digits kept.
-//   0x10155 / 0x10156   heading indicator knob, middle band: the gyro's heading (84) 1 degree
-//                       right / left of the compass.
-//   0x10157 / 0x10158   heading indicator knob, upper / lower band: its index (855) 1 degree right / left.
-//   0x1030E / 0x1030F   attitude indicator knob: the miniature aircraft (612) 5 up / down within -50..50.
-//   0x1007C / 0x1007B   clock setting knob: the time of day one minute on / back.
+// KEY EVENTS (the argument is ignored; other events change nothing). The switches and lights
+// flip their tokens (1 becomes 0, anything else 1); the levers, flaps, trims, the altimeter
+// setting and the miniature aircraft step theirs within limits; pitot heat and the fuel
+// selector set theirs: the tables below the constants say which token, by how much and how
+// far. The others:
+//   magnetos (132) one position up / down within 0 (off), 1, 2, 3 (both); from the start
+//       position 4, which only a token set from outside gives, down gives 3.
+//   brakes (323) at 32767 for half a second, then released over a quarter second.
+//   primer: one stroke into the cylinders, up to five; they evaporate at one stroke in 100 s
+//       while the engine stands, and it counts as primed while more than half a stroke is left.
+//   starter: turns the engine for the next 0.6 s, if the battery is on with at least 22 V in it
+//       (40 % of its charge) and the engine is not running; it stops when the battery is
+//       switched off.
+//   exit, switch panel window, centre panel window: opens or closes it.
+//   radio frequency (23) 1 MHz up / down: 118 to 136 and round, kilohertz kept; 25 kHz up /
+//       down: .000 to .975 and round, megahertz kept. A frequency off the band or between
+//       channels first comes to the nearest channel.
+//   radio swap: sent around each tuning step of the main panel's radio; this set has one
+//       frequency, so it changes nothing.
+//   radio on / off: the volume knob's click.
+//   transponder (38) digit 1..4 (from the left) up / down, 0 to 7 and round; the other digits kept.
+//   heading indicator knob, middle band: the gyro's heading (84) 1 degree right / left of the
+//       compass; upper / lower band: its index (855) 1 degree right / left, round the compass.
+//   clock setting knob: the time of day one minute on / back.
 //
 // TOKENS THE AIRCRAFT WRITES at every update (unless held: then the gauges see the value set)
 //   Electrics. 753 bus voltage: 28.5 V from the generator while its switch (363) is on and the engine
@@ -79,7 +65,7 @@
 //     in the air the engine's pull, 0.25 × power × 30 m/s over the airspeed, less 2.5 × rudder trim.
 //     351 load factor (1/625 g).
 //   Clock. 557 time of day in seconds from 09:30:00; 3, 4, 5 its whole hours, minutes and seconds.
-//   Brakes. 323 falls back to 0 once the brakes are let go (see 0x100D8).
+//   Brakes. 323 falls back to 0 once the brakes are let go (see the brakes key event above).
 // Tokens it only reads: the switches and lights, 128, 129, 132, 307, 328, 787, 323, 75 and 335.
 // 783, 855 and 612 are moved by their knobs only. At the start: everything off and closed, the
 // propeller lever (129) fully up, the altimeter at 1013 mb, 335 at 2.0 (as a metric cockpit sets
@@ -109,63 +95,12 @@
 #include <cstdio>
 #include <optional>
 
+#include "framework/key_events.h"
+#include "framework/tokens.h"
+
 namespace host {
 
 namespace {
-
-namespace token {
-constexpr std::uint32_t clock_hours = 3, clock_minutes = 4, clock_seconds = 5;
-constexpr std::uint32_t navigation_lights = 10, pitot_heat = 13, landing_light = 14;
-constexpr std::uint32_t radio_frequency = 23, transponder_code = 38;
-constexpr std::uint32_t indicated_airspeed = 61, vertical_speed = 65, ball = 69, turn_rate = 70;
-constexpr std::uint32_t indicated_altitude = 74, altimeter_setting = 75, pitch = 78, bank = 80;
-constexpr std::uint32_t magnetic_heading = 83, gyro_heading = 84;
-constexpr std::uint32_t throttle = 128, propeller = 129, magnetos = 132, engine_speed_raw = 136;
-constexpr std::uint32_t cylinder_head_fahrenheit = 146, oil_temperature_raw = 147, oil_pressure_raw = 148;
-constexpr std::uint32_t manifold_pressure = 152, engine_speed_scaler = 154;
-constexpr std::uint32_t left_level = 291, left_capacity = 292, right_level = 297, right_capacity = 298;
-constexpr std::uint32_t right_gallons = 303, left_gallons = 304, fuel_selector = 307;
-constexpr std::uint32_t brakes = 323, flaps = 328, measurement_system = 335, load_factor = 351;
-constexpr std::uint32_t generator_switch = 363, battery_switch = 364, strobe_light = 368, taxi_light = 369;
-constexpr std::uint32_t engine_rpm = 390, cylinder_head_rankine = 415, oil_temperature_rankine = 416;
-constexpr std::uint32_t oil_pressure_psf = 418, fuel_pressure = 425, time_of_day = 557;
-constexpr std::uint32_t miniature_aircraft = 612, panel_lights = 619, instrument_switch = 740;
-constexpr std::uint32_t load_current = 750, bus_voltage = 753, generator_current = 754, instrument_power = 755;
-constexpr std::uint32_t elevator_trim = 783, rudder_trim = 787, heading_index = 855;
-}  // namespace token
-
-namespace key {
-constexpr std::uint32_t throttle_open = 0x1003E, throttle_close = 0x10042;
-constexpr std::uint32_t propeller_up = 0x100E9, propeller_down = 0x100EB;
-constexpr std::uint32_t flaps_down = 0x100DF, flaps_up = 0x100DE;
-constexpr std::uint32_t elevator_trim_tail_heavy = 0x10047, elevator_trim_nose_heavy = 0x1004F;
-constexpr std::uint32_t rudder_trim_right = 0x102E7, rudder_trim_left = 0x102E6;
-constexpr std::uint32_t magnetos_up = 0x10063, magnetos_down = 0x10062;
-constexpr std::uint32_t fuel_off = 0x101A3, fuel_both = 0x101A4, fuel_left = 0x101A5, fuel_right = 0x101A6;
-constexpr std::uint32_t brakes = 0x100D8, primer = 0x10328, starter = 0x101EB, exit = 0x10355;
-constexpr std::uint32_t switch_panel_window = 0x10174, centre_panel_window = 0x10173;
-constexpr std::uint32_t pitot_heat_on = 0x10218, pitot_heat_off = 0x10219;
-constexpr std::uint32_t altimeter_up = 0x1015B, altimeter_down = 0x1015C;
-constexpr std::uint32_t radio_megahertz_up = 0x10065, radio_megahertz_down = 0x10064;
-constexpr std::uint32_t radio_kilohertz_up = 0x10067, radio_kilohertz_down = 0x10066;
-constexpr std::uint32_t radio_swap = 0x10344, radio_volume = 0x100AB;
-constexpr std::uint32_t transponder_up[] = {0x10073, 0x10074, 0x10075, 0x10076};
-constexpr std::uint32_t transponder_down[] = {0x10397, 0x10398, 0x10399, 0x1039A};
-constexpr std::uint32_t gyro_heading_right = 0x10155, gyro_heading_left = 0x10156;
-constexpr std::uint32_t heading_index_right = 0x10157, heading_index_left = 0x10158;
-constexpr std::uint32_t miniature_aircraft_up = 0x1030E, miniature_aircraft_down = 0x1030F;
-constexpr std::uint32_t clock_minute_on = 0x1007C, clock_minute_back = 0x1007B;
-}  // namespace key
-
-// Switches and lights whose key event flips their token.
-struct Toggle {
-    std::uint32_t key_event, token;
-};
-constexpr Toggle toggles[] = {
-    {0x100D7, token::landing_light},     {0x102BF, token::strobe_light},      {0x102C0, token::taxi_light},
-    {0x102C1, token::battery_switch},    {0x102C2, token::generator_switch},  {0x102F5, token::instrument_switch},
-    {0x100D6, token::navigation_lights}, {0x1034B, token::panel_lights},
-};
 
 constexpr double pi = 3.14159265358979323846;
 constexpr double gravity = 9.80665;
@@ -190,6 +125,54 @@ constexpr double battery_capacity = 25;  // ampere-hours
 constexpr double generator_voltage = 28.5, live_bus_voltage = 12, starter_voltage = 22;
 constexpr double generator_cut_in_rpm = 1400;
 constexpr double fuel_line_seconds = 3;
+
+// Switches and lights whose key event flips their token.
+struct Toggle {
+    std::uint32_t key_event, token;
+};
+constexpr Toggle toggles[] = {
+    {key_event::toggle_landing_light, token::landing_light},
+    {key_event::toggle_strobe_light, token::strobe_light},
+    {key_event::toggle_taxi_light, token::taxi_light},
+    {key_event::toggle_battery, token::battery_switch},
+    {key_event::toggle_generator, token::generator_switch},
+    {key_event::toggle_instrument_power, token::instrument_switch},
+    {key_event::toggle_navigation_lights, token::navigation_lights},
+    {key_event::toggle_panel_lights, token::panel_lights},
+};
+
+// Key events that move their token by a step and hold it within limits.
+struct TokenStep {
+    std::uint32_t key_event, token;
+    double step, low, high;
+};
+constexpr TokenStep token_steps[] = {
+    {key_event::throttle_open, token::throttle, lever_step, 0, lever_travel},
+    {key_event::throttle_close, token::throttle, -lever_step, 0, lever_travel},
+    {key_event::propeller_up, token::propeller, lever_step, 0, lever_travel},
+    {key_event::propeller_down, token::propeller, -lever_step, 0, lever_travel},
+    {key_event::flaps_down, token::flaps, flap_notch, 0, lever_travel},
+    {key_event::flaps_up, token::flaps, -flap_notch, 0, lever_travel},
+    {key_event::elevator_trim_tail_heavy, token::elevator_trim, trim_step, -trim_limit, trim_limit},
+    {key_event::elevator_trim_nose_heavy, token::elevator_trim, -trim_step, -trim_limit, trim_limit},
+    {key_event::rudder_trim_right, token::rudder_trim, trim_step, -trim_limit, trim_limit},
+    {key_event::rudder_trim_left, token::rudder_trim, -trim_step, -trim_limit, trim_limit},
+    {key_event::altimeter_setting_up, token::altimeter_setting, 1, 930, 1100},
+    {key_event::altimeter_setting_down, token::altimeter_setting, -1, 930, 1100},
+    {key_event::miniature_aircraft_up, token::miniature_aircraft, 5, -50, 50},
+    {key_event::miniature_aircraft_down, token::miniature_aircraft, -5, -50, 50},
+};
+
+// Key events that set their token to one value.
+struct TokenSetting {
+    std::uint32_t key_event, token;
+    double value;
+};
+constexpr TokenSetting token_settings[] = {
+    {key_event::pitot_heat_on, token::pitot_heat, 1},  {key_event::pitot_heat_off, token::pitot_heat, 0},
+    {key_event::fuel_off, token::fuel_selector, 0},    {key_event::fuel_both, token::fuel_selector, 1},
+    {key_event::fuel_left, token::fuel_selector, 2},   {key_event::fuel_right, token::fuel_selector, 3},
+};
 
 double to_radians(double degrees) { return degrees * pi / 180; }
 double to_degrees(double radians) { return radians * 180 / pi; }
@@ -597,75 +580,55 @@ std::string Aircraft::summary() const {
 void Aircraft::answer(std::uint32_t key_event) {
     TokenStore& tokens = services_.tokens;
     State& s = *state_;
-    auto step_token = [&](std::uint32_t token, double by, double low, double high) {
-        tokens.set(token, within(tokens.get(token) + by, low, high));
-    };
-    auto select_fuel = [&](int selector) { tokens.set_integer(token::fuel_selector, selector); };
 
     for (const Toggle& toggle : toggles)
         if (toggle.key_event == key_event) tokens.set(toggle.token, tokens.get(toggle.token) == 1.0 ? 0.0 : 1.0);
+    for (const TokenStep& row : token_steps)
+        if (row.key_event == key_event)
+            tokens.set(row.token, within(tokens.get(row.token) + row.step, row.low, row.high));
+    for (const TokenSetting& row : token_settings)
+        if (row.key_event == key_event) tokens.set(row.token, row.value);
     for (int digit = 0; digit < 4; ++digit) {
-        if (key_event == key::transponder_up[digit] || key_event == key::transponder_down[digit])
+        const bool up = key_event == key_event::transponder_digit_up[digit];
+        if (up || key_event == key_event::transponder_digit_down[digit])
             tokens.set_integer(token::transponder_code,
-                               turn_transponder_digit(tokens.get_integer(token::transponder_code), digit,
-                                                      key_event == key::transponder_up[digit] ? 1 : -1));
+                               turn_transponder_digit(tokens.get_integer(token::transponder_code), digit, up ? 1 : -1));
     }
     const std::int32_t magnetos = std::clamp(tokens.get_integer(token::magnetos), 0, 4);
     const std::int32_t frequency = tokens.get_integer(token::radio_frequency);
 
     switch (key_event) {
-    case key::pitot_heat_on: tokens.set(token::pitot_heat, 1); break;
-    case key::pitot_heat_off: tokens.set(token::pitot_heat, 0); break;
-    case key::throttle_open: step_token(token::throttle, lever_step, 0, lever_travel); break;
-    case key::throttle_close: step_token(token::throttle, -lever_step, 0, lever_travel); break;
-    case key::propeller_up: step_token(token::propeller, lever_step, 0, lever_travel); break;
-    case key::propeller_down: step_token(token::propeller, -lever_step, 0, lever_travel); break;
-    case key::flaps_down: step_token(token::flaps, flap_notch, 0, lever_travel); break;
-    case key::flaps_up: step_token(token::flaps, -flap_notch, 0, lever_travel); break;
-    case key::elevator_trim_tail_heavy: step_token(token::elevator_trim, trim_step, -trim_limit, trim_limit); break;
-    case key::elevator_trim_nose_heavy: step_token(token::elevator_trim, -trim_step, -trim_limit, trim_limit); break;
-    case key::rudder_trim_right: step_token(token::rudder_trim, trim_step, -trim_limit, trim_limit); break;
-    case key::rudder_trim_left: step_token(token::rudder_trim, -trim_step, -trim_limit, trim_limit); break;
-    case key::magnetos_up: tokens.set_integer(token::magnetos, magnetos < 3 ? magnetos + 1 : magnetos); break;
-    case key::magnetos_down: tokens.set_integer(token::magnetos, magnetos > 0 ? magnetos - 1 : 0); break;
-    case key::fuel_off: select_fuel(0); break;
-    case key::fuel_both: select_fuel(1); break;
-    case key::fuel_left: select_fuel(2); break;
-    case key::fuel_right: select_fuel(3); break;
-    case key::brakes:
+    case key_event::magnetos_up: tokens.set_integer(token::magnetos, magnetos < 3 ? magnetos + 1 : magnetos); break;
+    case key_event::magnetos_down: tokens.set_integer(token::magnetos, magnetos > 0 ? magnetos - 1 : 0); break;
+    case key_event::brakes:
         tokens.set(token::brakes, brake_full);
         s.brake_seconds = 0.5;
         break;
-    case key::primer: s.primer_strokes = std::min(s.primer_strokes + 1, 5.0); break;
-    case key::starter:
+    case key_event::primer: s.primer_strokes = std::min(s.primer_strokes + 1, 5.0); break;
+    case key_event::starter:
         if (!s.running && is_on(tokens.get(token::battery_switch)) &&
             battery_voltage_unloaded(s.battery_charge) >= starter_voltage)
             s.starter_seconds = 0.6;
         break;
-    case key::exit: s.exit_open = !s.exit_open; break;
-    case key::switch_panel_window: s.switch_panel_window = !s.switch_panel_window; break;
-    case key::centre_panel_window: s.centre_panel_window = !s.centre_panel_window; break;
-    case key::altimeter_up: step_token(token::altimeter_setting, 1, 930, 1100); break;
-    case key::altimeter_down: step_token(token::altimeter_setting, -1, 930, 1100); break;
-    case key::radio_megahertz_up: tokens.set_integer(token::radio_frequency, tune(frequency, 1, 0)); break;
-    case key::radio_megahertz_down: tokens.set_integer(token::radio_frequency, tune(frequency, -1, 0)); break;
-    case key::radio_kilohertz_up: tokens.set_integer(token::radio_frequency, tune(frequency, 0, 1)); break;
-    case key::radio_kilohertz_down: tokens.set_integer(token::radio_frequency, tune(frequency, 0, -1)); break;
-    case key::radio_swap: break;
-    case key::radio_volume: s.radio_on = !s.radio_on; break;
-    case key::gyro_heading_right: s.gyro_offset = compass(s.gyro_offset + 1); break;
-    case key::gyro_heading_left: s.gyro_offset = compass(s.gyro_offset - 1); break;
-    case key::heading_index_right:
+    case key_event::toggle_exit: s.exit_open = !s.exit_open; break;
+    case key_event::toggle_switch_panel_window: s.switch_panel_window = !s.switch_panel_window; break;
+    case key_event::toggle_centre_panel_window: s.centre_panel_window = !s.centre_panel_window; break;
+    case key_event::radio_megahertz_up: tokens.set_integer(token::radio_frequency, tune(frequency, 1, 0)); break;
+    case key_event::radio_megahertz_down: tokens.set_integer(token::radio_frequency, tune(frequency, -1, 0)); break;
+    case key_event::radio_kilohertz_up: tokens.set_integer(token::radio_frequency, tune(frequency, 0, 1)); break;
+    case key_event::radio_kilohertz_down: tokens.set_integer(token::radio_frequency, tune(frequency, 0, -1)); break;
+    case key_event::toggle_radio: s.radio_on = !s.radio_on; break;
+    case key_event::gyro_heading_right: s.gyro_offset = compass(s.gyro_offset + 1); break;
+    case key_event::gyro_heading_left: s.gyro_offset = compass(s.gyro_offset - 1); break;
+    case key_event::heading_index_right:
         tokens.set(token::heading_index, compass(finite_or_zero(tokens.get(token::heading_index)) + 1));
         break;
-    case key::heading_index_left:
+    case key_event::heading_index_left:
         tokens.set(token::heading_index, compass(finite_or_zero(tokens.get(token::heading_index)) - 1));
         break;
-    case key::miniature_aircraft_up: step_token(token::miniature_aircraft, 5, -50, 50); break;
-    case key::miniature_aircraft_down: step_token(token::miniature_aircraft, -5, -50, 50); break;
-    case key::clock_minute_on: s.time_of_day = std::fmod(s.time_of_day + 60, 86400.0); break;
-    case key::clock_minute_back: s.time_of_day = std::fmod(s.time_of_day - 60 + 86400, 86400.0); break;
-    default: break;
+    case key_event::clock_minute_on: s.time_of_day = std::fmod(s.time_of_day + 60, 86400.0); break;
+    case key_event::clock_minute_back: s.time_of_day = std::fmod(s.time_of_day - 60 + 86400, 86400.0); break;
+    default: break;  // the radio swap among them: this set has one frequency
     }
     step(0);
     publish();

@@ -1,10 +1,12 @@
 // panelhost: the substitute host. Loads gauge modules, lists what they declare, runs
 // scenarios against them, and draws gauges and panels.
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "host/cli/command_line.h"
 #include "host/formats/host_error.h"
 #include "host/modules/module.h"
 #include "host/cli/render_command.h"
@@ -13,58 +15,100 @@
 
 namespace {
 
-std::string usage() {
-    return std::string("usage: panelhost list MODULE           the module's gauges, element trees and mouse areas\n"
-                       "       panelhost run [--modules DIR] [--pictures DIR] [--film FILE.webp] SCENARIO\n"
-                       "                                       run a scenario; modules load from DIR (default out/modules),\n"
-                       "                                       snapshots are written to the pictures DIR, and the panel's\n"
-                       "                                       screen to the film (3 frames a second of flight)\n") +
-           host::render_usage;
+using host::Option;
+using host::UsageError;
+
+struct ListSettings {
+    std::string module_dir = "out/modules";
+};
+
+const Option<ListSettings> list_options[] = {
+    {"--modules", "DIR", "where MODULE.gau (natively MODULE.so) is (default out/modules)",
+     [](ListSettings& s, const std::string& v) { s.module_dir = v; }},
+};
+
+void describe_list_options(std::ostream& out) { host::describe_options<ListSettings>(out, list_options); }
+
+void list(const std::vector<std::string>& args, std::ostream& out) {
+    ListSettings settings;
+    const auto modules = host::parse_options<ListSettings>("list", args, list_options, settings);
+    if (modules.size() != 1) throw UsageError("'list' takes one module (a name such as mainpanel, or a file)");
+    host::HostServices services;
+    auto module = host::Module::load(host::module_file(modules[0], settings.module_dir), services.services_table());
+    host::print_declarations(*module, out);
 }
 
-int run(const std::vector<std::string>& args) {
-    if (!args.empty() && args[0] == "list") {
-        if (args.size() != 2) throw host::HostError("'list' takes one module file");
-        host::HostServices services;
-        auto module = host::Module::load(args[1], services.services_table());
-        host::print_declarations(*module, std::cout);
-        return 0;
-    }
-    if (!args.empty() && args[0] == "run") {
-        host::ScenarioOptions options;
-        std::size_t i = 1;
-        while (i < args.size() && (args[i] == "--modules" || args[i] == "--pictures" || args[i] == "--film")) {
-            if (i + 1 >= args.size()) throw host::HostError(args[i] + " needs a " + (args[i] == "--film" ? "file" : "directory"));
-            (args[i] == "--modules" ? options.module_dir : args[i] == "--film" ? options.film : options.picture_dir) = args[i + 1];
-            i += 2;
-        }
-        if (i + 1 != args.size()) throw host::HostError("'run' takes one scenario file");
-        host::run_scenario(args[i], options, std::cout);
-        return 0;
-    }
-    if (!args.empty() && args[0] == "render") {
-        host::run_render_command(std::vector<std::string>(args.begin() + 1, args.end()), std::cout);
-        return 0;
-    }
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << usage();
-        return 0;
-    }
+const Option<host::ScenarioOptions> run_options[] = {
+    {"--modules", "DIR", "where 'load NAME' and 'panel' find NAME.gau (natively NAME.so) (default out/modules)",
+     [](host::ScenarioOptions& s, const std::string& v) { s.module_dir = v; }},
+    {"--pictures", "DIR", "where 'snapshot' writes its pictures (default: none written)",
+     [](host::ScenarioOptions& s, const std::string& v) { s.picture_dir = v; }},
+    {"--film", "FILE.webp", "the panel's screen as a film, 3 frames a second of flight (default: none)",
+     [](host::ScenarioOptions& s, const std::string& v) { s.film = v; }},
+};
+
+void describe_run_options(std::ostream& out) {
+    host::describe_options<host::ScenarioOptions>(out, run_options);
+    host::describe_scenario_language(out);
+}
+
+void run(const std::vector<std::string>& args, std::ostream& out) {
+    host::ScenarioOptions settings;
+    const auto scenarios = host::parse_options<host::ScenarioOptions>("run", args, run_options, settings);
+    if (scenarios.size() != 1) throw UsageError("'run' takes one scenario file");
+    host::run_scenario(scenarios[0], settings, out);
+}
+
+// One row a sub-command.
+const host::SubCommand sub_commands[] = {
+    {"list", "[--modules DIR] MODULE", "the module's gauges, element trees and mouse areas (numbered as 'click' counts)",
+     describe_list_options, list},
+    {"run", "[--modules DIR] [--pictures DIR] [--film FILE.webp] SCENARIO", "run a scenario", describe_run_options, run},
+    {"render", "[OPTIONS] (--gauge MODULE!GAUGE | --sheet MODULE | --panel PANEL.cfg) OUT.png",
+     "draw one gauge, every gauge of a module, or a panel, after the updates", host::describe_render_options,
+     host::run_render_command},
+};
+
+void usage(std::ostream& out) {
+    out << "usage:\n";
+    for (const host::SubCommand& command : sub_commands)
+        out << "  panelhost " << command.name << " " << command.arguments << "\n      " << command.synopsis << "\n";
+    out << "  panelhost COMMAND --help\n      the command's options\n";
+}
+
+int dispatch(const std::vector<std::string>& args) {
     if (args.empty()) {
-        std::cerr << usage();
+        usage(std::cerr);
         return 2;
     }
-    throw host::HostError("unknown command '" + args[0] + "' (panelhost --help lists the commands)");
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        usage(std::cout);
+        return 0;
+    }
+    for (const host::SubCommand& command : sub_commands) {
+        if (args[0] != command.name) continue;
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (std::find_if(rest.begin(), rest.end(), [](const std::string& a) { return a == "-h" || a == "--help"; }) !=
+            rest.end()) {
+            std::cout << "usage: panelhost " << command.name << " " << command.arguments << "\n"
+                      << command.synopsis << "\n";
+            command.describe_options(std::cout);
+            return 0;
+        }
+        command.run(rest, std::cout);
+        return 0;
+    }
+    throw UsageError("unknown command '" + args[0] + "' (panelhost --help lists the commands)");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
-        return run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const host::HostError& e) {
+        return dispatch(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const host::UsageError& e) {
         std::cerr << "panelhost: " << e.what() << "\n";
-        return 1;
+        return 2;
     } catch (const std::exception& e) {
         std::cerr << "panelhost: " << host::one_line(e.what()) << "\n";
         return 1;

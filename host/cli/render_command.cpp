@@ -1,38 +1,27 @@
 #include "host/cli/render_command.h"
 
-#include <charconv>
 #include <chrono>
-#include <sstream>
 #include <cmath>
 #include <iostream>
+#include <sstream>
 
 #include "host/aircraft/aircraft.h"
+#include "host/cli/command_line.h"
+#include "host/formats/cockpit_state.h"
 #include "host/formats/host_error.h"
+#include "host/formats/numbers.h"
 #include "host/drawing/panel_render.h"
 #include "host/drawing/picture_files.h"
 
 namespace host {
-
-const char* const render_usage =
-    "       panelhost render [OPTIONS] --gauge MODULE!GAUGE [--size WxH] OUT.png\n"
-    "       panelhost render [OPTIONS] --sheet MODULE OUT.png\n"
-    "       panelhost render [OPTIONS] --panel PANEL.cfg [--window N | --all-windows] OUT.png\n"
-    "                                       draw one gauge, every gauge of a module, or a panel's\n"
-    "                                       visible windows (or one, or all) after the updates\n"
-    "         --modules DIR                 where MODULE.gau (natively MODULE.so) is (default out/modules)\n"
-    "         --set TOKEN=VALUE             a host token's value before the gauges start (repeatable)\n"
-    "         --click GAUGE:AREA            a left click on the gauge's child area AREA after the start (repeatable)\n"
-    "         --updates N                   update cycles before drawing (default 1)\n"
-    "         --scale S                     a panel drawn at S times its size (default 1, from 0.01),\n"
-    "                                       at most 8192 pixels a side and 16 megapixels\n"
-    "         --light day|dusk|night|clock  a panel in that daylight, or in the daylight of the clock's\n"
-    "                                       time of day (default day: no lighting at all)\n";
 
 namespace {
 
 struct Click {
     std::string gauge;
     std::size_t area;
+    std::string origin;              // what the errors name: the option, or the state file's line
+    bool only_where_drawn = false;  // a state's click on a gauge that is not drawn is left out
 };
 
 struct RenderOptions {
@@ -40,7 +29,7 @@ struct RenderOptions {
     std::vector<std::pair<std::uint32_t, double>> tokens;
     std::vector<Click> clicks;
     int updates = 1;
-    std::string gauge, sheet, panel, out;
+    std::string gauge, sheet, panel;
     std::optional<PixelSize> size;
     std::optional<int> window;
     bool all_windows = false;
@@ -48,80 +37,77 @@ struct RenderOptions {
     std::optional<std::string> light;
 };
 
-template <typename Number, typename... Base>
-Number parse(std::string_view word, const std::string& what, Base... base) {
-    Number value{};
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, base...);
-    if (word.empty() || error != std::errc() || end != word.data() + word.size())
-        throw HostError(what + ": '" + std::string(word) + "' is not a number");
-    return value;
-}
+// No window has a number past what [WindowNN] can be written with.
+constexpr std::uint32_t largest_window = 9999;
+constexpr std::uint32_t largest_side = 16384;
 
-// Decimal, or hexadecimal after 0x (packed decimal digits read best that way).
-double parse_value(std::string_view word, const std::string& what) {
-    if (word.starts_with("0x")) return static_cast<double>(parse<std::uint32_t>(word.substr(2), what, 16));
-    return parse<double>(word, what);
-}
+const Option<RenderOptions> render_options[] = {
+    {"--gauge", "MODULE!GAUGE", "draw one gauge (quote it: '!' means something to bash)",
+     [](RenderOptions& o, const std::string& v) {
+         if (v.find('!') == std::string::npos) throw HostError("'" + v + "' is not MODULE!GAUGE");
+         o.gauge = v;
+     }},
+    {"--sheet", "MODULE", "draw every gauge of a module side by side", [](RenderOptions& o, const std::string& v) { o.sheet = v; }},
+    {"--panel", "PANEL.cfg", "draw a panel's open windows", [](RenderOptions& o, const std::string& v) { o.panel = v; }},
+    {"--window", "N", "with --panel: open window N and draw it alone",
+     [](RenderOptions& o, const std::string& v) { o.window = static_cast<int>(parse_whole(v, 0, largest_window)); }},
+    {"--all-windows", "", "with --panel: open every window and draw them all",
+     [](RenderOptions& o, const std::string&) { o.all_windows = true; }},
+    {"--size", "WxH", "with --gauge: the picture's size (default the gauge's own)",
+     [](RenderOptions& o, const std::string& v) {
+         const std::size_t x = v.find('x');
+         if (x == std::string::npos) throw HostError("'" + v + "' is not WIDTHxHEIGHT");
+         o.size = PixelSize{static_cast<int>(parse_whole(v.substr(0, x), 1, largest_side)),
+                            static_cast<int>(parse_whole(v.substr(x + 1), 1, largest_side))};
+     }},
+    {"--modules", "DIR", "where MODULE.gau (natively MODULE.so) is (default out/modules)",
+     [](RenderOptions& o, const std::string& v) { o.source.module_dir = v; }},
+    {"--set", "TOKEN=VALUE", "a host token's value before the gauges start, held there (repeatable)",
+     [](RenderOptions& o, const std::string& v) {
+         const std::size_t equals = v.find('=');
+         if (equals == std::string::npos) throw HostError("'" + v + "' is not TOKEN=VALUE");
+         o.tokens.emplace_back(parse_token(v.substr(0, equals)), parse_number(v.substr(equals + 1)));
+     },
+     true},
+    {"--click", "GAUGE:AREA", "a left click on the gauge's child area AREA after the start (repeatable)",
+     [](RenderOptions& o, const std::string& v) {
+         const std::size_t colon = v.rfind(':');
+         if (colon == std::string::npos || colon == 0) throw HostError("'" + v + "' is not GAUGE:AREA");
+         o.clicks.push_back({v.substr(0, colon), parse_whole(v.substr(colon + 1), 0, 0xFFFF), "--click " + v});
+     },
+     true},
+    {"--state", "FILE", "a cockpit state: its tokens as --set, its clicks as --click on the gauges drawn (repeatable)",
+     [](RenderOptions& o, const std::string& v) {
+         const CockpitState state = read_cockpit_state(v);
+         o.tokens.insert(o.tokens.end(), state.tokens.begin(), state.tokens.end());
+         for (const StateClick& c : state.clicks) o.clicks.push_back({c.gauge, c.area, c.where, true});
+     },
+     true},
+    {"--updates", "N", "update cycles before drawing (default 1)",
+     [](RenderOptions& o, const std::string& v) { o.updates = static_cast<int>(parse_whole(v, 0, 100000)); }},
+    {"--scale", "S", "with --panel: drawn at S times its size (from 0.01; at most 8192 pixels a side, 16 megapixels)",
+     [](RenderOptions& o, const std::string& v) {
+         o.scale = parse_number(v);
+         if (!(*o.scale >= smallest_scale) || !std::isfinite(*o.scale))
+             throw HostError("'" + v + "' is not a scale from 0.01 up");
+     }},
+    {"--light", "day|dusk|night|clock", "with --panel: in that daylight, or the clock's (default day: no lighting)",
+     [](RenderOptions& o, const std::string& v) {
+         if (v != "clock" && !daylight_named(v)) throw HostError("'" + v + "' is not day, dusk, night or clock");
+         o.light = v;
+     }},
+};
 
-RenderOptions parse_options(const std::vector<std::string>& args) {
-    RenderOptions options;
-    auto next = [&](std::size_t& i) -> const std::string& {
-        if (i + 1 >= args.size()) throw HostError(args[i] + " needs a value");
-        return args[++i];
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& word = args[i];
-        if (word == "--modules") options.source.module_dir = next(i);
-        else if (word == "--updates") options.updates = parse<int>(next(i), "--updates");
-        else if (word == "--gauge") options.gauge = next(i);
-        else if (word == "--sheet") options.sheet = next(i);
-        else if (word == "--panel") options.panel = next(i);
-        else if (word == "--window") options.window = parse<int>(next(i), "--window");
-        else if (word == "--all-windows") options.all_windows = true;
-        else if (word == "--scale") {
-            options.scale = parse<double>(next(i), "--scale");
-            if (!(*options.scale >= smallest_scale) || !std::isfinite(*options.scale))
-                throw HostError("--scale takes a number from 0.01 up, not '" + args[i] + "'");
-        } else if (word == "--light") {
-            options.light = next(i);
-            if (*options.light != "clock" && !daylight_named(*options.light))
-                throw HostError("--light takes day, dusk, night or clock, not '" + *options.light + "'");
-        }
-        else if (word == "--set") {
-            const std::string& setting = next(i);
-            const std::size_t equals = setting.find('=');
-            if (equals == std::string::npos) throw HostError("--set takes TOKEN=VALUE, not '" + setting + "'");
-            const std::string_view text = setting;
-            options.tokens.emplace_back(parse<std::uint32_t>(text.substr(0, equals), "--set token"),
-                                        parse_value(text.substr(equals + 1), "--set value"));
-        } else if (word == "--click") {
-            const std::string& click = next(i);
-            const std::size_t colon = click.rfind(':');
-            if (colon == std::string::npos) throw HostError("--click takes GAUGE:AREA, not '" + click + "'");
-            options.clicks.push_back({click.substr(0, colon),
-                                      parse<std::size_t>(std::string_view(click).substr(colon + 1), "--click area")});
-        } else if (word == "--size") {
-            const std::string& size = next(i);
-            const std::size_t x = size.find('x');
-            if (x == std::string::npos) throw HostError("--size takes WIDTHxHEIGHT, not '" + size + "'");
-            const std::string_view text = size;
-            options.size = PixelSize{parse<int>(text.substr(0, x), "--size"), parse<int>(text.substr(x + 1), "--size")};
-            if (options.size->width <= 0 || options.size->height <= 0 || options.size->width > 16384 ||
-                options.size->height > 16384)
-                throw HostError("--size " + size + " is not a picture size");
-        } else if (word.starts_with("--")) {
-            throw HostError("unknown option " + word);
-        } else {
-            if (!options.out.empty()) throw HostError("one picture at a time: '" + options.out + "' and '" + word + "'");
-            options.out = word;
-        }
-    }
-    const int kinds = !options.gauge.empty() + !options.sheet.empty() + !options.panel.empty();
-    if (kinds != 1) throw HostError("render takes one of --gauge, --sheet and --panel");
-    if (options.out.empty()) throw HostError("render needs the PNG file to write");
-    if (options.updates < 0 || options.updates > 100000) throw HostError("--updates takes 0 to 100000");
-    if ((options.scale || options.light) && options.panel.empty()) throw HostError("--scale and --light draw a --panel");
-    return options;
+// What only makes sense together, and what cannot be.
+void check(const RenderOptions& o, const std::vector<std::string>& pictures) {
+    const int kinds = !o.gauge.empty() + !o.sheet.empty() + !o.panel.empty();
+    if (kinds != 1) throw UsageError("render takes one of --gauge, --sheet and --panel");
+    if (o.size && o.gauge.empty()) throw UsageError("--size goes with --gauge only");
+    if ((o.window || o.all_windows) && o.panel.empty()) throw UsageError("--window and --all-windows go with --panel only");
+    if (o.window && o.all_windows) throw UsageError("--window N and --all-windows contradict each other");
+    if ((o.scale || o.light) && o.panel.empty()) throw UsageError("--scale and --light go with --panel only");
+    if (pictures.empty()) throw UsageError("render needs the PNG file to write");
+    if (pictures.size() > 1) throw UsageError("one picture at a time: '" + pictures[0] + "' and '" + pictures[1] + "'");
 }
 
 // A render that takes more than two seconds says what it is doing, at most once a second.
@@ -144,20 +130,97 @@ std::string args_text(double number) {
     return text.str();
 }
 
-// A click on a gauge that is not drawn (a panel gauge its module lacks) is left out.
-void click(Gauge* gauge, const Click& click) {
+// A click names a gauge that is drawn and one of its child areas; a state's click may
+// name a gauge that is not drawn, and is then left out.
+Gauge* clicked_gauge(Gauge* gauge, const Click& click) {
     if (gauge == nullptr) {
-        std::cerr << "panelhost: --click " << click.gauge << ":" << click.area << ": no such gauge is drawn; left out\n";
-        return;
+        if (click.only_where_drawn) return nullptr;
+        throw UsageError(click.origin + ": no such gauge is drawn");
     }
-    gauge->click(click.area, mouse_flag::left_click);
+    if (click.area >= gauge->child_area_count())
+        throw UsageError(click.origin + ": the gauge has " + std::to_string(gauge->child_area_count()) + " child areas");
+    return gauge;
+}
+
+Picture draw_panel(const RenderOptions& options, HostServices& services, const Aircraft& aircraft, Progress& progress) {
+    Panel panel(read_panel_config(options.panel), options.source, services);
+    for (const std::string& warning : panel.warnings()) std::cerr << "panelhost: warning: " << warning << "\n";
+    if (options.all_windows)
+        for (const PanelWindow& window : panel.config().windows) panel.windows().open(window);
+    if (options.window) {
+        try {
+            panel.windows().open(panel.config().window(*options.window));
+        } catch (const HostError& e) {
+            throw UsageError("--window " + std::to_string(*options.window) + ": " + e.what());
+        }
+    }
+    for (const Click& c : options.clicks) {
+        if (clicked_gauge(panel.find(c.gauge), c) == nullptr) continue;
+        try {
+            panel.click(c.gauge, c.area, mouse_flag::left_click);
+        } catch (const HostError& e) {
+            throw UsageError(c.origin + ": " + e.what());
+        }
+    }
+    for (int i = 0; i < options.updates; ++i) panel.update();
+    DrawSettings drawing{.scale = options.scale.value_or(1)};
+    if (options.light)
+        drawing.lighting = {.daylight = *options.light == "clock" ? daylight_at(aircraft.time_of_day())
+                                                                   : *daylight_named(*options.light),
+                            .panel_lights = aircraft.panel_lights_on()};
+    try {
+        panel.set_drawing(drawing);
+    } catch (const HostError& e) {
+        throw UsageError("--scale " + args_text(drawing.scale) + ": " + e.what());
+    }
+    panel.on_progress([&](const std::string& what) { progress.report("drawing " + what); });
+    return options.window ? panel.draw_window(*options.window) : panel.draw_screen(options.all_windows);
+}
+
+Picture draw_gauges(const RenderOptions& options, HostServices& services) {
+    const bool sheet = !options.sheet.empty();
+    const std::size_t bang = options.gauge.find('!');
+    LoadedModule loaded = load_module_by_name(sheet ? options.sheet : options.gauge.substr(0, bang), options.source, services);
+    std::vector<Gauge> gauges;
+    if (sheet) {
+        for (const GaugeDecl& decl : loaded.module->declarations().gauges) gauges.emplace_back(*loaded.module, decl, services);
+    } else {
+        gauges.emplace_back(*loaded.module, options.gauge.substr(bang + 1), services);
+    }
+    for (Gauge& gauge : gauges) gauge.start();
+    for (const Click& c : options.clicks) {
+        Gauge* found = nullptr;
+        for (Gauge& gauge : gauges)
+            if (gauge.declaration().name == c.gauge) found = &gauge;
+        if (Gauge* clicked = clicked_gauge(found, c)) clicked->click(c.area, mouse_flag::left_click);
+    }
+    for (int i = 0; i < options.updates; ++i)
+        for (Gauge& gauge : gauges) gauge.update();
+    if (sheet) {
+        std::vector<SheetEntry> entries;
+        for (const Gauge& gauge : gauges) entries.push_back({&gauge, loaded.bitmaps.get()});
+        return draw_contact_sheet(entries);
+    }
+    const Gauge& gauge = gauges.front();
+    const auto size = options.size ? options.size : gauge_size(gauge, *loaded.bitmaps);
+    if (!size)
+        throw HostError(loaded.module->path() + ": gauge '" + gauge.declaration().name +
+                        "' has no background bitmap to take its size from; give --size");
+    Picture picture(size->width, size->height);
+    draw_gauge_at(picture.context().get(), gauge, *loaded.bitmaps, 0, 0, size);
+    return picture;
 }
 
 }  // namespace
 
+void describe_render_options(std::ostream& out) {
+    describe_options<RenderOptions>(out, render_options);
+}
+
 void run_render_command(const std::vector<std::string>& args, std::ostream& out) {
-    const RenderOptions options = parse_options(args);
-    Progress progress;
+    RenderOptions options;
+    const std::vector<std::string> pictures = parse_options<RenderOptions>("render", args, render_options, options);
+    check(options, pictures);
     HostServices services;
     Aircraft aircraft(services);
     for (const auto& [token, value] : options.tokens) {
@@ -165,64 +228,13 @@ void run_render_command(const std::vector<std::string>& args, std::ostream& out)
         services.tokens.set(token, value);
         aircraft.hold(token);
     }
-
-    std::optional<Picture> picture;
-    if (!options.panel.empty()) {
-        Panel panel(read_panel_config(options.panel), options.source, services);
-        for (const std::string& warning : panel.warnings()) std::cerr << "panelhost: " << warning << "\n";
-        for (const Click& c : options.clicks) click(panel.find(c.gauge), c);
-        for (int i = 0; i < options.updates; ++i) panel.update();
-        DrawSettings drawing{.scale = options.scale.value_or(1)};
-        if (options.light)
-            drawing.lighting = {.daylight = *options.light == "clock" ? daylight_at(aircraft.time_of_day())
-                                                                       : *daylight_named(*options.light),
-                                .panel_lights = aircraft.panel_lights_on()};
-        try {
-            panel.set_drawing(drawing);
-        } catch (const HostError& e) {
-            throw HostError("--scale " + args_text(drawing.scale) + ": " + e.what());
-        }
-        panel.on_progress([&](const std::string& what) { progress.report("drawing " + what); });
-        picture = options.window ? panel.draw_window(*options.window) : panel.draw_screen(options.all_windows);
-    } else {
-        const bool sheet = !options.sheet.empty();
-        const std::size_t bang = options.gauge.find('!');
-        if (!sheet && bang == std::string::npos) throw HostError("--gauge takes MODULE!GAUGE, not '" + options.gauge + "'");
-        LoadedModule loaded =
-            load_module_by_name(sheet ? options.sheet : options.gauge.substr(0, bang), options.source, services);
-        std::vector<Gauge> gauges;
-        if (sheet) {
-            for (const GaugeDecl& decl : loaded.module->declarations().gauges)
-                gauges.emplace_back(*loaded.module, decl, services);
-        } else {
-            gauges.emplace_back(*loaded.module, options.gauge.substr(bang + 1), services);
-        }
-        for (Gauge& gauge : gauges) gauge.start();
-        for (const Click& c : options.clicks) {
-            Gauge* found = nullptr;
-            for (Gauge& gauge : gauges)
-                if (gauge.declaration().name == c.gauge) found = &gauge;
-            click(found, c);
-        }
-        for (int i = 0; i < options.updates; ++i)
-            for (Gauge& gauge : gauges) gauge.update();
-        if (sheet) {
-            std::vector<SheetEntry> entries;
-            for (const Gauge& gauge : gauges) entries.push_back({&gauge, loaded.bitmaps.get()});
-            picture = draw_contact_sheet(entries);
-        } else {
-            const Gauge& gauge = gauges.front();
-            const auto size = options.size ? options.size : gauge_size(gauge, *loaded.bitmaps);
-            if (!size) throw HostError(loaded.module->path() + ": gauge '" + gauge.declaration().name +
-                                       "' has no background bitmap to take its size from; give --size");
-            picture.emplace(size->width, size->height);
-            draw_gauge_at(picture->context().get(), gauge, *loaded.bitmaps, 0, 0, size);
-        }
-    }
-    write_png(*picture, options.out, PngCompression::shipped, [&](int written, int rows) {
-        progress.report("writing " + options.out + ": " + std::to_string(written) + " of " + std::to_string(rows) + " rows");
+    Progress progress;
+    const Picture picture =
+        options.panel.empty() ? draw_gauges(options, services) : draw_panel(options, services, aircraft, progress);
+    write_png(picture, pictures[0], PngCompression::shipped, [&](int written, int rows) {
+        progress.report("writing " + pictures[0] + ": " + std::to_string(written) + " of " + std::to_string(rows) + " rows");
     });
-    out << "wrote " << options.out << " (" << picture->width() << " x " << picture->height() << ")\n";
+    out << "wrote " << pictures[0] << " (" << picture.width() << " x " << picture.height() << ")\n";
 }
 
 }  // namespace host

@@ -7,9 +7,9 @@
 
 namespace host {
 
-extern const char* const render_usage;
+void describe_render_options(std::ostream& out);
 
-// The words after "render"; a bad option is a HostError.
+// The words after "render"; a bad option is a UsageError, a bad module or panel a HostError.
 void run_render_command(const std::vector<std::string>& args, std::ostream& out);
 
 }  // namespace host

@@ -31,21 +31,38 @@ std::optional<PixelSize> placed_size(const PanelGauge& entry, std::optional<Pixe
 
 }  // namespace
 
-LoadedModule load_module_by_name(const std::string& name, const ModuleSource& source, HostServices& services) {
+namespace {
+
+LoadedModule load_module_file(const std::string& file, HostServices& services) {
     LoadedModule loaded;
-    loaded.module = Module::load(source.module_dir + "/" + module_file_name(name), services.services_table());
+    loaded.module = Module::load(file, services.services_table());
     loaded.bitmaps = std::make_unique<BitmapLibrary>(*loaded.module);
     return loaded;
 }
 
-Panel::Panel(PanelConfig config, const ModuleSource& source, HostServices& services) : config_(std::move(config)) {
+}  // namespace
+
+LoadedModule load_module_by_name(const std::string& name_or_file, const ModuleSource& source, HostServices& services) {
+    return load_module_file(module_file(name_or_file, source.module_dir), services);
+}
+
+Panel::Panel(PanelConfig config, const ModuleSource& source, HostServices& services)
+    : config_(std::move(config)), windows_(config_, services) {
+    std::set<std::string> missing;  // module names as written, each warned about once
     for (const PanelWindow& window : config_.windows) {
         for (const PanelGauge& entry : window.gauges) {
             const std::string where = config_.path + ":" + std::to_string(entry.line) + ": ";
+            if (missing.contains(entry.module)) continue;
             try {
-                auto found = modules_.find(entry.module);
-                if (found == modules_.end())
-                    found = modules_.emplace(entry.module, load_module_by_name(entry.module, source, services)).first;
+                const auto file = find_module_file(entry.module, source.module_dir);
+                if (!file) {
+                    warnings_.push_back(where + "there is no module " + module_file_name(entry.module) + " in " +
+                                        source.module_dir + "; its gauges are left out");
+                    missing.insert(entry.module);
+                    continue;
+                }
+                auto found = modules_.find(*file);
+                if (found == modules_.end()) found = modules_.emplace(*file, load_module_file(*file, services)).first;
                 LoadedModule& loaded = found->second;
                 const GaugeDecl* decl = loaded.module->declarations().find_gauge(entry.gauge);
                 if (decl == nullptr) {
@@ -62,13 +79,37 @@ Panel::Panel(PanelConfig config, const ModuleSource& source, HostServices& servi
 }
 
 void Panel::update() {
-    for (Placed& placed : placed_) placed.gauge.update();
+    for (Placed& placed : placed_)
+        if (windows_.is_open(*placed.window)) placed.gauge.update();
 }
 
 Gauge* Panel::find(std::string_view gauge_name) {
     for (Placed& placed : placed_)
         if (placed.entry->gauge == gauge_name) return &placed.gauge;
     return nullptr;
+}
+
+const PanelWindow* Panel::window_of(std::string_view gauge_name) const {
+    for (const Placed& placed : placed_)
+        if (placed.entry->gauge == gauge_name) return placed.window;
+    return nullptr;
+}
+
+Gauge& Panel::reachable(std::string_view gauge_name) {
+    Gauge* gauge = find(gauge_name);
+    if (gauge == nullptr) throw HostError("the panel has no gauge '" + std::string(gauge_name) + "'");
+    const PanelWindow& window = *window_of(gauge_name);
+    if (!windows_.is_open(window))
+        throw HostError("'" + std::string(gauge_name) + "' is in the closed window " +
+                        (window.ident.empty() ? "[Window" + std::string(window.number < 10 ? "0" : "") + std::to_string(window.number) + "]"
+                                             : window.ident) +
+                        "; open it first");
+    return *gauge;
+}
+
+std::optional<std::uint32_t> Panel::click(std::string_view gauge_name, std::size_t child_area, std::uint32_t mouse_flags,
+                                          int held_repeats) {
+    return reachable(gauge_name).click(child_area, mouse_flags, held_repeats);
 }
 
 namespace {
@@ -128,15 +169,14 @@ void Panel::set_drawing(const DrawSettings& settings) {
     }
     for (const PanelWindow& window : config_.windows) {
         const double width = window.width * settings.scale, height = window.height * settings.scale;
-        if (!within_limits(width, height))
-            throw HostError(config_.path + ": " + too_large("window " + std::to_string(window.number), width, height));
+        if (!within_limits(width, height)) throw HostError(too_large("window " + std::to_string(window.number), width, height));
     }
     const DrawSettings before = drawing_;
     drawing_ = settings;
-    const PixelSize screen = screen_size(true, {}, ScreenLayout::every_window);
+    const PixelSize screen = screen_size(true, ScreenLayout::every_window);
     if (!within_limits(screen.width, screen.height)) {
         drawing_ = before;
-        throw HostError(config_.path + ": " + too_large("the screen", screen.width, screen.height));
+        throw HostError(too_large("the screen", screen.width, screen.height));
     }
 }
 
@@ -357,24 +397,21 @@ std::pair<PixelSize, std::vector<ScreenPlace>> lay_out(const std::vector<const P
 
 }  // namespace
 
-PixelSize Panel::screen_size(bool every_window, const std::set<std::string>& opened_idents, ScreenLayout layout) const {
+PixelSize Panel::screen_size(bool every_window, ScreenLayout layout) const {
     std::vector<const PanelWindow*> laid;
     for (const PanelWindow& window : config_.windows)
-        if (layout == ScreenLayout::every_window || every_window || window.visible || opened_idents.contains(window.ident))
-            laid.push_back(&window);
-    if (laid.empty()) throw HostError(config_.path + ": no window is visible");
+        if (layout == ScreenLayout::every_window || every_window || windows_.is_open(window)) laid.push_back(&window);
+    if (laid.empty()) throw HostError(config_.path + ": no window is open");
     return lay_out(laid, [&](const PanelWindow& w) { return window_size(w); }).first;
 }
 
-Picture Panel::draw_screen(bool every_window, const std::set<std::string>& opened_idents, ScreenLayout layout) {
+Picture Panel::draw_screen(bool every_window, ScreenLayout layout) {
     std::vector<const PanelWindow*> laid;
     for (const PanelWindow& window : config_.windows)
-        if (layout == ScreenLayout::every_window || every_window || window.visible || opened_idents.contains(window.ident))
-            laid.push_back(&window);
-    if (laid.empty()) throw HostError(config_.path + ": no window is visible");
+        if (layout == ScreenLayout::every_window || every_window || windows_.is_open(window)) laid.push_back(&window);
+    if (laid.empty()) throw HostError(config_.path + ": no window is open");
     const auto [size, places] = lay_out(laid, [&](const PanelWindow& w) { return window_size(w); });
-    if (!within_limits(size.width, size.height))
-        throw HostError(config_.path + ": " + too_large("the screen", size.width, size.height));
+    if (!within_limits(size.width, size.height)) throw HostError(too_large("the screen", size.width, size.height));
     Picture picture(size.width, size.height);
     ContextHandle cr = picture.context();
 
@@ -393,7 +430,7 @@ Picture Panel::draw_screen(bool every_window, const std::set<std::string>& opene
 
     for (const ScreenPlace& place : places) {
         const PanelWindow& window = *place.window;
-        if (!(every_window || window.visible || opened_idents.contains(window.ident))) continue;
+        if (!(every_window || windows_.is_open(window))) continue;
         draw_window(cr.get(), window.number, place.x, place.y);
     }
     return picture;

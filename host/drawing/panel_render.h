@@ -11,6 +11,7 @@
 
 #include "host/formats/panel_config.h"
 #include "host/drawing/renderer.h"
+#include "host/runtime/panel_windows.h"
 
 namespace host {
 
@@ -19,12 +20,12 @@ struct ModuleSource {
     std::string module_dir = "out/modules";
 };
 
-// A module loaded by name, with its bitmaps.
+// A module loaded by name (or from its file), with its bitmaps.
 struct LoadedModule {
     std::unique_ptr<Module> module;
     std::unique_ptr<BitmapLibrary> bitmaps;
 };
-LoadedModule load_module_by_name(const std::string& name, const ModuleSource& source, HostServices& services);
+LoadedModule load_module_by_name(const std::string& name_or_file, const ModuleSource& source, HostServices& services);
 
 // How a panel is drawn: at what scale of its panel pixels, and in what light.
 struct DrawSettings {
@@ -46,10 +47,11 @@ enum class ScreenLayout { shown_windows, every_window };
 
 class Panel {
 public:
-    // Loads each module the configuration names once and starts every gauge, window by
-    // window in entry order. A module that does not load is an error naming the
-    // configuration's file and line; a gauge the module lacks is left out, as the
-    // simulator leaves it out, with a warning.
+    // Loads each module the configuration names once (its name in any case, as Windows
+    // finds files) and starts every gauge, window by window in entry order. A module that
+    // is not there and a gauge the module lacks are left out with a warning, as the
+    // simulator leaves them out; a module that is there but does not load is an error
+    // naming the configuration's file and line.
     Panel(PanelConfig config, const ModuleSource& source, HostServices& services);
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;
@@ -57,10 +59,20 @@ public:
     const PanelConfig& config() const { return config_; }
     // "<file>:<line>: ..." for each gauge left out.
     const std::vector<std::string>& warnings() const { return warnings_; }
-    // Every gauge, in the order it was started.
+    // Every gauge in an open window, in the order it was started.
     void update();
     // The first gauge placed under that name, or nullptr.
     Gauge* find(std::string_view gauge_name);
+    // A placed gauge the mouse can reach; a HostError when it is not placed or its window
+    // is closed.
+    Gauge& reachable(std::string_view gauge_name);
+    // A mouse event on a reachable gauge's child area (Gauge::click).
+    std::optional<std::uint32_t> click(std::string_view gauge_name, std::size_t child_area, std::uint32_t mouse_flags,
+                                       int held_repeats = 0);
+
+    PanelWindows& windows() { return windows_; }
+    // The window of the first gauge placed under that name, or nullptr.
+    const PanelWindow* window_of(std::string_view gauge_name) const;
 
     // Scale and light of the pictures from now on. A scale that is no positive number, or
     // that makes a picture larger than the largest, is an error naming the size.
@@ -78,14 +90,10 @@ public:
     Picture draw_window(int number);
     // The same on a context, with the window's top-left corner at (x, y).
     void draw_window(cairo_t* cr, int number, double x = 0, double y = 0);
-    // The windows on one screen, each where its position puts it (top, middle or bottom
-    // row; left, centre or right), the rows one above the other.
-    // Besides the visible windows, those whose ident is among the opened ones (called up
-    // by the panel's window buttons).
-    Picture draw_screen(bool every_window, const std::set<std::string>& opened_idents = {},
-                        ScreenLayout layout = ScreenLayout::shown_windows);
-    PixelSize screen_size(bool every_window, const std::set<std::string>& opened_idents = {},
-                          ScreenLayout layout = ScreenLayout::shown_windows) const;
+    // The open windows (or every window) on one screen, each where its position puts it
+    // (top, middle or bottom row; left, centre or right), the rows one above the other.
+    Picture draw_screen(bool every_window, ScreenLayout layout = ScreenLayout::shown_windows);
+    PixelSize screen_size(bool every_window, ScreenLayout layout = ScreenLayout::shown_windows) const;
 
     // The next frame of each window redraws every gauge, as though all had moved.
     void redraw_every_gauge();
@@ -126,7 +134,8 @@ private:
     void draw_moving(cairo_t* cr, Placed& placed);
 
     PanelConfig config_;
-    std::map<std::string, LoadedModule> modules_;
+    PanelWindows windows_;
+    std::map<std::string, LoadedModule> modules_;  // by file
     std::vector<Placed> placed_;  // every window's gauges, windows in order
     std::vector<std::string> warnings_;
     DrawSettings drawing_;

@@ -82,8 +82,8 @@ Light spill(Lighting lighting) {
 }  // namespace
 
 Light element_light(std::uint32_t image_flags, Lighting lighting) {
-    if (lighting.daylight == Daylight::day || (image_flags & lit_flag::self_lit) != 0) return {};
-    if ((image_flags & lit_flag::panel_lit) != 0)
+    if (lighting.daylight == Daylight::day || (image_flags & image_flag::self_lit) != 0) return {};
+    if ((image_flags & image_flag::panel_lit) != 0)
         return lighting.panel_lights ? plus(daylight_of(lighting.daylight), panel_lamps) : daylight_of(lighting.daylight);
     return panel_light(lighting);
 }

@@ -57,11 +57,6 @@ struct Lighting {
     bool operator==(const Lighting&) const = default;
 };
 
-namespace lit_flag {
-inline constexpr std::uint32_t self_lit = 0x4;
-inline constexpr std::uint32_t panel_lit = 0x4000;
-}  // namespace lit_flag
-
 // How much of a colour is seen, per channel, in 256ths (256: all of it).
 struct Light {
     int red = 256, green = 256, blue = 256;

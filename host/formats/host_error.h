@@ -49,4 +49,10 @@ struct HostError : std::runtime_error {
     explicit HostError(std::string_view message) : std::runtime_error(one_line(message)) {}
 };
 
+// A command line that asks for something impossible, contradictory or unknown: panelhost
+// says so with exit status 2, as for any misuse, rather than 1 for a failure.
+struct UsageError : HostError {
+    using HostError::HostError;
+};
+
 }  // namespace host

@@ -152,7 +152,6 @@ void read_window_key(const Reader& reader, WindowBeingRead& entry, const std::st
 
 std::string module_name_fault(std::string_view name) {
     const std::string shown = "module name '" + std::string(name) + "'";
-    if (name.empty()) return "a module name is missing";
     if (name.find_first_of("/\\") != std::string_view::npos)
         return shown + " is a path; a module is named by its file name in the modules folder";
     if (name == "." || name == "..") return shown + " names a folder, not a module";
@@ -167,6 +166,8 @@ const PanelWindow& PanelConfig::window(int number) const {
 }
 
 PanelConfig parse_panel_config(std::string_view text, const std::string& path) {
+    // Windows editors save UTF-8 with a byte-order mark; the simulator reads past it.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     Reader reader(path);
     enum class Section { none, titles, window, other } section = Section::none;
     std::map<int, WindowBeingRead> windows;

@@ -13,6 +13,7 @@
 
 #include "host/formats/files.h"
 #include "host/formats/host_error.h"
+#include "host/formats/numbers.h"
 
 namespace host {
 namespace {
@@ -52,12 +53,6 @@ std::uint32_t get32(const std::uint8_t* p) {
 
 void put32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::string hex(std::uint64_t v) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(v));
-    return text;
 }
 
 // Names come straight from the file; keep the error a single readable line whatever they hold.

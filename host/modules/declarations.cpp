@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <sstream>
 
 #include "host/formats/host_error.h"
+#include "host/formats/numbers.h"
 #include "host/modules/element_kinds.h"
 
 namespace host {
@@ -22,11 +22,7 @@ constexpr std::size_t max_tooltip_args = 16;
 constexpr std::size_t max_name = 256;
 constexpr std::size_t max_tooltip_text = 1024;
 
-std::string hex(const void* address) {
-    std::ostringstream out;
-    out << "0x" << std::hex << reinterpret_cast<std::uintptr_t>(address);
-    return out.str();
-}
+std::string hex(const void* address) { return host::hex(reinterpret_cast<std::uintptr_t>(address)); }
 
 class Reader {
 public:

@@ -50,4 +50,12 @@ private:
     ModuleDecl declarations_;
 };
 
+// Where the module a user names is. A word with a '/' or ending in the build's file name
+// ending is a file; any other word is a module name, found in `dir` as its file name with
+// letters in any case, as Windows finds MAINPANEL!Gauge in mainpanel.gau. Nothing when no
+// such file is there.
+std::optional<std::string> find_module_file(const std::string& word, const std::string& dir);
+// The same, or a HostError naming what was looked for.
+std::string module_file(const std::string& word, const std::string& dir);
+
 }  // namespace host

@@ -9,13 +9,6 @@
 
 namespace host {
 
-std::int32_t to_int32(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
-
 double drawn_shift(double shift, double previous) {
     if (std::isnan(shift)) return previous;
     return std::clamp(shift, -far_shift, far_shift);
@@ -158,7 +151,7 @@ void Gauge::update_icon(const ElementDecl& element, const Channels& channels, El
     state.value = value_of(channels[0], element.header);
     // A sum beyond 32 bits names no bitmap; it holds at the end of the range.
     state.shown_bitmap = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        std::int64_t{element.header->bitmap_id} + to_int32(state.value), INT32_MIN, INT32_MAX));
+        std::int64_t{element.header->bitmap_id} + truncate_to_int32(state.value), INT32_MIN, INT32_MAX));
 }
 
 // The host hands a text element its buffer before the first callback. It hands it again
@@ -279,6 +272,22 @@ Tooltip Gauge::tooltip_at(PixelPoint point) {
     return {.help_id = decl_->mouse_areas[innermost].help_id, .text = std::nullopt};
 }
 
+std::vector<Tooltip> Gauge::parent_tooltips() {
+    std::vector<Tooltip> shown;
+    for (std::size_t i = 0; i < decl_->mouse_areas.size(); ++i) {
+        const MouseAreaDecl& parent = decl_->mouse_areas[i];
+        if (parent.kind != MouseRectKind::parent) continue;
+        Tooltip tooltip{.help_id = parent.help_id, .text = std::nullopt};
+        for (const MouseAreaDecl& area : decl_->mouse_areas)
+            if (area.kind == MouseRectKind::tooltip && area.parent == static_cast<int>(i)) {
+                tooltip = {.help_id = 0, .text = format_tooltip(area)};
+                break;
+            }
+        shown.push_back(std::move(tooltip));
+    }
+    return shown;
+}
+
 std::string Gauge::format_tooltip(const MouseAreaDecl& area) {
     std::vector<InsertArgument> arguments;
     for (TooltipArg* arg : area.tooltip_args) {
@@ -286,10 +295,10 @@ std::string Gauge::format_tooltip(const MouseAreaDecl& area) {
         const double value = token_value(arg->token_var);
         InsertArgument inserted;
         if (arg->numeric_callback != nullptr) {
-            inserted.number = to_int32(arg->numeric_callback(value, 0, area.record->action.tooltip_text,
-                                                             &arg->token_var, 0));
+            inserted.number = truncate_to_int32(
+                arg->numeric_callback(value, 0, area.record->action.tooltip_text, &arg->token_var, 0));
         } else {
-            inserted.number = to_int32(value);
+            inserted.number = truncate_to_int32(value);
         }
         if (arg->string_callback != nullptr) {
             const char* text = arg->string_callback(value, 0, area.record->action.tooltip_text, &arg->token_var, 0);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/whole_numbers.h"
 #include "host/modules/element_kinds.h"
 #include "host/modules/module.h"
 #include "host/runtime/host_services.h"
@@ -54,6 +55,9 @@ public:
     std::size_t child_area_count() const;
 
     Tooltip tooltip_at(PixelPoint point);
+    // What each parent area shows, in list order: its tooltip record's text, else its help
+    // id (0 for none).
+    std::vector<Tooltip> parent_tooltips();
 
     // Header routine 1 to 7 of this gauge's header, with its argument where it takes one.
     std::uint32_t call_header_routine(int order, std::uint32_t argument = 0);
@@ -94,9 +98,6 @@ double table_angle(const std::vector<NonlinearityPoint>& table, PixelPoint pivot
 // gauge, so drawing need not meet an infinity. The module's number itself stays as it is.
 inline constexpr double far_shift = 1e6;
 double drawn_shift(double shift, double previous);
-
-// Whole number toward zero for a double: NaN gives 0, out-of-range values saturate.
-std::int32_t to_int32(double value);
 
 // The message-insert syntax: %N!d!, %N!s!, %N (a string), %% (a percent sign).
 struct InsertArgument {

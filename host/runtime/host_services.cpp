@@ -1,7 +1,10 @@
 #include "host/runtime/host_services.h"
 
 #include <cmath>
-#include <limits>
+#include <string>
+
+#include "framework/tokens.h"
+#include "framework/whole_numbers.h"
 
 namespace host {
 
@@ -9,8 +12,9 @@ namespace {
 HostServices* active = nullptr;
 }
 
-bool TokenStore::is_integer_token(std::uint32_t token) {
-    return token == 23 || token == 38 || token == 132 || token == 307;
+bool TokenStore::is_integer_token(std::uint32_t id) {
+    return id == token::radio_frequency || id == token::transponder_code || id == token::magnetos ||
+           id == token::fuel_selector;
 }
 
 std::string TokenStore::value_fault(std::uint32_t token, double value) {
@@ -24,13 +28,7 @@ void TokenStore::set(std::uint32_t token, double value) {
         numbers_[token] = value;
         return;
     }
-    // Whole numbers toward zero; NaN reads 0 and huge values saturate.
-    std::int32_t whole = 0;
-    if (std::isnan(value)) whole = 0;
-    else if (value >= 2147483647.0) whole = std::numeric_limits<std::int32_t>::max();
-    else if (value <= -2147483648.0) whole = std::numeric_limits<std::int32_t>::min();
-    else whole = static_cast<std::int32_t>(value);
-    integers_[token] = whole;
+    integers_[token] = truncate_to_int32(value);
 }
 
 void TokenStore::set_integer(std::uint32_t token, std::int32_t value) {
@@ -45,7 +43,7 @@ double TokenStore::get(std::uint32_t token) const {
 }
 
 std::int32_t TokenStore::get_integer(std::uint32_t token) const {
-    if (!is_integer_token(token)) return static_cast<std::int32_t>(get(token));
+    if (!is_integer_token(token)) return truncate_to_int32(get(token));
     auto found = integers_.find(token);
     return found == integers_.end() ? 0 : found->second;
 }
@@ -144,6 +142,7 @@ const void* HostServices::services_table() const { return &services_table_instan
 
 void HostServices::trigger_key_event(std::uint32_t key_event, std::uint32_t argument) {
     key_events.push_back({key_event, argument});
+    if (on_panel_key_event) on_panel_key_event(key_event);
     if (on_key_event) on_key_event(*this, key_event);
 }
 

@@ -60,6 +60,8 @@ public:
     std::vector<std::uint32_t> token_lookups;  // tokens asked for through LookupTokenVar, in order
     // The aircraft's answer to a key event, applied after it is recorded.
     std::function<void(HostServices&, std::uint32_t key_event)> on_key_event;
+    // The panel system's own answer (its windows open and close), before the aircraft's.
+    std::function<void(std::uint32_t key_event)> on_panel_key_event;
 
     // The table whose address goes into each module's ImportTable.
     const void* services_table() const;

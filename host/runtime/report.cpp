@@ -8,6 +8,9 @@
 #include <iterator>
 #include <ostream>
 
+#include "framework/help_ids.h"
+#include "host/formats/numbers.h"
+
 namespace host {
 
 namespace {
@@ -21,13 +24,6 @@ const char* area_name(MouseRectKind kind) {
     case MouseRectKind::end_of_list: return "end";
     }
     return "?";
-}
-
-struct Hex {
-    std::uint32_t value;
-};
-std::ostream& operator<<(std::ostream& out, Hex h) {
-    return out << "0x" << std::uppercase << std::hex << h.value << std::dec << std::nouppercase;
 }
 
 // The shortest text that reads back as the same number, so that the listing shows every
@@ -74,13 +70,13 @@ void print_kind_fields(const ElementDecl& element, std::ostream& out) {
     case ElementKind::string: {
         const auto& text = element_as<StringElement>(h);
         const std::size_t name_length = strnlen(text.font_name, sizeof text.font_name);
-        out << ", box " << text.box_width << " x " << text.box_height << ", colours " << Hex{text.text_colour} << " on "
-            << Hex{text.background_colour} << " highlight " << Hex{text.highlight_colour} << ", font "
+        out << ", box " << text.box_width << " x " << text.box_height << ", colours " << hex(text.text_colour) << " on "
+            << hex(text.background_colour) << " highlight " << hex(text.highlight_colour) << ", font "
             << std::quoted(std::string(text.font_name, name_length));
         if (std::any_of(text.font_name + name_length, std::end(text.font_name), [](char c) { return c != '\0'; }))
             out << " with bytes after its end";
         out << " weight " << text.font_weight << " charset " << text.font_charset << ", format "
-            << Hex{text.text_format} << ", " << text.char_count << " characters";
+            << hex(text.text_format) << ", " << text.char_count << " characters";
         break;
     }
     case ElementKind::slider: {
@@ -110,7 +106,7 @@ void print_element(const ElementDecl& element, std::size_t index, std::ostream& 
     out << indent << index << " " << element_kind(element.kind).name << " bitmap " << h.bitmap_id << " at "
         << h.position;
     if (h.offset.x != 0 || h.offset.y != 0) out << " offset " << h.offset;
-    out << " flags " << Hex{h.image_flags};
+    out << " flags " << hex(h.image_flags);
     print_channels(element, out);
     print_kind_fields(element, out);
     for (const FailureRecord& f : element.failures) out << ", failure " << f.key << "/" << f.action;
@@ -134,12 +130,12 @@ void print_mouse_area(const MouseAreaDecl& area, const std::string& number, std:
     if (placed || area.box.x != 0 || area.box.y != 0 || area.box.width != 0 || area.box.height != 0)
         out << " " << area.box;
     if (area.cursor != cursor::none) out << " cursor " << area.cursor;
-    if (area.help_id != 0) out << " help " << Hex{area.help_id};
-    if (area.mouse_flags != 0) out << " flags " << Hex{area.mouse_flags};
+    if (area.help_id != 0) out << " help " << hex(area.help_id);
+    if (area.mouse_flags != 0) out << " flags " << hex(area.mouse_flags);
     switch (area.kind) {
     case MouseRectKind::child:
         if (area.handler != nullptr) out << " handler";
-        if (area.handler == nullptr || area.event_id != 0) out << " sends " << Hex{area.event_id};
+        if (area.handler == nullptr || area.event_id != 0) out << " sends " << hex(area.event_id);
         break;
     case MouseRectKind::tooltip:
         out << " " << std::quoted(area.tooltip_text) << " (" << area.tooltip_args.size() << " arguments)";
@@ -151,17 +147,68 @@ void print_mouse_area(const MouseAreaDecl& area, const std::string& number, std:
         }
         break;
     default:
-        if (area.event_id != 0) out << " event " << Hex{area.event_id};
+        if (area.event_id != 0) out << " event " << hex(area.event_id);
         break;
     }
     out << "\n";
 }
 
+// What the simulator's built-in help texts over the gauges speak of.
+struct HelpName {
+    std::uint32_t help_id;
+    const char* name;
+};
+constexpr HelpName help_names[] = {
+    {help_id::master_switch, "master switch"},
+    {help_id::landing_light_switch, "landing light switch"},
+    {help_id::strobe_light_switch, "strobe light switch"},
+    {help_id::taxi_light_switch, "taxi light switch"},
+    {help_id::battery_switch, "battery switch"},
+    {help_id::generator_switch, "generator switch"},
+    {help_id::instrument_switch, "instrument switch"},
+    {help_id::pitot_heat_switch, "pitot heat switch"},
+    {help_id::throttle, "throttle"},
+    {help_id::propeller, "propeller"},
+    {help_id::primer, "primer"},
+    {help_id::fuel_selector, "fuel selector"},
+    {help_id::brakes, "brakes"},
+    {help_id::flaps, "flaps"},
+    {help_id::elevator_trim_indicator, "elevator trim indicator"},
+    {help_id::elevator_trim, "elevator trim"},
+    {help_id::rudder_trim_indicator, "rudder trim indicator"},
+    {help_id::rudder_trim, "rudder trim"},
+    {help_id::engine_rpm, "engine rpm"},
+    {help_id::manifold_pressure, "manifold pressure"},
+    {help_id::cylinder_head_temperature, "cylinder head temperature"},
+    {help_id::engine_gauge, "engine gauge"},
+    {help_id::fuel_quantity, "fuel quantity"},
+    {help_id::left_fuel_quantity, "left fuel quantity"},
+    {help_id::right_fuel_quantity, "right fuel quantity"},
+    {help_id::airspeed, "airspeed"},
+    {help_id::vertical_speed, "vertical speed"},
+    {help_id::altimeter, "altimeter"},
+    {help_id::attitude, "attitude"},
+    {help_id::heading_indicator, "heading indicator"},
+    {help_id::turn_indicator, "turn indicator"},
+    {help_id::magnetic_compass, "magnetic compass"},
+    {help_id::g_meter, "G-meter"},
+    {help_id::clock, "clock"},
+    {help_id::radio, "radio"},
+    {help_id::classic_radio, "radio"},
+    {help_id::transponder, "transponder"},
+};
+
 }  // namespace
+
+std::string help_text(std::uint32_t help_id) {
+    for (const HelpName& known : help_names)
+        if (known.help_id == help_id) return hex(help_id) + " (" + known.name + ")";
+    return hex(help_id);
+}
 
 void print_declarations(const Module& module, std::ostream& out) {
     const ModuleDecl& decl = module.declarations();
-    out << module.path() << ": module id " << Hex{decl.module_id} << ", link version " << Hex{decl.link_version}
+    out << module.path() << ": module id " << hex(decl.module_id) << ", link version " << hex(decl.link_version)
         << ", " << decl.gauges.size() << " gauges\n";
     for (std::size_t g = 0; g < decl.gauges.size(); ++g) {
         const GaugeDecl& gauge = decl.gauges[g];

@@ -1,6 +1,8 @@
 #pragma once
 // Readable listings of what the host sees: a module's declarations, a gauge's state.
+#include <cstdint>
 #include <iosfwd>
+#include <string>
 
 #include "host/runtime/gauge_runtime.h"
 
@@ -8,5 +10,9 @@ namespace host {
 
 void print_declarations(const Module& module, std::ostream& out);
 void print_gauge_state(const Gauge& gauge, std::ostream& out);
+
+// A help id as the host shows it: "0xAB13 (battery switch)", the number alone when this
+// host knows no text for it.
+std::string help_text(std::uint32_t help_id);
 
 }  // namespace host

@@ -1,13 +1,13 @@
 #include "host/scenario/scenario.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <memory>
 #include <ostream>
-#include <set>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -15,6 +15,7 @@
 #include "host/runtime/gauge_runtime.h"
 #include "host/formats/files.h"
 #include "host/formats/host_error.h"
+#include "host/formats/numbers.h"
 #include "host/drawing/panel_render.h"
 #include "host/drawing/picture_files.h"
 #include "host/runtime/report.h"
@@ -22,6 +23,8 @@
 namespace host {
 
 namespace {
+
+using Words = std::span<const std::string>;
 
 // Words of a line; "quoted text" is one word.
 std::vector<std::string> split(const std::string& line) {
@@ -47,37 +50,12 @@ std::vector<std::string> split(const std::string& line) {
     return words;
 }
 
-double parse_number(const std::string& word) {
-    if (word.starts_with("0x") || word.starts_with("0X")) {
-        std::uint64_t value = 0;
-        auto [end, error] = std::from_chars(word.data() + 2, word.data() + word.size(), value, 16);
-        if (error != std::errc() || end != word.data() + word.size() || word.size() == 2)
-            throw HostError("'" + word + "' is not a number");
-        return static_cast<double>(value);
-    }
-    std::istringstream in(word);
-    double value = 0;
-    in >> value;
-    if (!in || in.peek() != EOF) {
-        if (word == "nan") return std::nan("");
-        if (word == "inf") return INFINITY;
-        if (word == "-inf") return -INFINITY;
-        throw HostError("'" + word + "' is not a number");
-    }
-    return value;
-}
-
-std::uint32_t parse_word(const std::string& word) {
-    const double value = parse_number(word);
-    if (!(value >= 0 && value <= 4294967295.0) || value != std::floor(value))
-        throw HostError("'" + word + "' is not a whole number from 0 to 0xFFFFFFFF");
-    return static_cast<std::uint32_t>(value);
-}
+constexpr std::uint32_t largest_word = 0xFFFFFFFF;
 
 std::uint32_t parse_mouse_flags(const std::string& word) {
     if (word == "left") return mouse_flag::left_click;
     if (word == "right") return mouse_flag::right_click;
-    return parse_word(word);
+    return parse_whole(word, 0, largest_word);
 }
 
 constexpr double litres_per_gallon = 3.785412;
@@ -88,10 +66,36 @@ constexpr double updates_per_second = 18;
 constexpr int updates_per_film_frame = 6;
 constexpr int film_playback_rate = 12;
 
-std::string hex(std::uint32_t value) {
-    std::ostringstream out;
-    out << "0x" << std::uppercase << std::hex << value;
-    return out.str();
+std::string count_of_words(std::size_t n) {
+    return n == 0 ? "none" : n == 1 ? "1 word" : std::to_string(n) + " words";
+}
+
+class ScenarioRun;
+
+// One command of the language, or one kind of `expect`: how many words follow its name,
+// how a user writes them, and what it does.
+struct ScenarioCommand {
+    std::string_view name;
+    std::string_view arguments;
+    std::size_t fewest;
+    std::size_t most;
+    std::string_view synopsis;
+    void (ScenarioRun::*run)(Words arguments);
+};
+
+constexpr std::size_t any_number = 1000;
+
+const ScenarioCommand* find_command(std::span<const ScenarioCommand> table, const std::string& name) {
+    for (const ScenarioCommand& command : table)
+        if (command.name == name) return &command;
+    return nullptr;
+}
+
+void check_arity(const ScenarioCommand& command, std::string_view prefix, Words arguments) {
+    if (arguments.size() >= command.fewest && arguments.size() <= command.most) return;
+    throw HostError("'" + std::string(prefix) + std::string(command.name) + "' takes " +
+                    std::string(command.arguments.empty() ? "nothing more" : command.arguments) + "; this line gives " +
+                    count_of_words(arguments.size()));
 }
 
 class ScenarioRun {
@@ -99,41 +103,22 @@ public:
     ScenarioRun(std::string path, const ScenarioOptions& options, std::ostream& out)
         : path_(std::move(path)), options_(options), out_(out) {}
 
+    static const std::vector<ScenarioCommand>& commands();
+    static const std::vector<ScenarioCommand>& expectations();
+
     void line(const std::vector<std::string>& words) {
-        const std::string& command = words[0];
-        if (command == "load") return load(words);
-        if (command == "panel") return panel(words);
-        if (command == "snapshot") return snapshot(words);
-        if (command == "light") return light(words);
-        if (command == "set") return set(words);
-        if (command == "free") return free_token(words);
-        if (command == "fly") return fly(words);
-        if (command == "fuel") return fuel(words);
-        if (command == "update") return update(words);
-        if (command == "wait") return wait(words);
-        if (command == "click") return click(words);
-        if (command == "expect") return expect(words);
-        if (command == "show") return show(words);
-        if (command == "say") {
-            for (std::size_t i = 1; i < words.size(); ++i) out_ << (i > 1 ? " " : "") << words[i];
-            out_ << "\n";
-            return;
-        }
-        throw HostError("unknown command '" + command + "'");
+        const ScenarioCommand* command = find_command(commands(), words[0]);
+        if (command == nullptr) throw HostError("unknown command '" + words[0] + "'");
+        const Words arguments = Words(words).subspan(1);
+        check_arity(*command, "", arguments);
+        (this->*command->run)(arguments);
     }
+
+    int expectations_held() const { return expectations_held_; }
 
 private:
-    static void need(const std::vector<std::string>& words, std::size_t count) {
-        if (words.size() != count)
-            throw HostError("'" + words[0] + "' takes " + std::to_string(count - 1) + " words, not " +
-                            std::to_string(words.size() - 1));
-    }
-
-    void load(const std::vector<std::string>& words) {
-        need(words, 2);
-        const bool is_path = words[1].find('/') != std::string::npos;
-        const std::string file = is_path ? words[1] : options_.module_dir + "/" + module_file_name(words[1]);
-        modules_.push_back(Module::load(file, services_.services_table()));
+    void load(Words words) {
+        modules_.push_back(Module::load(module_file(words[0], options_.module_dir), services_.services_table()));
         for (const GaugeDecl& decl : modules_.back()->declarations().gauges) {
             gauges_.push_back(std::make_unique<Gauge>(*modules_.back(), decl, services_));
             gauges_.back()->start();
@@ -142,23 +127,21 @@ private:
 
     // panel FILE: the gauges a panel configuration places, loaded and started as the
     // simulator does; FILE is found beside the scenario.
-    void panel(const std::vector<std::string>& words) {
-        need(words, 2);
+    void panel(Words words) {
         if (panel_) throw HostError("a scenario shows one panel");
-        const std::string file = (std::filesystem::path(path_).parent_path() / words[1]).string();
+        const std::string file = (std::filesystem::path(path_).parent_path() / words[0]).string();
         panel_ = std::make_unique<Panel>(read_panel_config(file), ModuleSource{options_.module_dir}, services_);
         for (const std::string& warning : panel_->warnings()) out_ << "warning: " << warning << "\n";
     }
 
-    // snapshot NAME: the panel's visible windows, as NN-NAME.png in the picture folder. The
+    // snapshot NAME: the panel's open windows, as NN-NAME.png in the picture folder. The
     // screen keeps room for every window, so that snapshots are all of one size.
-    void snapshot(const std::vector<std::string>& words) {
-        need(words, 2);
+    void snapshot(Words words) {
         if (!panel_) throw HostError("'snapshot' draws the panel: give one with 'panel FILE' first");
         ++snapshots_;
         if (options_.picture_dir.empty()) return;
         const std::string number = (snapshots_ < 10 ? "0" : "") + std::to_string(snapshots_);
-        const std::string file = options_.picture_dir + "/" + number + "-" + words[1] + ".png";
+        const std::string file = options_.picture_dir + "/" + number + "-" + words[0] + ".png";
         if (std::error_code error; !std::filesystem::create_directories(options_.picture_dir, error) && error)
             throw HostError(options_.picture_dir + ": cannot make the picture folder (" + error.message() + ")");
         write_png(screen(), file, PngCompression::quick);
@@ -167,23 +150,19 @@ private:
 
     // light day|dusk|night|clock: the daylight the panel is drawn in from now on, or that of
     // the clock's time of day. The panel lights shine as the aircraft has them.
-    void light(const std::vector<std::string>& words) {
-        need(words, 2);
-        if (words[1] == "clock") {
+    void light(Words words) {
+        if (words[0] == "clock") {
             daylight_.reset();
             return;
         }
-        const auto daylight = daylight_named(words[1]);
-        if (!daylight) throw HostError("'light' takes day, dusk, night or clock, not '" + words[1] + "'");
+        const auto daylight = daylight_named(words[0]);
+        if (!daylight) throw HostError("'light' takes day, dusk, night or clock, not '" + words[0] + "'");
         daylight_ = *daylight;
     }
 
     Picture screen() {
-        std::set<std::string> opened;
-        if (aircraft_.window_open(PopupWindow::switch_panel)) opened.insert("SWITCH_PANEL");
-        if (aircraft_.window_open(PopupWindow::centre_panel)) opened.insert("CENTRE_PANEL");
         panel_->set_drawing({.lighting = {daylight_.value_or(daylight_at(aircraft_.time_of_day())), aircraft_.panel_lights_on()}});
-        return panel_->draw_screen(false, opened, ScreenLayout::every_window);
+        return panel_->draw_screen(false, ScreenLayout::every_window);
     }
 
     // The film: the screen at half size, a few frames for each second of flight.
@@ -211,6 +190,7 @@ public:
     }
 
 private:
+
     Gauge& gauge(const std::string& name) {
         for (auto& gauge : gauges_)
             if (gauge->declaration().name == name) return *gauge;
@@ -219,41 +199,40 @@ private:
         throw HostError("no loaded gauge named '" + name + "'");
     }
 
+    bool loaded_alone(const std::string& name) const {
+        return std::any_of(gauges_.begin(), gauges_.end(), [&](const auto& g) { return g->declaration().name == name; });
+    }
+
     const ElementState& element(const std::string& gauge_name, const std::string& index) {
         Gauge& g = gauge(gauge_name);
-        const std::uint32_t i = parse_word(index);
+        const std::uint32_t i = parse_whole(index, 0, largest_word);
         if (i >= g.element_count()) throw HostError("gauge '" + gauge_name + "' has no element " + index);
         return g.element(i);
     }
 
     // A token set here stays as set: the aircraft stops writing it until `free`.
-    void set(const std::vector<std::string>& words) {
-        need(words, 3);
-        const std::uint32_t token = parse_word(words[1]);
-        const double value = parse_number(words[2]);
+    void set(Words words) {
+        const std::uint32_t token = parse_token(words[0]);
+        const double value = parse_number(words[1]);
         if (const std::string why = TokenStore::value_fault(token, value); !why.empty()) throw HostError(why);
         services_.tokens.set(token, value);
         aircraft_.hold(token);
     }
 
-    void free_token(const std::vector<std::string>& words) {
-        need(words, 2);
-        aircraft_.release(parse_word(words[1]));
-    }
+    void free_token(Words words) { aircraft_.release(parse_token(words[0])); }
 
     // fuel LEFT RIGHT: litres in each tank, as the gauges show them.
-    void fuel(const std::vector<std::string>& words) {
-        need(words, 3);
-        const double left = parse_number(words[1]), right = parse_number(words[2]);
+    void fuel(Words words) {
+        const double left = parse_number(words[0]), right = parse_number(words[1]);
         if (!(left >= 0 && right >= 0 && left < 1e6 && right < 1e6)) throw HostError("'fuel' takes litres, 0 or more");
         aircraft_.load_fuel(left / litres_per_gallon, right / litres_per_gallon);
     }
 
     // fly pitch|bank|heading|altitude NUMBER [...]: what the pilot holds or flies to.
-    void fly(const std::vector<std::string>& words) {
-        if (words.size() < 3 || words.size() % 2 == 0)
+    void fly(Words words) {
+        if (words.size() % 2 != 0)
             throw HostError("'fly' takes pairs: pitch DEGREES, bank DEGREES, heading DEGREES, altitude METRES");
-        for (std::size_t i = 1; i < words.size(); i += 2) {
+        for (std::size_t i = 0; i < words.size(); i += 2) {
             const double number = parse_number(words[i + 1]);
             if (!std::isfinite(number)) throw HostError("'fly " + words[i] + "' takes a finite number");
             if (words[i] == "pitch") aircraft_.hold_pitch(number);
@@ -264,7 +243,8 @@ private:
         }
     }
 
-    // One update cycle: the aircraft moves on by one update's time, then every gauge updates.
+    // One update cycle: the aircraft moves on by one update's time, then every gauge updates
+    // (on the panel, those in open windows).
     // The host services' record of token lookups and service calls serves the unit tests; a
     // scenario never reads it, so it is dropped rather than left to grow with every update.
     void cycle() {
@@ -277,103 +257,104 @@ private:
     }
 
     // At most a day's updates at a time, as `wait` takes at most a day.
-    void update(const std::vector<std::string>& words) {
-        if (words.size() > 2) need(words, 2);
-        const std::uint32_t times = words.size() == 2 ? parse_word(words[1]) : 1;
-        if (times > 86400 * updates_per_second) throw HostError("'update' takes at most 1555200 updates (a day)");
+    void update(Words words) {
+        const std::uint32_t times =
+            words.empty() ? 1 : parse_whole(words[0], 0, static_cast<std::uint32_t>(86400 * updates_per_second));
         for (std::uint32_t t = 0; t < times; ++t) cycle();
     }
 
     // Seconds pass at the host's rate of updates.
-    void wait(const std::vector<std::string>& words) {
-        need(words, 2);
-        const double seconds = parse_number(words[1]);
+    void wait(Words words) {
+        const double seconds = parse_number(words[0]);
         if (!(seconds >= 0 && seconds <= 86400)) throw HostError("'wait' takes 0 to 86400 seconds");
         const auto times = static_cast<std::uint32_t>(seconds * updates_per_second + 0.5);
         for (std::uint32_t t = 0; t < times; ++t) cycle();
     }
 
-    // click GAUGE AREA [FLAGS] [hold N]
-    void click(const std::vector<std::string>& words) {
-        if (words.size() < 3 || words.size() > 6)
-            throw HostError("'click' takes GAUGE AREA [left|right|FLAGS] [hold N]");
+    // click GAUGE AREA [FLAGS] [hold N]; a gauge on the panel answers only in an open window.
+    void click(Words words) {
         std::uint32_t flags = mouse_flag::left_click;
-        std::size_t next = 3;
-        if (words.size() > 3 && words[3] != "hold") flags = parse_mouse_flags(words[next++]);
+        std::size_t next = 2;
+        if (words.size() > 2 && words[2] != "hold") flags = parse_mouse_flags(words[next++]);
         int repeats = 0;
         if (next < words.size()) {
             if (words[next] != "hold" || next + 2 != words.size()) throw HostError("expected 'hold N'");
-            repeats = static_cast<int>(std::min<std::uint32_t>(parse_word(words[next + 1]), 100000));
+            repeats = static_cast<int>(parse_whole(words[next + 1], 0, 100000));
         }
-        Gauge& g = gauge(words[1]);
-        const std::uint32_t area = parse_word(words[2]);
-        if (area >= g.child_area_count()) throw HostError("gauge '" + words[1] + "' has no child area " + words[2]);
-        g.click(area, flags, repeats);
+        Gauge& g = gauge(words[0]);
+        const std::uint32_t area = parse_whole(words[1], 0, largest_word);
+        if (area >= g.child_area_count()) throw HostError("gauge '" + words[0] + "' has no child area " + words[1]);
+        if (loaded_alone(words[0])) g.click(area, flags, repeats);
+        else panel_->click(words[0], area, flags, repeats);
     }
 
-    void expect(const std::vector<std::string>& words) {
-        if (words.size() < 2) throw HostError("'expect' needs what to expect");
-        const std::string& what = words[1];
-        if (what == "events") {
-            std::vector<std::uint32_t> expected;
-            for (std::size_t i = 2; i < words.size(); ++i) expected.push_back(parse_word(words[i]));
-            std::vector<std::uint32_t> sent;
-            for (std::size_t i = events_seen_; i < services_.key_events.size(); ++i)
-                sent.push_back(services_.key_events[i].key_event);
-            events_seen_ = services_.key_events.size();
-            if (sent != expected) throw HostError("expected events " + list(expected) + ", sent " + list(sent));
-            return;
-        }
-        if (what == "token") {
-            need(words, 4);
-            check_number("token " + words[2], services_.tokens.get(parse_word(words[2])), words[3]);
-            return;
-        }
-        if (what == "aircraft") {
-            need(words, 4);
-            check_number("aircraft " + words[2], aircraft_quantity(words[2]), words[3]);
-            return;
-        }
-        if (what == "value" || what == "y_value" || what == "rotation" || what == "angle" || what == "bitmap") {
-            need(words, 5);
-            const ElementState& e = element(words[2], words[3]);
-            const double actual = what == "value"      ? e.value
-                                  : what == "y_value"  ? e.y_value
-                                  : what == "rotation" ? e.rotation_value
-                                  : what == "angle"    ? e.angle
-                                                       : e.shown_bitmap;
-            check_number(words[2] + " element " + words[3] + " " + what, actual, words[4]);
-            return;
-        }
-        if (what == "flags") {
-            need(words, 5);
-            Gauge& g = gauge(words[2]);
-            element(words[2], words[3]);
-            const std::uint32_t actual = g.declaration().elements[parse_word(words[3])].header->image_flags;
-            if (actual != parse_word(words[4]))
-                throw HostError("expected " + words[2] + " element " + words[3] + " image flags " + words[4] + ", they are " +
-                                hex(actual));
-            return;
-        }
-        if (what == "tooltip" || what == "help") {
-            need(words, 6);
-            const Tooltip shown = gauge(words[2]).tooltip_at({to_int32(parse_number(words[3])), to_int32(parse_number(words[4]))});
-            const std::string actual = shown.text ? "\"" + *shown.text + "\"" : "help " + hex(shown.help_id);
-            const std::string expected = what == "tooltip" ? "\"" + words[5] + "\"" : "help " + hex(parse_word(words[5]));
-            if (actual != expected)
-                throw HostError("expected " + words[2] + " to show " + expected + " at " + words[3] + ", " + words[4] +
-                                "; it shows " + actual);
-            return;
-        }
-        if (what == "text") {
-            need(words, 5);
-            const std::string& actual = element(words[2], words[3]).text;
-            if (actual != words[4])
-                throw HostError("expected " + words[2] + " element " + words[3] + " text \"" + words[4] + "\", it shows \"" +
-                                actual + "\"");
-            return;
-        }
-        throw HostError("unknown expectation '" + what + "'");
+    void expect(Words words) {
+        const ScenarioCommand* kind = find_command(expectations(), words[0]);
+        if (kind == nullptr) throw HostError("unknown expectation '" + words[0] + "'");
+        const Words arguments = words.subspan(1);
+        check_arity(*kind, "expect ", arguments);
+        (this->*kind->run)(arguments);
+        ++expectations_held_;
+    }
+
+    void expect_events(Words words) {
+        std::vector<std::uint32_t> expected;
+        for (const std::string& word : words) expected.push_back(parse_whole(word, 0, largest_word));
+        std::vector<std::uint32_t> sent;
+        for (std::size_t i = events_seen_; i < services_.key_events.size(); ++i)
+            sent.push_back(services_.key_events[i].key_event);
+        events_seen_ = services_.key_events.size();
+        if (sent != expected) throw HostError("expected events " + list(expected) + ", sent " + list(sent));
+    }
+
+    void expect_token(Words words) {
+        check_number("token " + words[0], services_.tokens.get(parse_token(words[0])), words[1]);
+    }
+
+    void expect_aircraft(Words words) { check_number("aircraft " + words[0], aircraft_quantity(words[0]), words[1]); }
+
+    void expect_channel(Words words, std::string_view what, double ElementState::*channel) {
+        check_number(words[0] + " element " + words[1] + " " + std::string(what), element(words[0], words[1]).*channel,
+                     words[2]);
+    }
+    void expect_value(Words words) { expect_channel(words, "value", &ElementState::value); }
+    void expect_y_value(Words words) { expect_channel(words, "y_value", &ElementState::y_value); }
+    void expect_rotation(Words words) { expect_channel(words, "rotation", &ElementState::rotation_value); }
+    void expect_angle(Words words) { expect_channel(words, "angle", &ElementState::angle); }
+    void expect_bitmap(Words words) {
+        check_number(words[0] + " element " + words[1] + " bitmap", element(words[0], words[1]).shown_bitmap, words[2]);
+    }
+
+    void expect_flags(Words words) {
+        element(words[0], words[1]);
+        const std::uint32_t actual =
+            gauge(words[0]).declaration().elements[parse_whole(words[1], 0, largest_word)].header->image_flags;
+        if (actual != parse_whole(words[2], 0, largest_word))
+            throw HostError("expected " + words[0] + " element " + words[1] + " image flags " + words[2] + ", they are " +
+                            hex(actual));
+    }
+
+    void expect_shown(Words words, bool module_text) {
+        const PixelPoint point{truncate_to_int32(parse_number(words[1])), truncate_to_int32(parse_number(words[2]))};
+        // The mouse rests over the gauge, so a gauge on the panel needs its window open.
+        Gauge& hovered =
+            loaded_alone(words[0]) || !panel_ || !panel_->find(words[0]) ? gauge(words[0]) : panel_->reachable(words[0]);
+        const Tooltip shown = hovered.tooltip_at(point);
+        const std::string actual = shown.text ? "\"" + *shown.text + "\"" : "help " + help_text(shown.help_id);
+        const std::string expected =
+            module_text ? "\"" + words[3] + "\"" : "help " + help_text(parse_whole(words[3], 0, largest_word));
+        if (actual != expected)
+            throw HostError("expected " + words[0] + " to show " + expected + " at " + words[1] + ", " + words[2] +
+                            "; it shows " + actual);
+    }
+    void expect_tooltip(Words words) { expect_shown(words, true); }
+    void expect_help(Words words) { expect_shown(words, false); }
+
+    void expect_text(Words words) {
+        const std::string& actual = element(words[0], words[1]).text;
+        if (actual != words[2])
+            throw HostError("expected " + words[0] + " element " + words[1] + " text \"" + words[2] + "\", it shows \"" +
+                            actual + "\"");
     }
 
     // The host's state that no gauge reads, as numbers (1 for yes).
@@ -388,12 +369,13 @@ private:
                         "' (engine_running, on_ground, switch_panel_window, centre_panel_window, exit_open, radio_on)");
     }
 
-    // EXPECTED is a number, or a range LOW..HIGH (both ends included).
+    // EXPECTED is a number, or a range LOW..HIGH (both ends included, LOW not above HIGH).
     static void check_number(const std::string& what, double actual, const std::string& expected) {
         std::ostringstream message;
         message << std::setprecision(17);
         if (const std::size_t dots = expected.find(".."); dots != std::string::npos) {
             const double low = parse_number(expected.substr(0, dots)), high = parse_number(expected.substr(dots + 2));
+            if (!(low <= high)) throw HostError("the range " + expected + " holds no number: write LOW..HIGH");
             if (actual >= low && actual <= high) return;
             message << "expected " << what << " from " << low << " to " << high << ", it is " << actual;
             throw HostError(message.str());
@@ -414,17 +396,31 @@ private:
         return text;
     }
 
-    void show(const std::vector<std::string>& words) {
-        if (words.size() == 2 && words[1] == "aircraft") {
+    // A gauge's elements, then what each of its parent areas shows when hovered.
+    void show_gauge(Gauge& gauge) {
+        print_gauge_state(gauge, out_);
+        const std::vector<Tooltip> tooltips = gauge.parent_tooltips();
+        for (std::size_t i = 0; i < tooltips.size(); ++i) {
+            if (tooltips[i].text) out_ << "  tooltip " << std::quoted(*tooltips[i].text) << "\n";
+            else if (tooltips[i].help_id != 0) out_ << "  help " << help_text(tooltips[i].help_id) << "\n";
+        }
+    }
+
+    void show(Words words) {
+        if (words.size() == 1 && words[0] == "aircraft") {
             out_ << "aircraft: " << aircraft_.summary() << "\n";
             return;
         }
-        if (words.size() == 2) return print_gauge_state(gauge(words[1]), out_);
-        need(words, 1);
-        for (auto& gauge : gauges_) print_gauge_state(*gauge, out_);
+        if (words.size() == 1) return show_gauge(gauge(words[0]));
+        for (auto& gauge : gauges_) show_gauge(*gauge);
         std::vector<std::uint32_t> sent;
         for (const KeyEventSent& e : services_.key_events) sent.push_back(e.key_event);
         out_ << "key events sent: " << list(sent) << "\n";
+    }
+
+    void say(Words words) {
+        for (std::size_t i = 0; i < words.size(); ++i) out_ << (i > 0 ? " " : "") << words[i];
+        out_ << "\n";
     }
 
     std::string path_;
@@ -440,9 +436,70 @@ private:
     std::unique_ptr<Film> film_;
     std::uint64_t cycles_ = 0;
     std::size_t events_seen_ = 0;
+    int expectations_held_ = 0;
 };
 
+const std::vector<ScenarioCommand>& ScenarioRun::commands() {
+    static const std::vector<ScenarioCommand> table = {
+        {"load", "NAME|FILE", 1, 1, "load a module (NAME.gau in the modules folder) and start its gauges", &ScenarioRun::load},
+        {"panel", "FILE", 1, 1, "load the modules a panel.cfg beside the scenario names and start the gauges it places",
+         &ScenarioRun::panel},
+        {"snapshot", "NAME", 1, 1, "draw the panel's open windows to NN-NAME.png (needs 'panel' first)",
+         &ScenarioRun::snapshot},
+        {"light", "day|dusk|night|clock", 1, 1, "the daylight the panel is drawn in from now on (clock: the time of day's)",
+         &ScenarioRun::light},
+        {"set", "TOKEN VALUE", 2, 2, "set a host token and hold it there", &ScenarioRun::set},
+        {"free", "TOKEN", 1, 1, "let the aircraft write a held token again", &ScenarioRun::free_token},
+        {"fuel", "LEFT RIGHT", 2, 2, "fill or drain the tanks to these many litres", &ScenarioRun::fuel},
+        {"fly", "pitch|bank|heading|altitude NUMBER ...", 2, any_number, "what the pilot holds or flies to",
+         &ScenarioRun::fly},
+        {"click", "GAUGE AREA [left|right|FLAGS] [hold N]", 2, 5,
+         "a mouse event on the gauge's child area AREA (numbered as 'panelhost list' shows)", &ScenarioRun::click},
+        {"update", "[N]", 0, 1, "run N update cycles (default 1)", &ScenarioRun::update},
+        {"wait", "SECONDS", 1, 1, "let seconds pass at 18 update cycles a second", &ScenarioRun::wait},
+        {"expect", "KIND ...", 1, any_number, "check what the panel shows or sends (kinds below)", &ScenarioRun::expect},
+        {"show", "[GAUGE|aircraft]", 0, 1, "print what the host sees of one gauge, of all, or of the aircraft",
+         &ScenarioRun::show},
+        {"say", "TEXT ...", 0, any_number, "print a line", &ScenarioRun::say},
+    };
+    return table;
+}
+
+const std::vector<ScenarioCommand>& ScenarioRun::expectations() {
+    static const std::vector<ScenarioCommand> table = {
+        {"value", "GAUGE ELEMENT NUMBER", 3, 3, "an element's value (a slider's, moving image's or sprite's x channel)",
+         &ScenarioRun::expect_value},
+        {"y_value", "GAUGE ELEMENT NUMBER", 3, 3, "an element's vertical channel", &ScenarioRun::expect_y_value},
+        {"rotation", "GAUGE ELEMENT NUMBER", 3, 3, "a sprite's rotation channel", &ScenarioRun::expect_rotation},
+        {"angle", "GAUGE ELEMENT NUMBER", 3, 3, "a needle's angle in degrees", &ScenarioRun::expect_angle},
+        {"bitmap", "GAUGE ELEMENT NUMBER", 3, 3, "the bitmap an icon shows", &ScenarioRun::expect_bitmap},
+        {"text", "GAUGE ELEMENT \"TEXT\"", 3, 3, "a text element's text", &ScenarioRun::expect_text},
+        {"flags", "GAUGE ELEMENT FLAGS", 3, 3, "an element's image flags", &ScenarioRun::expect_flags},
+        {"tooltip", "GAUGE X Y \"TEXT\"", 4, 4, "the module's tooltip over a point", &ScenarioRun::expect_tooltip},
+        {"help", "GAUGE X Y ID", 4, 4, "the host's help text (by id) over a point", &ScenarioRun::expect_help},
+        {"token", "TOKEN VALUE", 2, 2, "a host token", &ScenarioRun::expect_token},
+        {"aircraft", "NAME VALUE", 2, 2, "the host's own state, 1 for yes", &ScenarioRun::expect_aircraft},
+        {"events", "[ID ...]", 0, any_number, "the key events sent since the last 'expect events'",
+         &ScenarioRun::expect_events},
+    };
+    return table;
+}
+
+void describe(std::ostream& out, std::string_view prefix, const std::vector<ScenarioCommand>& table) {
+    for (const ScenarioCommand& command : table) {
+        const std::string usage = std::string(prefix) + std::string(command.name) + " " + std::string(command.arguments);
+        out << "  " << std::left << std::setw(46) << usage << " " << command.synopsis << "\n";
+    }
+}
+
 }  // namespace
+
+void describe_scenario_language(std::ostream& out) {
+    out << "scenario commands, one a line ('#' starts a comment, \"quoted text\" is one word):\n";
+    describe(out, "", ScenarioRun::commands());
+    out << "expectations (NUMBER and VALUE may be a range LOW..HIGH):\n";
+    describe(out, "expect ", ScenarioRun::expectations());
+}
 
 void run_scenario(const std::string& path, const ScenarioOptions& options, std::ostream& out) {
     const std::vector<std::uint8_t> bytes = read_input_file(path, "scenario", 1u << 20);
@@ -454,6 +511,8 @@ void run_scenario(const std::string& name, std::istream& script, const ScenarioO
     ScenarioRun run(name, options, out);
     std::string text;
     for (int number = 1; std::getline(script, text); ++number) {
+        // Windows editors save UTF-8 with a byte-order mark.
+        if (number == 1 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
         try {
             const std::vector<std::string> words = split(text);
             if (!words.empty()) run.line(words);
@@ -466,6 +525,8 @@ void run_scenario(const std::string& name, std::istream& script, const ScenarioO
     } catch (const HostError& e) {
         throw HostError(name + ": " + e.what());
     }
+    out << name << ": passed, " << run.expectations_held() << (run.expectations_held() == 1 ? " expectation" : " expectations")
+        << " held\n";
 }
 
 }  // namespace host

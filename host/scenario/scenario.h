@@ -13,7 +13,11 @@ struct ScenarioOptions {
     std::string film;                        // the panel's screen as an animated WebP; empty: none
 };
 
-// Runs the script; a bad line or an unmet expectation throws HostError "file:line: ...".
+// The commands and the kinds of expectation, one line each, for --help.
+void describe_scenario_language(std::ostream& out);
+
+// Runs the script and ends with a line saying how many expectations held; a bad line or an
+// unmet expectation throws HostError "file:line: ...".
 void run_scenario(const std::string& path, const ScenarioOptions& options, std::ostream& out);
 // The same for a script already read; `name` stands for its file in errors.
 void run_scenario(const std::string& name, std::istream& script, const ScenarioOptions& options, std::ostream& out);

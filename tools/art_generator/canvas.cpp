@@ -127,6 +127,12 @@ Dial table_dial(Point pivot, std::vector<TablePoint> table) {
             }};
 }
 
+Dial table_dial(PixelPoint pivot, std::span<const NonlinearityPoint> table) {
+    std::vector<TablePoint> points;
+    for (const NonlinearityPoint& p : table) points.push_back({double(p.x), double(p.y), p.value});
+    return table_dial(px(pivot), std::move(points));
+}
+
 Dial formula_dial(Point pivot, double drawn_direction, double degrees_per_unit, double offset) {
     return {pivot, [=](double v) { return drawn_direction + v * degrees_per_unit + offset; }};
 }

@@ -6,8 +6,11 @@
 
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "framework/description_model.h"
 
 namespace art {
 
@@ -69,6 +72,8 @@ struct TablePoint {
 // along the shorter arc. The values may run up or down the table. The pivot is given
 // as px(x, y); the table's pixels are taken at their centres too.
 Dial table_dial(Point pivot, std::vector<TablePoint> table);
+// The dial of a module's needle: its pivot and nonlinearity table as the module declares them.
+Dial table_dial(PixelPoint pivot, std::span<const NonlinearityPoint> table);
 // Needle without a table: angle = value x degrees_per_unit + offset, measured from the
 // way the needle bitmap is drawn (0 right, -90 up, 90 down on the screen).
 Dial formula_dial(Point pivot, double drawn_direction, double degrees_per_unit, double offset);
@@ -108,6 +113,7 @@ void face_down(cairo_t* cr);
 
 // A pixel's centre: pivots and shape centres sit on the middle of their pixel.
 constexpr Point px(double x, double y) { return {x + 0.5, y + 0.5}; }
+constexpr Point px(PixelPoint p) { return px(p.x, p.y); }
 void fill_all(cairo_t* cr, Colour c);
 // A round instrument: bezel ring and face.
 void instrument(cairo_t* cr, Point c, double r_bezel, double r_face);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "classicgauges/dial_tables.h"
 #include "tools/art_generator/artworks.h"
 
 namespace art {
@@ -15,15 +16,7 @@ double rad(double degrees) { return degrees * pi / 180.0; }
 // -------------------------------------------------------------------------------------
 // Needle indicators
 
-const Dial rpm_dial = table_dial(px(116, 116), {{116, 230, 0},
-                                                {36, 198, 500},
-                                                {3, 116, 1000},
-                                                {36, 36, 1500},
-                                                {116, 3, 2000},
-                                                {195, 36, 2500},
-                                                {228, 116, 3000},
-                                                {195, 195, 3500},
-                                                {167, 217, 3700}});
+const Dial rpm_dial = table_dial(classic_dials::rpm_pivot, classic_dials::rpm.points);
 
 void rpm_face(cairo_t* cr) {
     instrument(cr, px(116, 115), 116, 111);
@@ -44,13 +37,7 @@ void rpm_needle(cairo_t* cr) {
     disc(cr, px(13, 9), 8, paint::counterweight);
 }
 
-const Dial airspeed_dial = table_dial(px(126, 127), {{125, 234, 0},   {48, 202, 50},  {24, 168, 60},  {17, 126, 70},
-                                                     {24, 84, 80},    {49, 50, 90},   {84, 27, 100},  {125, 20, 110},
-                                                     {166, 27, 120},  {201, 51, 130}, {223, 87, 140}, {231, 127, 150},
-                                                     {223, 167, 160}, {192, 210, 180}, {125, 234, 200}, {106, 186, 210},
-                                                     {88, 179, 220},  {74, 164, 230}, {64, 146, 240}, {60, 127, 250},
-                                                     {64, 107, 260},  {74, 88, 270},  {86, 73, 280},  {105, 63, 290},
-                                                     {126, 60, 300},  {193, 126, 350}, {125, 234, 400}});
+const Dial airspeed_dial = table_dial(classic_dials::airspeed_pivot, classic_dials::airspeed.points);
 
 void airspeed_face(cairo_t* cr) {
     instrument(cr, px(125, 125), 125, 121);
@@ -86,15 +73,7 @@ void airspeed_arcs(cairo_t* cr, double flap_low, double flap_high, double normal
 void airspeed_arcs_first(cairo_t* cr) { airspeed_arcs(cr, 75, 150, 95, 270); }
 void airspeed_arcs_second(cairo_t* cr) { airspeed_arcs(cr, 65, 130, 80, 240); }
 
-const Dial vsi_dial = table_dial(px(116, 125), {{245, 125, -30},
-                                                {235, 155, -20},
-                                                {225, 182, -10},
-                                                {114, 244, -5},
-                                                {5, 126, 0},
-                                                {117, 5, 5},
-                                                {211, 43, 10},
-                                                {239, 93, 20},
-                                                {245, 125, 30}});
+const Dial vsi_dial = table_dial(classic_dials::vsi_pivot, classic_dials::vsi.points);
 
 void vsi_face(cairo_t* cr) {
     instrument(cr, px(125, 125), 125, 121);
@@ -119,19 +98,7 @@ void vsi_needle(cairo_t* cr) {
     disc(cr, px(20, 10), 7, paint::counterweight);
 }
 
-const Dial boost_dial = table_dial(px(89, 89), {{52, 169, 0.3},
-                                                {24, 142, 0.4},
-                                                {8, 108, 0.5},
-                                                {7, 72, 0.6},
-                                                {24, 39, 0.7},
-                                                {52, 17, 0.8},
-                                                {88, 6, 0.9},
-                                                {125, 17, 1},
-                                                {155, 39, 1.1},
-                                                {174, 73, 1.2},
-                                                {174, 109, 1.3},
-                                                {158, 144, 1.4},
-                                                {129, 168, 1.5}});
+const Dial boost_dial = table_dial(classic_dials::boost_pivot, classic_dials::boost.points);
 
 void boost_face(cairo_t* cr) {
     instrument(cr, px(89, 89), 90, 85);
@@ -149,8 +116,7 @@ void boost_needle(cairo_t* cr) {
     disc(cr, px(7, 7), 6, paint::counterweight);
 }
 
-const Dial cht_dial =
-    table_dial(px(89, 145), {{7, 77, -30}, {19, 57, 0}, {70, 29, 100}, {135, 39, 200}, {169, 70, 300}});
+const Dial cht_dial = table_dial(classic_dials::cht_pivot, classic_dials::cht.points);
 
 void cht_face(cairo_t* cr) {
     instrument(cr, px(89, 89), 90, 85);
@@ -182,11 +148,11 @@ void cht_cover(cairo_t* cr) {
 }
 
 // Three dials; the fuel pressure needle is handed negative values.
-const Dial tri_fuel_dial = table_dial(px(34, 137), {{71, 85, -0.5}, {87, 103, -0.4}, {95, 125, -0.3},
-                                                    {96, 148, -0.2}, {87, 170, -0.1}, {72, 187, 0}});
-const Dial tri_oil_pressure_dial = table_dial(px(165, 137), {{127, 187, 0}, {102, 137, 5}, {127, 86, 10}});
+const Dial tri_fuel_dial = table_dial(classic_dials::tri_fuel_pressure_pivot, classic_dials::tri_fuel_pressure.points);
+const Dial tri_oil_pressure_dial =
+    table_dial(classic_dials::tri_oil_pressure_pivot, classic_dials::tri_oil_pressure.points);
 const Dial tri_oil_temperature_dial =
-    table_dial(px(100, 79), {{39, 38, 0}, {76, 11, 50}, {122, 11, 100}, {160, 37, 150}});
+    table_dial(classic_dials::tri_oil_temperature_pivot, classic_dials::tri_oil_temperature.points);
 
 void tri_face(cairo_t* cr) {
     instrument(cr, px(100, 100), 100, 95);
@@ -221,14 +187,10 @@ void tri_legends(cairo_t* cr) {
 }
 
 // Four small dials; the left ones are handed negative values.
-const Dial fuel_lower_right =
-    table_dial(px(148, 148), {{137, 185, 0}, {115, 168, 10}, {109, 148, 20}, {113, 132, 30}, {122, 119, 40}, {137, 111, 50}});
-const Dial fuel_upper_right =
-    table_dial(px(148, 49), {{136, 86, 0}, {114, 69, 10}, {109, 49, 20}, {112, 32, 30}, {122, 20, 40}, {131, 13, 50}});
-const Dial fuel_lower_left =
-    table_dial(px(50, 148), {{62, 111, -50}, {76, 120, -40}, {85, 132, -30}, {89, 148, -20}, {84, 168, -10}, {62, 185, 0}});
-const Dial fuel_upper_left =
-    table_dial(px(50, 49), {{66, 14, -50}, {76, 20, -40}, {86, 33, -30}, {89, 49, -20}, {84, 68, -10}, {62, 86, 0}});
+const Dial fuel_lower_right = table_dial(classic_dials::fuel_lower_right_pivot, classic_dials::fuel_lower_right.points);
+const Dial fuel_upper_right = table_dial(classic_dials::fuel_upper_right_pivot, classic_dials::fuel_upper_right.points);
+const Dial fuel_lower_left = table_dial(classic_dials::fuel_lower_left_pivot, classic_dials::fuel_lower_left.points);
+const Dial fuel_upper_left = table_dial(classic_dials::fuel_upper_left_pivot, classic_dials::fuel_upper_left.points);
 
 void small_fuel_dial(cairo_t* cr, const Dial& d, double sign) {
     cairo_save(cr);
@@ -274,17 +236,8 @@ void fuel_arrows(cairo_t* cr) {
     }
 }
 
-const Dial ammeter_dial = table_dial(px(86, 75), {{86, 18, -60},
-                                                  {108, 22, -50},
-                                                  {127, 35, -40},
-                                                  {139, 53, -30},
-                                                  {141, 75, -20},
-                                                  {140, 96, -10},
-                                                  {127, 115, 0},
-                                                  {108, 126, 10},
-                                                  {86, 132, 20}});
-const Dial voltmeter_dial =
-    table_dial(px(62, 75), {{62, 132, 0}, {22, 115, 10}, {3, 75, 20}, {22, 33, 30}, {62, 17, 40}});
+const Dial ammeter_dial = table_dial(classic_dials::vai_current_pivot, classic_dials::vai_current.points);
+const Dial voltmeter_dial = table_dial(classic_dials::vai_voltage_pivot, classic_dials::vai_voltage.points);
 
 void volt_ammeter_face(cairo_t* cr) {
     instrument(cr, px(75, 75), 75, 71);
@@ -328,8 +281,9 @@ void cover_plate(cairo_t* cr) {
 // -------------------------------------------------------------------------------------
 // Altimeter: hands drawn down, angle = metres x 360 / 1000 (hundred-metre hand), so
 // digit k stands at 36k degrees clockwise from the bottom.
-const Point altimeter_centre = px(128, 123);
-const Dial altimeter_hundreds = formula_dial(altimeter_centre, 90, 360.0 / 1000, 0);
+const Point altimeter_centre = px(classic_dials::alt_pivot);
+const Dial altimeter_hundreds =
+    formula_dial(altimeter_centre, 90, 360.0 / classic_dials::alt_long_hand_metres_per_turn, 0);
 constexpr double window_x = 89, window_y = 28, window_w = 79, window_h = 28;
 
 void altimeter_dial(cairo_t* cr) {
@@ -430,10 +384,10 @@ void att_instrument(cairo_t* cr) {
     }
 }
 void att_card(cairo_t* cr) {
-    // 1.7 pixels per degree on the gauge, squeezed to 0.7 in height: 1.7 / 0.7 here.
+    // Squeezed to 0.7 in height on the gauge, so the lines lie further apart here.
     // The host sets the card's middle on the miniature aircraft's ring: the horizon and
     // the centre line run through it.
-    constexpr double horizon = 128, centre = 128, per_degree = 1.7 / 0.7;
+    constexpr double horizon = 128, centre = 128, per_degree = classic_dials::att_card_pixels_per_degree / 0.7;
     cairo_rectangle(cr, 0, 0, 256, horizon);
     fill(cr, rgb(214, 150, 40));
     cairo_rectangle(cr, 0, horizon, 256, 128);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "mainpanel/dial_tables.h"
 #include "tools/art_generator/artworks.h"
 
 namespace art {
@@ -406,7 +407,7 @@ void rudder_mask(cairo_t* cr) {
 // Engine and fuel instruments
 
 // Engine speed: the needle is drawn up and turns r x 0.09 - 180 degrees.
-const Dial rpm_dial = formula_dial(px(150, 150), -90, 0.09, -180);
+const Dial rpm_dial = formula_dial(px(mainpanel_dials::rpm_pivot), -90, mainpanel_dials::rpm_degrees_per_rpm, -180);
 
 void rpm_face(cairo_t* cr) {
     instrument(cr, px(150, 150), 150, 145);
@@ -430,7 +431,7 @@ void rpm_arcs(cairo_t* cr) {
     tick(cr, rpm_dial, 2700, 137, 145, 5, paint::red);  // beyond the white marks, hiding none
 }
 
-const Dial boost_dial = table_dial(px(90, 90), {{90, 180, 0}, {7, 72, 60}, {90, 0, 90}, {177, 72, 120}, {90, 180, 160}});
+const Dial boost_dial = table_dial(mainpanel_dials::boost_pivot, mainpanel_dials::boost.points);
 
 void boost_face(cairo_t* cr) {
     instrument(cr, px(90, 90), 90, 84);
@@ -448,8 +449,7 @@ void boost_needle(cairo_t* cr) {
     disc(cr, px(6, 7), 6, paint::counterweight);
 }
 
-const Dial cht_dial =
-    table_dial(px(90, 132), {{8, 77, -30}, {18, 56, 0}, {70, 30, 100}, {135, 40, 200}, {170, 70, 300}});
+const Dial cht_dial = table_dial(mainpanel_dials::teplota_hlav_pivot, mainpanel_dials::teplota_hlav.points);
 
 void cht_face(cairo_t* cr) {
     instrument(cr, px(90, 90), 90, 84);
@@ -467,10 +467,13 @@ void cht_hub(cairo_t* cr) {
     text(cr, Font::sans_bold, 14, {90.5, 158}, "°C", paint::marking);
 }
 
-const Dial oil_pressure_dial = table_dial(px(155, 142), {{128, 185, 0}, {108, 139, 5}, {132, 93, 10}});
-const Dial fuel_pressure_dial = table_dial(px(45, 142), {{72, 93, 50}, {97, 138, 25}, {69, 185, 0}});
+const Dial oil_pressure_dial =
+    table_dial(mainpanel_dials::teplota_tlak_oil_pressure_pivot, mainpanel_dials::teplota_tlak_oil_pressure.points);
+const Dial fuel_pressure_dial =
+    table_dial(mainpanel_dials::teplota_tlak_fuel_pressure_pivot, mainpanel_dials::teplota_tlak_fuel_pressure.points);
 const Dial oil_temperature_dial =
-    table_dial(px(100, 90), {{34, 53, 0}, {69, 24, 50}, {130, 22, 100}, {165, 50, 150}});
+    table_dial(mainpanel_dials::teplota_tlak_oil_temperature_pivot,
+               mainpanel_dials::teplota_tlak_oil_temperature.points);
 
 void three_needle_face(cairo_t* cr) {
     instrument(cr, px(100, 100), 100, 93);
@@ -508,12 +511,13 @@ void short_needle(cairo_t* cr) { needle(cr, px(0, 3), face_right, 50, 5, 0, 3); 
 
 // Fuel quantity: four scales; each tank's upper scale shows the litres above 60.
 const Dial fuel_right_lower =
-    table_dial(px(150, 150), {{121, 189, 0}, {103, 167, 10}, {103, 138, 30}, {122, 113, 50}});
-const Dial fuel_left_lower = table_dial(px(52, 151), {{71, 112, 50}, {91, 138, 30}, {89, 166, 10}, {71, 188, 0}});
+    table_dial(mainpanel_dials::palivomer_right_lower_pivot, mainpanel_dials::palivomer_right_lower.points);
+const Dial fuel_left_lower =
+    table_dial(mainpanel_dials::palivomer_left_lower_pivot, mainpanel_dials::palivomer_left_lower.points);
 const Dial fuel_right_upper =
-    table_dial(px(150, 55), {{124, 90, 0}, {110, 76, 10}, {102, 49, 30}, {117, 18, 50}, {125, 13, 60}});
+    table_dial(mainpanel_dials::palivomer_right_upper_pivot, mainpanel_dials::palivomer_right_upper.points);
 const Dial fuel_left_upper =
-    table_dial(px(52, 56), {{72, 13, 60}, {78, 17, 50}, {94, 49, 30}, {86, 77, 10}, {72, 90, 0}});
+    table_dial(mainpanel_dials::palivomer_left_upper_pivot, mainpanel_dials::palivomer_left_upper.points);
 
 void fuel_scale(cairo_t* cr, const Dial& d) {
     ticks(cr, d, 0, 50, 5, 37, 44, 1.2, paint::marking);
@@ -592,17 +596,9 @@ void red_lit(cairo_t* cr) { lamp_lit(cr, paint::red); }
 
 // Volt-ammeter: the ammeter's values are negative currents up the scale; its numbers
 // carry no sign.
-const Dial ammeter_dial = table_dial(px(86, 75), {{86, 18, -60},
-                                                  {108, 22, -50},
-                                                  {127, 35, -40},
-                                                  {139, 53, -30},
-                                                  {141, 75, -20},
-                                                  {140, 96, -10},
-                                                  {127, 115, 0},
-                                                  {108, 126, 10},
-                                                  {86, 132, 20}});
+const Dial ammeter_dial = table_dial(mainpanel_dials::vametr_ammeter_pivot, mainpanel_dials::vametr_ammeter.points);
 const Dial voltmeter_dial =
-    table_dial(px(62, 75), {{62, 132, 0}, {22, 115, 10}, {3, 75, 20}, {22, 33, 30}, {62, 17, 40}});
+    table_dial(mainpanel_dials::vametr_voltmeter_pivot, mainpanel_dials::vametr_voltmeter.points);
 
 void volt_ammeter_scales(cairo_t* cr) {
     band(cr, voltmeter_dial, 26, 30, 53, 57, paint::green);
@@ -634,22 +630,7 @@ void volt_ammeter_cover(cairo_t* cr) {
 // -------------------------------------------------------------------------------------
 // Pressure instruments
 
-const Dial airspeed_dial = table_dial(px(150, 150), {{151, 287, 0},
-                                                     {50, 250, 50},
-                                                     {19, 204, 60},
-                                                     {8, 150, 70},
-                                                     {21, 96, 80},
-                                                     {97, 20, 100},
-                                                     {207, 90, 120},
-                                                     {284, 96, 140},
-                                                     {282, 205, 160},
-                                                     {240, 260, 180},
-                                                     {150, 290, 200},
-                                                     {60, 150, 250},
-                                                     {150, 60, 300},
-                                                     {240, 150, 350},
-                                                     {150, 240, 400},
-                                                     {124, 240, 450}});
+const Dial airspeed_dial = table_dial(mainpanel_dials::rychlomer_pivot, mainpanel_dials::rychlomer.points);
 
 void airspeed_face(cairo_t* cr) {
     instrument(cr, px(150, 150), 150, 146);
@@ -678,8 +659,7 @@ void airspeed_arcs(cairo_t* cr) {
     tick(cr, airspeed_dial, 300, 86.5, 94, 4, paint::red);  // beyond the inner ring's marks
 }
 
-const Dial vario_dial = table_dial(
-    px(127, 127), {{250, 127, -30}, {233, 188, -10}, {116, 249, -5}, {3, 127, 0}, {119, 7, 5}, {232, 66, 10}, {250, 127, 30}});
+const Dial vario_dial = table_dial(mainpanel_dials::vario_pivot, mainpanel_dials::vario.points);
 
 void vario_face(cairo_t* cr) {
     instrument(cr, px(127, 127), 127, 122);
@@ -707,8 +687,9 @@ void vario_needle(cairo_t* cr) { needle(cr, px(2, 3), face_right, 120, 6, 2, 3.5
 
 // Altimeter: hands drawn up, angle = metres x 180 / 5000 + 180 (kilometre hand) and
 // x 180 / 500 + 180 (hundred-metre hand): digit k at 180 + 36k from up.
-const Point altimeter_centre = px(171, 153);
-const Dial altimeter_hundreds = formula_dial(altimeter_centre, -90, 180.0 / 500, 180);
+const Point altimeter_centre = px(mainpanel_dials::vyskomer_pivot);
+const Dial altimeter_hundreds =
+    formula_dial(altimeter_centre, -90, 180.0 / mainpanel_dials::vyskomer_long_hand_metres_per_half_turn, 180);
 const Point altimeter_knob = px(32, 332);
 
 void altimeter_case(cairo_t* cr) {
@@ -816,8 +797,8 @@ void horizon_instrument(cairo_t* cr) {
 
 void horizon_card(cairo_t* cr) {
     // The host sets the card's middle on the miniature aircraft's ring, so the horizon and
-    // the centre line run through the middle; 1.8666666 pixels per degree of pitch.
-    constexpr double horizon = 200, centre = 150, per_degree = 1.8666666;
+    // the centre line run through the middle.
+    constexpr double horizon = 200, centre = 150, per_degree = mainpanel_dials::horizont_card_pixels_per_degree;
     cairo_rectangle(cr, 0, 0, 300, horizon);
     fill(cr, rgb(46, 40, 36));
     cairo_rectangle(cr, 0, horizon, 300, 400 - horizon);
@@ -987,15 +968,7 @@ void compass_mask(cairo_t* cr) {
 // -------------------------------------------------------------------------------------
 // G-meter
 
-const Dial g_dial = table_dial(px(46, 45), {{7, 58, -5},
-                                            {6, 38, -4},
-                                            {18, 14, -2},
-                                            {46, 3, 0},
-                                            {71, 14, 2},
-                                            {85, 40, 4},
-                                            {75, 71, 6},
-                                            {49, 85, 8},
-                                            {20, 76, 10}});
+const Dial g_dial = table_dial(mainpanel_dials::gmetr_pivot, mainpanel_dials::gmetr.points);
 
 void g_instrument(cairo_t* cr) {
     knob(cr, px(89, 99), 15, rgb(40, 40, 42), 18);

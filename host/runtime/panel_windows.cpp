@@ -1,0 +1,29 @@
+#include "host/runtime/panel_windows.h"
+
+namespace host {
+
+PanelWindows::PanelWindows(const PanelConfig& config, HostServices& services)
+    : config_(config), services_(services) {
+    for (const PanelWindow& window : config_.windows) open_.push_back(window.visible);
+    services_.on_panel_key_event = [this](std::uint32_t key_event) {
+        for (const WindowKey& key : window_keys)
+            if (key.key_event == key_event) toggle(key.ident);
+    };
+}
+
+PanelWindows::~PanelWindows() { services_.on_panel_key_event = nullptr; }
+
+std::size_t PanelWindows::index_of(const PanelWindow& window) const {
+    return static_cast<std::size_t>(&window - config_.windows.data());
+}
+
+bool PanelWindows::is_open(const PanelWindow& window) const { return open_.at(index_of(window)); }
+
+void PanelWindows::open(const PanelWindow& window) { open_.at(index_of(window)) = true; }
+
+void PanelWindows::toggle(std::string_view ident) {
+    for (std::size_t i = 0; i < config_.windows.size(); ++i)
+        if (config_.windows[i].ident == ident) open_[i] = !open_[i];
+}
+
+}  // namespace host
