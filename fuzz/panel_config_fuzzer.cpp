@@ -3,6 +3,7 @@
 // gives), updated and drawn, window by window and as a screen, or refused the same way.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -20,7 +21,10 @@ constexpr long long most_pixels_drawn = 1 << 20;
 
 void check_one_line(const host::HostError& e) {
     const std::string message = e.what();
-    if (message.find('\n') != std::string::npos || !message.starts_with("fuzz.cfg")) std::abort();
+    if (message.find('\n') != std::string::npos || !message.starts_with("fuzz.cfg")) {
+        std::fprintf(stderr, "not one line naming the panel file: %s\n", message.c_str());
+        std::abort();
+    }
 }
 
 }  // namespace

@@ -82,11 +82,11 @@ render "a value that is no number" "--set: '1,5' is not a number" --sheet mainpa
 render "an option twice" "--gauge is given twice" --gauge 'mainpanel!Rpm' --gauge 'mainpanel!Boost' x.png
 render "a scale that is no size" "--scale: '0' is not a scale from 0.01 up" --panel "$panel_cfg" --scale 0 x.png
 render "a scale beyond the largest picture" \
-  "--scale 6: at that scale window 0 would be 9600 x 3720 pixels; the largest picture is 8192 pixels a side and 16 megapixels" \
+  "--scale 6: $panel_cfg: at that scale window 0 would be 9600 x 3720 pixels; the largest picture is 8192 pixels a side and 16 megapixels" \
   --scale 6 --panel "$panel_cfg" --all-windows x.png
-render "a scale beyond the largest screen" "--scale 3.4: at that scale the screen would be 5440 x 3740 pixels" \
+render "a scale beyond the largest screen" "--scale 3.4: $panel_cfg: at that scale the screen would be 5440 x 3740 pixels" \
   --scale 3.4 --panel "$panel_cfg" --all-windows x.png
-render "a scale beyond any size" "--scale 1e+308: at that scale window 0 would be beyond any size" \
+render "a scale beyond any size" "--scale 1e+308: $panel_cfg: at that scale window 0 would be beyond any size" \
   --scale 1e308 --panel "$panel_cfg" --all-windows x.png
 render "an unknown light" "--light: 'noon' is not day, dusk, night or clock" --light noon --panel "$panel_cfg" x.png
 render "--scale with --sheet" "--scale and --light go with --panel only" --sheet mainpanel --scale 2 x.png
@@ -155,7 +155,7 @@ expect_error 1 "a folder as window background" "$work/folder_background.cfg:1: $
   render --modules "$module_dir" --panel "$work/folder_background.cfg" --window 0 "$work/x.png"
 # A hundred bytes asking for gigabytes.
 printf '[Window00]\nsize_mm=16384,16384\n[Window01]\nsize_mm=16384,16383\nposition=3\n[Window02]\nsize_mm=1,1\nposition=6\n' > "$work/huge.cfg"
-expect_error 2 "a screen beyond the picture limit" "at that scale window 0 would be 16384 x 16384 pixels; the largest picture" \
+expect_error 2 "a screen beyond the picture limit" "$work/huge.cfg: at that scale window 0 would be 16384 x 16384 pixels; the largest picture" \
   render --modules "$module_dir" --panel "$work/huge.cfg" --all-windows "$work/x.png"
 printf '[Window00]\nsize_mm=10,10\ngauge00=../../tmp/evil!Rpm, 0, 0\n' > "$work/escape.cfg"
 expect_error 1 "a module name with a path" "$work/escape.cfg:3: module name '../../tmp/evil' is a path" \

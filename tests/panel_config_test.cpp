@@ -337,6 +337,7 @@ TEST_CASE("a panel refuses a screen beyond the picture limit and backgrounds tha
         panel.draw_screen(true);
         FAIL("drawn");
     } catch (const host::HostError& e) {
+        CHECK(std::string(e.what()).starts_with("huge.cfg: "));
         CHECK(std::string(e.what()).ends_with("; the largest picture is 8192 pixels a side and 16 megapixels"));
     }
 
