@@ -3,7 +3,8 @@
 // integer for the integer tokens), gauge callbacks with any service id, updates, clicks
 // on any child area with any mouse flags, handlers called with any flags, tooltips and
 // header routines. Every update is checked against what the gauges promise
-// (tests/panel_invariants.h); the sanitizers watch the rest.
+// (test_support/panel_invariants.h), and one input in eight ends with the host sane
+// again, after which every dial must read normally; the sanitizers watch the rest.
 //
 // The modules are loaded once and never unloaded, since their coverage counters must stay
 // mapped. Their writable data is put back as it stood after loading before each input,
@@ -265,6 +266,21 @@ private:
         p_.checker.after_handler(gauge, area->handler(&point, mouse_flags(in)));
     }
 
+public:
+    // The host sane again: normal tokens and a stretch of updates of every gauge; then
+    // every dial must read normally, whatever the input did before.
+    void recover() {
+        panel_invariants::set_normal_tokens(tokens());
+        for (int i = 0; i < panel_invariants::recovery_updates; ++i)
+            for (host::Gauge& gauge : p_.gauges) {
+                p_.checker.before_update(gauge);
+                gauge.update();
+                p_.checker.after_update(gauge, tokens());
+            }
+        for (const host::Gauge& gauge : p_.gauges) p_.checker.check_recovered(gauge);
+    }
+
+private:
     Panel& p_;
     int updates_ = 0;
 };
@@ -276,8 +292,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     panel->mainpanel = load("mainpanel", panel->mainpanel_data);
     panel->classicgauges = load("classicgauges", panel->classicgauges_data);
     panel->checker.add_module(*panel->mainpanel, panel_invariants::mainpanel_limits,
-                              panel_invariants::mainpanel_icons_showing_token, 1);
-    panel->checker.add_module(*panel->classicgauges, panel_invariants::classicgauges_limits, {}, 0);
+                              panel_invariants::mainpanel_icons_showing_token, 1, panel_invariants::mainpanel_recovered);
+    panel->checker.add_module(*panel->classicgauges, panel_invariants::classicgauges_limits, {}, 0,
+                              panel_invariants::classicgauges_recovered);
     return 0;
 }
 
@@ -300,6 +317,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Run run(p);
     try {
         while (in.remaining_bytes() > 0) run.step(in);
+        // The stretch costs some 20 000 gauge updates: one input in eight ends with it.
+        if (size > 0 && data[0] % 8 == 0) run.recover();
     } catch (const host::HostError& e) {
         std::fprintf(stderr, "host error: %s\n", e.what());
         std::abort();

@@ -1,4 +1,5 @@
-// Any text as a scenario against the real modules: it runs or stops with one line.
+// Any text as a scenario against the real modules: it runs or stops with one line. Its
+// snapshots are drawn and written, as pictures of a run are.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,19 @@
 #include "host/formats/host_error.h"
 #include "host/scenario/scenario.h"
 
+#include <unistd.h>
+
 namespace {
+
+// A folder of the fuzzer's own for the pictures, made once.
+const std::string& picture_folder() {
+    static const std::string folder = [] {
+        char name[] = "/tmp/scenario-fuzzer-pictures-XXXXXX";
+        if (mkdtemp(name) == nullptr) std::abort();
+        return std::string(name);
+    }();
+    return folder;
+}
 
 // A script may rightly ask for days of updates ("update 4000000000", "wait 86400"), a
 // long held click or many loads, which would stall the fuzzer without finding anything
@@ -51,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream script(text);
     std::ostringstream out;
     try {
-        host::run_scenario("fuzz.scenario", script, {.module_dir = PANEL_MODULE_DIR}, out);
+        host::run_scenario("fuzz.scenario", script, {.module_dir = PANEL_MODULE_DIR, .picture_dir = picture_folder()},
+                           out);
     } catch (const host::HostError& e) {
         if (std::string(e.what()).find('\n') != std::string::npos) std::abort();
     }

@@ -493,10 +493,12 @@ constinit double ammeter_needle = 0;    // amperes
 
 void step_toward(double& needle, double target) {
     constexpr double step = 0.3;
-    // Only a start-up reading can leave the needle at NaN or infinity, from which no
-    // step would ever bring it back: it takes the reading at once instead.
-    const bool needle_is_finite = needle - needle == 0;
-    if (!needle_is_finite) needle = target;
+    // Only a wild start-up reading can leave the needle at NaN, an infinity or far past
+    // any bus or current of this aircraft (100 V or A), from where steps of 0.3 would
+    // take hours or for ever: it takes the reading at once instead.
+    constexpr double farthest_reading = 100;
+    const bool needle_is_a_reading = needle >= -farthest_reading && needle <= farthest_reading;
+    if (!needle_is_a_reading) needle = target;
     else if (target > needle) needle = needle + step > target ? target : needle + step;
     else if (target < needle) needle = needle - step < target ? target : needle - step;
 }

@@ -150,14 +150,20 @@ double GAUGE_CALL card_bank(ElementHeader* card) {
     return settle(horizon_bank_hold);
 }
 
+// An attitude beyond a full turn either way, or no number, is none at all: the knob takes
+// it as level, so that no hold or offset is left where settling never brings it back.
+double attitude(double degrees) {
+    return degrees >= -360 && degrees <= 360 ? degrees : 0;
+}
+
 // Caging holds what the card would show now (without the pitch limit); freeing fixes
 // the offsets that make the card show that hold, so each undoes the other. The knob
 // works with or without power.
 std::uint32_t GAUGE_CALL cage_or_free(const void*, std::uint32_t) {
     lookup_token_var(horizon_bank_var);
     lookup_token_var(horizon_pitch_var);
-    const double b = horizon_bank_var.value.number;
-    const double p = horizon_pitch_var.value.number;
+    const double b = attitude(horizon_bank_var.value.number);
+    const double p = attitude(horizon_pitch_var.value.number);
     if (horizon_caged == 0) {
         horizon_bank_hold = b + horizon_bank_offset;
         horizon_pitch_hold = p + horizon_pitch_offset;
@@ -282,13 +288,15 @@ constinit GaugeHeader gyrokompas =
 
 namespace {
 
-// One step back into 0 ... 359, enough for the knob's single degrees and for a host
-// heading that stays within 0 ... 360.
-std::int32_t wrap_once(std::int32_t degrees) {
-    if (degrees < 0) return degrees + 360;
-    if (degrees >= 360) return degrees - 360;
-    return degrees;
+// Back into 0 ... 359. For the knob's single degrees and a host heading that stays
+// within 0 ... 360 this is one step of 360; after a wild reading, as many as it takes.
+std::int32_t wrap_degrees(std::int32_t degrees) {
+    const std::int32_t rest = degrees % 360;
+    return rest < 0 ? rest + 360 : rest;
 }
+
+// A host heading beyond the int range (or NaN, or an infinity) is no heading at all.
+bool is_heading(double reading) { return reading > -2147483648.0 && reading < 2147483648.0; }
 
 // Host headings go to whole degrees toward zero (NaN as 0, beyond the int range at its
 // ends), and the pointer adds up their changes modulo 2^32: a single bad reading while
@@ -301,6 +309,7 @@ std::int32_t heading_change(std::int32_t now, std::int32_t before) {
 void GAUGE_CALL align_with_host_heading(GaugeHeader*, std::int32_t service, std::uint32_t) {
     if (service != service_id::gauge_start_2) return;
     lookup_token_var(gyrocompass_heading_var);
+    if (!is_heading(gyrocompass_heading_var.value.number)) return;
     gyrocompass_heading = truncate_to_int32(gyrocompass_heading_var.value.number);
     gyrocompass_host_heading = gyrocompass_heading;
 }
@@ -312,12 +321,14 @@ double GAUGE_CALL course_index_angle(ElementHeader*) {
 // Unlocked and powered, the pointer turns by the host's change of heading since the last
 // update; otherwise that change is lost.
 double GAUGE_CALL heading_pointer_angle(ElementHeader* pointer) {
-    const std::int32_t h = truncate_to_int32(element_as<NeedleElement>(pointer).token_var.value.number);
+    const double reading = element_as<NeedleElement>(pointer).token_var.value.number;
+    const std::int32_t h = truncate_to_int32(reading);
     const bool powered = gyro_powered();
+    if (!is_heading(reading)) return gyrocompass_heading;
     if (gyrocompass_unlocked == 1 && powered)
         gyrocompass_heading = wrapping_add(gyrocompass_heading, heading_change(h, gyrocompass_host_heading));
     gyrocompass_host_heading = h;
-    gyrocompass_heading = wrap_once(gyrocompass_heading);
+    gyrocompass_heading = wrap_degrees(gyrocompass_heading);
     return gyrocompass_heading;
 }
 
@@ -327,8 +338,8 @@ template <std::int32_t Step>
 std::uint32_t GAUGE_CALL turn_knob(const void*, std::uint32_t) {
     if (gyrocompass_unlocked == 0) gyrocompass_heading = wrapping_add(gyrocompass_heading, Step);
     else gyrocompass_index += Step;
-    gyrocompass_index = wrap_once(gyrocompass_index);
-    gyrocompass_heading = wrap_once(gyrocompass_heading);
+    gyrocompass_index = wrap_degrees(gyrocompass_index);
+    gyrocompass_heading = wrap_degrees(gyrocompass_heading);
     return 1;
 }
 

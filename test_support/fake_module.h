@@ -28,7 +28,7 @@ public:
                host::HostServices& services, std::map<std::uint32_t, Bytes> bitmaps = {})
         : Module("fake.gau"), linkage_(linkage), imports_(imports), bitmaps_(std::move(bitmaps)) {
         allow(block, size);
-        allow(__executable_start, static_cast<std::size_t>(etext - __executable_start));
+        code_ = {__executable_start, static_cast<std::size_t>(etext - __executable_start)};
         link(services.services_table());
     }
     ~FakeModule() override { unlink(); }
@@ -39,12 +39,16 @@ public:
         return *this;
     }
 
+    // The records' memory is writable, the test program's code is the module's code.
     bool contains(const void* address, std::size_t size) const override {
-        const auto* p = static_cast<const char*>(address);
-        for (const auto& [start, length] : ranges_)
-            if (p >= start && p <= start + length && size <= std::size_t(start + length - p)) return true;
+        return writable(address, size) || within(code_, address, size);
+    }
+    bool writable(const void* address, std::size_t size) const override {
+        for (const auto& range : ranges_)
+            if (within(range, address, size)) return true;
         return false;
     }
+    bool runs_code(const void* address) const override { return within(code_, address, 1); }
     std::optional<std::span<const std::uint8_t>> bitmap_resource(std::uint32_t id) const override {
         const auto found = bitmaps_.find(id);
         if (found == bitmaps_.end()) return std::nullopt;
@@ -62,7 +66,15 @@ private:
     LinkageHead* linkage_;
     ImportTableRecord* imports_;
     std::map<std::uint32_t, Bytes> bitmaps_;
-    std::vector<std::pair<const char*, std::size_t>> ranges_;
+    using Range = std::pair<const char*, std::size_t>;
+    static bool within(const Range& range, const void* address, std::size_t size) {
+        const auto* p = static_cast<const char*>(address);
+        const auto& [start, length] = range;
+        return p >= start && p <= start + length && size <= std::size_t(start + length - p);
+    }
+
+    std::vector<Range> ranges_;
+    Range code_;
 };
 
 }  // namespace test

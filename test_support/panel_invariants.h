@@ -1,9 +1,12 @@
 #pragma once
 // What the gauges of both modules promise whatever the host hands them, checked after
 // every update: each dial's reading within its limits, icons on an image they have, texts
-// within their windows, needles drawn at a finite angle, and handlers answering as their
-// module does. The callback fuzzer and the soak both stand on these checks; a broken
-// promise prints what broke and aborts.
+// within their windows, needles and moving parts drawn at finite places, and handlers
+// answering as their module does. And what they promise once the host is sane again:
+// after any sequence of wild values, a stretch of normal ones brings every dial back
+// into its normal reading. The callback fuzzer and the soak both stand on these checks;
+// a broken promise prints what broke and aborts.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +23,7 @@
 
 namespace panel_invariants {
 
-enum class Channel { value, y_value };  // the first (or horizontal) channel, the vertical one
+enum class Channel { value, y_value, rotation };  // the first (or horizontal), the vertical, a sprite's turn
 
 enum class Reading {
     number,         // never NaN
@@ -112,6 +115,47 @@ inline constexpr Limit mainpanel_limits[] = {
     {"Odpovidac", 4, Channel::value, 1, 1},
 };
 
+// A host gone sane again: every token either module reads at a value of a cruise with
+// the engine at 2400 rev/min, power on and the radio tuned.
+struct NormalToken {
+    std::uint32_t token;
+    double value;
+};
+inline constexpr NormalToken normal_tokens[] = {
+    {3, 10},      {4, 25},      {5, 30},      {10, 1},      {13, 1},      {14, 1},      {23, 0x2250},
+    {38, 0x7000}, {61, 97},     {65, 512},    {69, 10},     {70, 300},    {74, 4000},   {75, 1013},
+    {78, -3},     {80, 12},     {83, 250},    {84, 250},    {128, 12000}, {129, 14000}, {132, 1},
+    {136, 9375},  {146, 356},   {147, 9362},  {148, 14000}, {152, 30488}, {154, 16384}, {291, 6000000},
+    {292, 20},    {297, 5000000}, {298, 20},  {303, 12},    {304, 14},    {307, 1},     {323, 100},
+    {328, 4000},  {335, 1},     {351, 100},   {363, 1},     {364, 1},     {368, 1},     {369, 1},
+    {390, 2400},  {415, 816},   {416, 617},   {418, 10443}, {425, 1000},  {557, 37530}, {612, 10},
+    {619, 1},     {740, 1},     {750, 4},     {753, 28},    {754, 22},    {755, 1},     {783, 3},
+    {787, -4},    {855, 270},
+};
+inline void set_normal_tokens(host::TokenStore& tokens) {
+    for (const NormalToken& normal : normal_tokens) tokens.set(normal.token, normal.value);
+}
+
+// Updates enough for the slowest needle to come back: the voltmeter, 0.3 V an update,
+// from the farthest it holds (100 V) to the bus's 28 V.
+inline constexpr int recovery_updates = 300;
+
+// Once the tokens are normal again and recovery_updates have passed, these hold too,
+// besides every limit above, now without NaN.
+// Each caught a dial that once stayed wrong for good after a single wild value.
+inline constexpr Limit mainpanel_recovered[] = {
+    {"VAmetr", 2, Channel::value, 0, 30},                  // the bus reads 28 V, not full scale
+    {"Gyrokompas", 3, Channel::value, 0, 359, Reading::whole},
+    {"Horizont", 1, Channel::y_value, -1e6, 1e6},           // the card: pitch and bank held or followed
+    {"Horizont", 1, Channel::rotation, -1e6, 1e6},
+    {"Plyn", 1, Channel::y_value, 0, 95},                   // the levers within their travel
+    {"Vrtule", 1, Channel::y_value, 0, 44},
+    {"Klapky", 1, Channel::y_value, 0, 16383 * 0.0106818},
+};
+inline constexpr Limit classicgauges_recovered[] = {
+    {"att", 1, Channel::rotation, -1e6, 1e6},
+};
+
 // The host switches' levers show the host's token as it stands.
 inline constexpr std::string_view mainpanel_icons_showing_token[] = {
     "Spinac_strobelight", "Spinac_taxilight", "Spinac_baterie", "Spinac_generator", "Spinac_pristroje",
@@ -177,20 +221,16 @@ public:
     // The rules of every gauge of a module; a limit that names no such element is a
     // mistake in the table.
     void add_module(const host::Module& module, std::span<const Limit> limits,
-                    std::span<const std::string_view> icons_showing_token, std::uint32_t handler_result) {
+                    std::span<const std::string_view> icons_showing_token, std::uint32_t handler_result,
+                    std::span<const Limit> recovered = {}) {
         for (const host::GaugeDecl& gauge : module.declarations().gauges)
             rules_[&gauge] = {.handler_result = handler_result};
         for (const Limit& limit : limits) {
-            const host::GaugeDecl* gauge = module.declarations().find_gauge(limit.gauge);
-            if (gauge == nullptr || limit.element >= gauge->elements.size() ||
-                !has_channel(gauge->elements[limit.element].kind, limit.channel)) {
-                std::fprintf(stderr, "limit table: %s has no element %zu with that channel\n",
-                             std::string(limit.gauge).c_str(), limit.element);
-                std::abort();
-            }
-            rules_[gauge].limits.push_back(limit);
-            if (limit.condition == Condition::clock_set_to_a_time_of_day) rules_[gauge].takes_host_time = true;
+            rules_[checked_gauge(module, limit)].limits.push_back(limit);
+            if (limit.condition == Condition::clock_set_to_a_time_of_day)
+                rules_[checked_gauge(module, limit)].takes_host_time = true;
         }
+        for (const Limit& limit : recovered) rules_[checked_gauge(module, limit)].recovered.push_back(limit);
         for (std::string_view name : icons_showing_token) {
             const host::GaugeDecl* gauge = module.declarations().find_gauge(name);
             if (gauge == nullptr) {
@@ -236,11 +276,36 @@ public:
                 break;
             case ElementKind::icon: check_icon(gauge, i, rules.icons_show_token, tokens); break;
             case ElementKind::string: check_text(gauge, i); break;
+            case ElementKind::slider: {
+                const auto& slider = element_as<SliderElement>(element.header);
+                check_shift(gauge, i, "x", state.value * slider.x_scale, state.x_shift);
+                check_shift(gauge, i, "y", state.y_value * slider.y_scale, state.y_shift);
+                break;
+            }
+            case ElementKind::sprite: {
+                const auto& sprite = element_as<SpriteElement>(element.header);
+                check_shift(gauge, i, "x", state.value * sprite.x_scale, state.x_shift);
+                check_shift(gauge, i, "y", state.y_value * sprite.y_scale, state.y_shift);
+                check_shift(gauge, i, "turn", state.rotation_value * sprite.rotation_scale, state.angle);
+                break;
+            }
             default: break;
             }
         }
         for (const Limit& limit : rules.limits)
             if (limit.condition == Condition::always || rules.clock_on_a_time_of_day) check_limit(gauge, limit);
+    }
+
+    // After a stretch of normal tokens and updates: every limit holds, with no NaN left,
+    // and so do the limits of the dials' normal readings.
+    void check_recovered(const host::Gauge& gauge) const {
+        const Rules& rules = rules_for(gauge);
+        for (Limit limit : rules.limits) {
+            if (limit.condition != Condition::always && !rules.clock_on_a_time_of_day) continue;
+            if (limit.reading == Reading::number_or_nan) limit.reading = Reading::number;
+            check_limit(gauge, limit, " after a stretch of normal values");
+        }
+        for (const Limit& limit : rules.recovered) check_limit(gauge, limit, " after a stretch of normal values");
     }
 
     // A handler's answer to a click: 1 from every main panel handler, 0 from the classic ones.
@@ -257,7 +322,31 @@ private:
         bool takes_host_time = false;
         bool clock_on_a_time_of_day = true;  // at load the clock reads 0
         std::vector<Limit> limits;
+        std::vector<Limit> recovered;
     };
+
+    // A limit that names no such element is a mistake in the table.
+    static const host::GaugeDecl* checked_gauge(const host::Module& module, const Limit& limit) {
+        const host::GaugeDecl* gauge = module.declarations().find_gauge(limit.gauge);
+        if (gauge == nullptr || limit.element >= gauge->elements.size() ||
+            !has_channel(gauge->elements[limit.element].kind, limit.channel)) {
+            std::fprintf(stderr, "limit table: %s has no element %zu with that channel\n",
+                         std::string(limit.gauge).c_str(), limit.element);
+            std::abort();
+        }
+        return gauge;
+    }
+
+    // Where the host draws a moving part: finite, within host::far_shift, and just the
+    // module's number times the scale wherever that is a number within reach.
+    static void check_shift(const host::Gauge& gauge, std::size_t index, const char* axis, double scaled,
+                            double shift) {
+        const bool sound = std::isfinite(shift) && std::fabs(shift) <= host::far_shift &&
+                           (std::isnan(scaled) || shift == std::clamp(scaled, -host::far_shift, host::far_shift));
+        if (!sound)
+            broken(gauge, "element " + std::to_string(index) + " " + axis + " drawn at " + number_text(shift) +
+                              " for " + number_text(scaled));
+    }
 
     const Rules& rules_for(const host::Gauge& gauge) const {
         auto found = rules_.find(&gauge.declaration());
@@ -270,6 +359,7 @@ private:
         case Channel::value: return kind != ElementKind::static_image;
         case Channel::y_value:
             return kind == ElementKind::slider || kind == ElementKind::moving_image || kind == ElementKind::sprite;
+        case Channel::rotation: return kind == ElementKind::sprite;
         }
         return false;
     }
@@ -278,11 +368,12 @@ private:
         switch (channel) {
         case Channel::value: return state.value;
         case Channel::y_value: return state.y_value;
+        case Channel::rotation: return state.rotation_value;
         }
         return 0;
     }
 
-    static void check_limit(const host::Gauge& gauge, const Limit& limit) {
+    static void check_limit(const host::Gauge& gauge, const Limit& limit, const std::string& when = "") {
         const double v = reading(gauge.element(limit.element), limit.channel);
         if (std::isnan(v) && limit.reading == Reading::number_or_nan) return;
         const bool inside = v >= limit.low && v <= limit.high;
@@ -290,7 +381,7 @@ private:
         if (!inside || !whole_enough)
             broken(gauge, "element " + std::to_string(limit.element) + " reads " + number_text(v) + ", outside [" +
                               number_text(limit.low) + ", " + number_text(limit.high) + "]" +
-                              (limit.reading == Reading::whole ? " or not whole" : ""));
+                              (limit.reading == Reading::whole ? " or not whole" : "") + when);
     }
 
     // An icon shows one of its images, or for a host switch the host's own token value.

@@ -5,7 +5,8 @@
 # Usage: check_panelhost_errors.sh MODULE_DIR [EMULATOR...] PANELHOST
 set -uo pipefail
 module_dir=$1; shift
-panelhost=("$@")
+# A run that hangs (on a FIFO, say) fails rather than stalls the suite.
+panelhost=(timeout 60 "$@")
 panel_cfg=$(cd "$(dirname "$0")/../panel" && pwd)/panel.cfg
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -81,11 +82,11 @@ render "a value that is no number" "--set: '1,5' is not a number" --sheet mainpa
 render "an option twice" "--gauge is given twice" --gauge 'mainpanel!Rpm' --gauge 'mainpanel!Boost' x.png
 render "a scale that is no size" "--scale: '0' is not a scale from 0.01 up" --panel "$panel_cfg" --scale 0 x.png
 render "a scale beyond the largest picture" \
-  "--scale 6: at that scale window 0 would be 9600 x 3720 pixels; the largest picture is 8192 pixels a side and 16 megapixels" \
+  "--scale 6: $panel_cfg: at that scale window 0 would be 9600 x 3720 pixels; the largest picture is 8192 pixels a side and 16 megapixels" \
   --scale 6 --panel "$panel_cfg" --all-windows x.png
-render "a scale beyond the largest screen" "--scale 3.4: at that scale the screen would be 5440 x 3740 pixels" \
+render "a scale beyond the largest screen" "--scale 3.4: $panel_cfg: at that scale the screen would be 5440 x 3740 pixels" \
   --scale 3.4 --panel "$panel_cfg" --all-windows x.png
-render "a scale beyond any size" "--scale 1e+308: at that scale window 0 would be beyond any size" \
+render "a scale beyond any size" "--scale 1e+308: $panel_cfg: at that scale window 0 would be beyond any size" \
   --scale 1e308 --panel "$panel_cfg" --all-windows x.png
 render "an unknown light" "--light: 'noon' is not day, dusk, night or clock" --light noon --panel "$panel_cfg" x.png
 render "--scale with --sheet" "--scale and --light go with --panel only" --sheet mainpanel --scale 2 x.png
@@ -137,5 +138,31 @@ s=$(scenario byte_order_mark $'\xEF\xBB\xBFload mainpanel\nexpect token 364 0')
 expect_output "a scenario past a byte-order mark" "$s: passed, 1 expectation held" run --modules "$module_dir" "$s"
 s=$(scenario show $'load mainpanel\nupdate\nshow Palivomer\nshow Spinac_baterie')
 expect_output "show gives tooltips and help ids by name" "help 0xAB13 (battery switch)" run --modules "$module_dir" "$s"
+
+# Inputs that never end or are no files are refused at once.
+mkfifo "$work/fifo.gau"
+expect_error 1 "a FIFO as module" "$work/fifo.gau: " list "$work/fifo.gau"
+expect_error 1 "an endless device as module" "/dev/zero: " list /dev/zero
+expect_error 1 "a folder as scenario" "$work: is a folder, not a scenario" run "$work"
+# Whatever a file holds, the error stays one line and names the file and line.
+printf 'say fine\nwhistle\0away\n' > "$work/nul.scenario"
+run "a NUL in a scenario" "$work/nul.scenario:2: unknown command 'whistle\x00away'" "$work/nul.scenario"
+expect_error 1 "a newline in a gauge name" "no gauge named 'Rpm\nX'" \
+  render --modules "$module_dir" --gauge $'mainpanel!Rpm\nX' "$work/x.png"
+s=$(scenario radio_inf $'set 23 inf'); run "an integer token given infinity" "$s:1: token 23 holds a whole number" "$s"
+printf '[Window00]\nsize_mm=10,10\nfile=.\n' > "$work/folder_background.cfg"
+expect_error 1 "a folder as window background" "$work/folder_background.cfg:1: $work/.: is a folder, not a bitmap" \
+  render --modules "$module_dir" --panel "$work/folder_background.cfg" --window 0 "$work/x.png"
+# A hundred bytes asking for gigabytes.
+printf '[Window00]\nsize_mm=16384,16384\n[Window01]\nsize_mm=16384,16383\nposition=3\n[Window02]\nsize_mm=1,1\nposition=6\n' > "$work/huge.cfg"
+expect_error 2 "a screen beyond the picture limit" "$work/huge.cfg: at that scale window 0 would be 16384 x 16384 pixels; the largest picture" \
+  render --modules "$module_dir" --panel "$work/huge.cfg" --all-windows "$work/x.png"
+printf '[Window00]\nsize_mm=10,10\ngauge00=../../tmp/evil!Rpm, 0, 0\n' > "$work/escape.cfg"
+expect_error 1 "a module name with a path" "$work/escape.cfg:3: module name '../../tmp/evil' is a path" \
+  render --modules "$module_dir" --panel "$work/escape.cfg" --all-windows "$work/x.png"
+printf 'in the way' > "$work/file"
+s=$(scenario snapshot_folder "panel $panel_cfg"$'\nsnapshot first')
+expect_error 1 "a picture folder that cannot be made" "$s:2: $work/file/pictures: cannot make the picture folder" \
+  run --modules "$module_dir" --pictures "$work/file/pictures" "$s"
 
 exit $((failures > 0))

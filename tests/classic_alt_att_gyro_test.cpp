@@ -193,7 +193,7 @@ TEST_CASE("att pointer, ball and miniature aircraft work caged and free") {
             att.update();
             CHECK(att.element(2).value == c.pointer);
             CHECK(att.element(3).y_value == c.ball_height);
-            CHECK(att.element(3).x_shift == c.ball * 0.5);
+            CHECK(att.element(3).x_shift == std::max(c.ball * 0.5, -host::far_shift));  // drawn far out, not at -5e307
             CHECK(att.element(4).y_shift == 10 * -0.4);
             CHECK(att.element(8).angle == 10);  // the adjusting knob turns with the setting
         }

@@ -396,7 +396,7 @@ TEST_CASE("the volt-ammeter gauge callback acts on service id 4 only") {
 }
 
 TEST_CASE("a volt-ammeter started on an unreadable reading takes the next one at once") {
-    for (double start : {not_a_number, infinity, -infinity}) {
+    for (double start : {not_a_number, infinity, -infinity, 1e300, -1e300, 100.5, -9007199254740993.0}) {
         CAPTURE(start);
         Panel panel(true);
         panel.set(753, start);

@@ -107,6 +107,26 @@ TEST_CASE("a caged or unpowered attitude gyro creeps toward level") {
     }
 }
 
+TEST_CASE("caged at an attitude that is none, the gyro holds level and then works as ever") {
+    // Each of these once stayed held for good: settling by 1 never moves NaN, an
+    // infinity or a number beyond 2^53, and 1e300 would take longer than the universe.
+    for (double wild : {not_a_number, infinity, -infinity, 9007199254740994.0, 1e300, -361.0}) {
+        CAPTURE(wild);
+        AttitudeIndicator a;
+        a.hold(wild, wild);
+        CHECK(a.card() == std::pair{0.0, 0.0});
+        a.attitude(5, 5);
+        a.caging_knob();  // freed: the card shows the hold, then follows the aircraft
+        CHECK(a.card() == std::pair{0.0, 0.0});
+        a.attitude(8, -5);
+        CHECK(a.card() == std::pair{3.0, -10.0});
+    }
+    // A sane attitude just inside a turn is held as it is.
+    AttitudeIndicator a;
+    a.hold(360, -360);
+    CHECK(a.card() == std::pair{359.0, -359.0});
+}
+
 TEST_CASE("freeing the attitude gyro fixes offsets that caging undoes") {
     AttitudeIndicator a;
     a.power(true);
@@ -388,6 +408,32 @@ TEST_CASE("non-numbers and huge host headings are defined and a single one is un
         g.pointer();  // whatever it shows, without overflow
         g.heading(12);
         CHECK(g.pointer() == 12);
+    }
+    // A heading that is none is no change, even while locked: once such a heading stood
+    // as the last one seen and the next sane change sent the pointer to billions of
+    // degrees, wrapping back 360 an update.
+    for (double bad : {not_a_number, infinity, 1e300, -3e9}) {
+        CAPTURE(bad);
+        DirectionalGyro g(10);
+        g.start();
+        g.power();
+        g.heading(bad);
+        CHECK(g.pointer() == 10);
+        g.lock(left);
+        g.heading(25);
+        CHECK(g.pointer() == 25);
+    }
+    for (double bad : {not_a_number, 1e300}) {
+        CAPTURE(bad);
+        DirectionalGyro g(bad);  // never aligned: the pointer stays at 0 until the gyro follows
+        g.start();
+        CHECK(g.pointer() == 0);
+        g.power();
+        g.lock(left);
+        g.heading(100);
+        CHECK(g.pointer() == 100);
+        g.heading(90);
+        CHECK(g.pointer() == 90);
     }
     // Aligned at a saturated heading, the locked pointer's knob wraps around the int range.
     for (double bad : {1e308, -1e308}) {

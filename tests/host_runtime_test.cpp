@@ -146,15 +146,19 @@ TEST_CASE("an icon value past the int range picks a defined bitmap") {
 namespace {
 
 // A module made in test memory: one gauge of two elements with a mouse list, all
-// inside one block that plays the image.
+// inside one block that plays the image. Its code is the block `code`; one record may be
+// put where nothing may be written.
 struct FakeModule {
     ModuleLinkage<1> linkage;
     GaugeHeader header;
     ElementHeader* root_slot;
     StaticImageElement background;
     IconElement lamp;
-    ElementHeader* children[2] = {&lamp.header, nullptr};
-    MouseRect mouse[4];
+    ElementHeader* children[3] = {&lamp.header, nullptr, nullptr};
+    TooltipArg tooltip_args[1];
+    unsigned char code[16] = {};
+    const void* read_only = nullptr;
+    MouseRect mouse[4];  // what follows the list and the name is no record
     char name[8] = "Lampa";
 
     FakeModule() {
@@ -173,11 +177,22 @@ struct FakeModule {
 
     host::ModuleDecl read() {
         const auto* low = reinterpret_cast<const char*>(this);
-        host::ImageBounds inside = [low](const void* a, std::size_t n) {
+        auto inside = [low](const void* a, std::size_t n) {
             const auto* p = static_cast<const char*>(a);
             return p >= low && p <= low + sizeof(FakeModule) && n <= std::size_t(low + sizeof(FakeModule) - p);
         };
-        return host::read_declarations(reinterpret_cast<const LinkageHead*>(&linkage), inside, "fake.gau");
+        auto writable = [this, inside](const void* a, std::size_t n) {
+            const auto* p = static_cast<const char*>(a);
+            const auto* locked = static_cast<const char*>(read_only);
+            return inside(a, n) && !(locked != nullptr && p <= locked && locked < p + std::max<std::size_t>(n, 1));
+        };
+        auto runs_code = [this](const void* a) { return a >= code && a < code + sizeof code; };
+        return host::read_declarations(reinterpret_cast<const LinkageHead*>(&linkage),
+                                       host::ImageBounds(inside, writable, runs_code), "fake.gau");
+    }
+    template <typename Callback>
+    Callback in_data() {
+        return reinterpret_cast<Callback>(reinterpret_cast<void*>(name));
     }
 };
 
@@ -224,6 +239,7 @@ TEST_CASE("a broken module is a clear error, never a hang or a crash") {
         const char* what;
         void (*break_it)(FakeModule&);
         const char* message;
+        const char* ending = "";
     };
     const Case cases[] = {
         {"root slot outside", [](FakeModule& m) { m.header.root_element_slot = reinterpret_cast<ElementHeader**>(&outside); },
@@ -237,13 +253,43 @@ TEST_CASE("a broken module is a clear error, never a hang or a crash") {
         {"closing an unopened parent", [](FakeModule& m) { m.mouse[0].kind = MouseRectKind::end_of_parent; },
          "closes a parent that is not open"},
         {"gauge name without its end", [](FakeModule& m) { std::memset(m.name, 'x', sizeof m.name); }, "gauge name"},
+        // One element in two places of the tree is no cycle, but the host keeps one state
+        // per element.
+        {"child listed twice", [](FakeModule& m) { m.children[1] = &m.lamp.header; }, "is listed under two parents"},
+        // Code pointers into data, records the host writes where nothing may be written.
+        {"gauge callback in data", [](FakeModule& m) { m.header.callback = m.in_data<GaugeCallback>(); },
+         "gauge callback at", "executable sections"},
+        {"icon callback in data", [](FakeModule& m) { m.lamp.callback = m.in_data<ElementCallback>(); },
+         "icon callback at", "executable sections"},
+        {"mouse handler in data",
+         [](FakeModule& m) {
+             m.mouse[1].kind = MouseRectKind::child;
+             m.mouse[1].action.handler = m.in_data<MouseHandler>();
+             m.mouse[2].kind = MouseRectKind::end_of_parent;
+             m.mouse[3].kind = MouseRectKind::end_of_list;
+         },
+         "mouse handler at", "executable sections"},
+        {"element read-only", [](FakeModule& m) { m.read_only = &m.lamp; }, "element at", "writable sections"},
+        {"tooltip argument read-only",
+         [](FakeModule& m) {
+             m.mouse[1].kind = MouseRectKind::tooltip;
+             m.mouse[1].action.tooltip_text = m.name;
+             m.mouse[1].event_id = 1;
+             m.mouse[1].tooltip_args = m.tooltip_args;
+             m.mouse[2].kind = MouseRectKind::end_of_parent;
+             m.mouse[3].kind = MouseRectKind::end_of_list;
+             m.read_only = &m.tooltip_args[0];
+         },
+         "tooltip argument at", "writable sections"},
     };
     for (const Case& c : cases) {
-        CAPTURE(c.what);
+        CAPTURE(std::string(c.what));
         FakeModule module;
         c.break_it(module);
         const std::string message = error_of(module);
+        CAPTURE(message);
         CHECK(message.find(c.message) != std::string::npos);
+        CHECK(message.ends_with(c.ending));
         CHECK(message.find('\n') == std::string::npos);
     }
 }

@@ -51,6 +51,19 @@ struct ModuleFile {
     }
     // An address the loader will relocate to somewhere past the end of the image.
     std::uint32_t outside() const { return image_base + image_size + 0x10000; }
+
+    // File offset of a section's header, by name.
+    std::size_t section_header(const std::string& name) const {
+        const std::uint16_t sections = static_cast<std::uint16_t>(bytes[pe + 6] | bytes[pe + 7] << 8);
+        const std::uint16_t optional_size = static_cast<std::uint16_t>(bytes[pe + 20] | bytes[pe + 21] << 8);
+        for (std::size_t s = 0, at = pe + 24 + optional_size; s < sections; ++s, at += 40)
+            if (std::string(reinterpret_cast<const char*>(&bytes[at]), strnlen(reinterpret_cast<const char*>(&bytes[at]), 8)) == name)
+                return at;
+        FAIL("no section " << name);
+        return 0;
+    }
+    // An address the loader will relocate into the named section.
+    std::uint32_t inside(const std::string& name) const { return image_base + get32(bytes, section_header(name) + 12) + 16; }
 };
 
 std::string load_error(const std::vector<std::uint8_t>& bytes) {
@@ -90,6 +103,18 @@ TEST_CASE("malformed modules are refused with their own clear error") {
     const std::size_t children = file.offset_of(image, first.elements.at(0).header->next);
     const auto root_rva = reinterpret_cast<const std::uint8_t*>(first.elements.at(0).header) - image.base();
     const std::size_t first_area = file.offset_of(image, first.mouse_areas.front().record);
+    const std::size_t linkage_at = file.offset_of(image, linkage);
+    std::size_t first_handler = 0;
+    for (const host::GaugeDecl& gauge : decl.gauges)
+        for (const host::MouseAreaDecl& area : gauge.mouse_areas)
+            if (first_handler == 0 && area.handler != nullptr) first_handler = file.offset_of(image, area.record) + 0x24;
+    REQUIRE(first_handler != 0);
+    const auto clear_flag = [&](const char* section, std::uint32_t flag) {
+        return [&file, section, flag](std::vector<std::uint8_t>& b) {
+            const std::size_t at = file.section_header(section) + 36;
+            put32(b, at, get32(b, at) & ~flag);
+        };
+    };
 
     struct Case {
         const char* what;
@@ -119,6 +144,21 @@ TEST_CASE("malformed modules are refused with their own clear error") {
          [&](auto& b) { put32(b, children, file.image_base + static_cast<std::uint32_t>(root_rva)); }, "cycle"},
         {"mouse list closing a parent it never opened", [&](auto& b) { put32(b, first_area, 3); },
          "closes a parent that is not open"},
+        // Each of these ran into a fault in the host or the module before.
+        {"records in a section that is not writable", clear_flag(".data", 0x80000000), "writable sections"},
+        {"code section not executable", clear_flag(".text", 0x20000000), "is not in an executable section"},
+        {"gauge callback in data", [&](auto& b) { put32(b, header + 0x54, file.inside(".data")); },
+         "gauge callback at"},
+        {"gauge callback in read-only data", [&](auto& b) { put32(b, header + 0x54, file.inside(".rdata")); },
+         "gauge callback at"},
+        {"start routine in data", [&](auto& b) { put32(b, linkage_at + 4, file.inside(".data")); },
+         "start routine lies outside the module's executable sections"},
+        {"start routine in resources", [&](auto& b) { put32(b, linkage_at + 4, file.inside(".rsrc")); },
+         "start routine lies outside the module's executable sections"},
+        {"mouse handler in data", [&](auto& b) { put32(b, first_handler, file.inside(".data")); }, "mouse handler at"},
+        {"overlapping sections",
+         [&](auto& b) { put32(b, file.section_header(".rdata") + 12, get32(b, file.section_header(".data") + 12)); },
+         "overlap"},
     };
     for (const Case& c : cases) {
         CAPTURE(std::string(c.what));

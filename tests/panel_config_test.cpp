@@ -115,15 +115,29 @@ TEST_CASE("a faulty panel configuration is an error naming its file and line") {
         {window + "[window00]\n", 3, "[Window00] appears twice (first at line 1)"},
         {"[Window00]\nvisible=1\n", 1, "has no size_mm"},
         {"[Window Titles]\nWindow00=Main\nWindow05=Extra\n" + window, 3, "a title for [Window05]"},
+        // Numbers the simulator would not read are errors, not other keys passed over.
+        {"[Window-1]\nsize_mm=100,100\n", 1, "'window-1': windows are numbered with 1 to 4 digits"},
+        {"[Window+1]\nsize_mm=100,100\n", 1, "'window+1': windows are numbered"},
+        {window + "gauge12345=mainpanel!Rpm, 1, 2\n", 3, "'gauge12345': gauges are numbered with 1 to 4 digits"},
+        {window + "gauge1x=mainpanel!Rpm, 1, 2\n", 3, "'gauge1x': gauges are numbered"},
+        // A module is a file in the modules folder: no paths.
+        {window + "gauge00=../../elsewhere/evil!Rpm, 1, 2\n", 3, "module name '../../elsewhere/evil' is a path"},
+        {window + "gauge00=sub\\mainpanel!Rpm, 1, 2\n", 3, "is a path"},
+        {window + "gauge00=..!Rpm, 1, 2\n", 3, "names a folder"},
+        // Whatever a line holds, the message stays one line.
+        {window + "gauge00=main\x1bpanel!Rpm, 1\n", 3, "gauge main\\x1bpanel!Rpm needs x, y"},
+        {window + "gauge00=mainpanel!Rpm\x01\x02\xff, 1\n", 3, "gauge mainpanel!Rpm\\x01\\x02\\xff needs x, y"},
     };
     for (const Case& c : cases) {
         CAPTURE(c.text);
         const std::string message = error_of(c.text);
         CHECK(message.starts_with("panel.cfg:" + std::to_string(c.line) + ": "));
         CHECK(message.find(c.message) != std::string::npos);
+        CHECK(std::none_of(message.begin(), message.end(), [](char ch) { return ch >= 0 && ch < 0x20; }));
     }
     CHECK_THROWS_WITH_AS(host::read_panel_config("/nonexistent/panel.cfg"),
-                         "/nonexistent/panel.cfg: cannot open the panel configuration", host::HostError);
+                         "/nonexistent/panel.cfg: cannot open the panel configuration (No such file or directory)",
+                         host::HostError);
 }
 
 namespace {
@@ -311,4 +325,42 @@ TEST_CASE("gauges in a closed window wait until its button opens it") {
 
     panel.click("Panel_spinace", 0, mouse_flag::left_click);
     CHECK_THROWS_AS(panel.click("Spinac_baterie", 0, mouse_flag::left_click), host::HostError);
+}
+
+TEST_CASE("a panel refuses a screen beyond the picture limit and backgrounds that are no bitmap file") {
+    host::HostServices services;
+    // Three rows of the largest windows: 16384 x 32767 pixels from a hundred bytes.
+    const std::string huge = "[Window00]\nsize_mm=16384,16384\nposition=0\n[Window01]\nsize_mm=16384,16383\n"
+                             "position=3\n[Window02]\nsize_mm=1,1\nposition=6\n";
+    try {
+        host::Panel panel(host::parse_panel_config(huge, "huge.cfg"), module_source(), services);
+        panel.draw_screen(true);
+        FAIL("drawn");
+    } catch (const host::HostError& e) {
+        CHECK(std::string(e.what()).starts_with("huge.cfg: "));
+        CHECK(std::string(e.what()).ends_with("; the largest picture is 8192 pixels a side and 16 megapixels"));
+    }
+
+    struct Case {
+        std::string file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {".", "is a folder, not a bitmap"},
+        {"/dev/zero", "/dev/zero: is not a regular file, so not a bitmap"},
+        {"missing.bmp", "cannot open the bitmap (No such file or directory)"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.file);
+        host::Panel with_background(
+            host::parse_panel_config("[Window00]\nsize_mm=10,10\nfile=" + c.file + "\n", "/tmp/background.cfg"),
+            module_source(), services);
+        try {
+            with_background.draw_window(0);
+            FAIL("drawn");
+        } catch (const host::HostError& e) {
+            CHECK(std::string(e.what()).starts_with("/tmp/background.cfg:1: "));
+            CHECK(std::string(e.what()).find(c.message) != std::string::npos);
+        }
+    }
 }

@@ -160,6 +160,17 @@ TEST_CASE("a well-formed module is mapped, relocated and indexed") {
         CHECK_FALSE(image.bitmap_resource(8));
         CHECK_FALSE(image.bitmap_resource(2));
     }
+    SUBCASE("what may be written and what runs, by the sections' own flags") {
+        CHECK(image.writable(base + s.data, 12));
+        CHECK_FALSE(image.writable(base + s.data, 0x1001));  // past the section's end
+        CHECK_FALSE(image.writable(base + s.rdata, 1));
+        CHECK_FALSE(image.writable(base + s.text, 1));
+        CHECK_FALSE(image.writable(base, 1));  // the headers belong to no section
+        CHECK(image.runs_code(base + s.add));
+        CHECK_FALSE(image.runs_code(base + s.data));
+        CHECK_FALSE(image.runs_code(base + s.rdata));
+        CHECK_FALSE(image.runs_code(base - 1));
+    }
     SUBCASE("pages get the access their sections ask for") {
         CHECK(access_of(base) == "r--");
         CHECK(access_of(base + s.rdata) == "r--");
@@ -222,9 +233,12 @@ TEST_CASE("load() reads the file it is given") {
     CHECK(PeImage::load(path).find_export("record") != nullptr);
     unlink(path);
 
-    CHECK_THROWS_WITH_AS(PeImage::load(path), (std::string(path) + ": cannot open (No such file or directory)").c_str(),
+    CHECK_THROWS_WITH_AS(PeImage::load(path),
+                         (std::string(path) + ": cannot open the gauge module (No such file or directory)").c_str(),
                          HostError);
-    CHECK_THROWS_WITH_AS(PeImage::load("/tmp"), "/tmp: cannot read (Is a directory)", HostError);
+    CHECK_THROWS_WITH_AS(PeImage::load("/tmp"), "/tmp: is a folder, not a gauge module", HostError);
+    // Endless inputs are refused before a byte is read.
+    CHECK_THROWS_WITH_AS(PeImage::load("/dev/zero"), "/dev/zero: is not a regular file, so not a gauge module", HostError);
 }
 
 TEST_CASE("GNU ld's lone import terminator is not an import") {
@@ -439,6 +453,9 @@ const BrokenCase broken_cases[] = {
     {.what = "bitmap data entry past the resource section",
      .file = [](PeFile& f) { f.write32(resource_tree(f).first_languages + 20, 0x7ffffff0); },
      .error = "x.gau: bitmap 7 data entry at offset 0x7FFFFFF0 runs past the resource directory"},
+    {.what = "overlapping sections",
+     .file = [](PeFile& f) { f.section(".data").virtual_address = f.section(".rdata").virtual_address + 4; },
+     .error = "x.gau: sections .rdata and .data overlap at RVA 0x1004"},
     {.what = "bitmap data outside the image",
      .file = [](PeFile& f) { f.write32(resource_tree(f).first_data_entry, 0xfffffff0); },
      .error = "x.gau: bitmap 7 data (RVA 0xFFFFFFF0, 0x2C bytes) lies outside the image"},

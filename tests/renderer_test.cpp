@@ -507,6 +507,18 @@ TEST_CASE("a text element fills its box with its background and draws its text i
         CHECK(at_left.right < 10 + 43 / 3);
         CHECK(at_right.left > 52 - 43 / 3);
     }
+    SUBCASE("a box larger than its gauge paints the gauge's rectangle and nothing beyond") {
+        TextBox box(0x25);
+        box.image.text.box_width = 3000;
+        box.image.text.box_height = 3000;
+        box.drawn->gauge.update();
+        host::Picture panel(200, 200);  // the gauge at (50, 50), its neighbours around it
+        host::draw_gauge_at(panel.context().get(), box.drawn->gauge, box.drawn->library, 50, 50);
+        CHECK(rgb(panel.pixel(60, 70)) == 0x800000);
+        CHECK(rgb(panel.pixel(129, 109)) == 0x800000);
+        for (const PixelPoint outside : {PixelPoint{130, 70}, PixelPoint{60, 110}, PixelPoint{199, 199}, PixelPoint{49, 49}})
+            CHECK(panel.pixel(outside.x, outside.y) == 0);
+    }
     SUBCASE("text too long for the box stays inside it, and any byte is drawn") {
         TextBox box(0x25);
         shown_text = "\xC8\xFF 88888888";
@@ -549,20 +561,24 @@ TEST_CASE("missing bitmaps and wild values draw nothing wrong and leave the draw
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     struct Case {
         double x, y, rotation;
-        bool where_it_stands;  // a value that is no number leaves a part unmoved
+        PixelPoint slider;  // where the 1-pixel slider is drawn
     };
-    // 2^24 pixels is where cairo's fixed-point coordinates would wrap round to 0.
-    const Case cases[] = {{nan, nan, nan, true},
-                          {1e308, -1e308, inf, false},
-                          {inf, -inf, -inf, false},
-                          {16777216, 16777216, 1e300, false}};
+    // A value that is no number leaves a part where it last stood (at rest at first);
+    // one far out holds the slider at the gauge's nearer edge, so it is not lost. 2^24
+    // pixels is where cairo's fixed-point coordinates would wrap round to 0.
+    const Case cases[] = {{nan, nan, nan, {0, 0}},
+                          {1e308, -1e308, inf, {19, 0}},
+                          {nan, 3, nan, {19, 3}},
+                          {-inf, inf, -inf, {0, 19}},
+                          {-16777216, -16777216, 1e300, {0, 0}}};
     for (const Case& c : cases) {
         CAPTURE(c.x);
         x_value = c.x;
         y_value = c.y;
         rotation_value = c.rotation;
         const host::Picture picture = drawn.updated_picture(20, 20);
-        CHECK(rgb(picture.pixel(0, 0)) == (c.where_it_stands ? red : grey));
+        CHECK(rgb(picture.pixel(c.slider.x, c.slider.y)) == red);
+        CHECK(rgb(picture.pixel(c.slider.x == 0 ? 19 : 0, 10)) == grey);
         // Wherever the sprite's texture has gone, its edge colour fills the window.
         CHECK(rgb(picture.pixel(15, 5)) == red);
         CHECK(rgb(picture.pixel(10, 10)) == grey);

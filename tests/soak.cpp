@@ -3,7 +3,8 @@
 // huge value, and back), random clicks land on random areas with mostly ordinary and now
 // and then any mouse flags, tooltips are asked for, and gauge callbacks now and then get
 // any service id. Every update is checked against what the gauges promise
-// (panel_invariants.h). The same seed gives the same run.
+// (panel_invariants.h); every 20 000 cycles and at the end the host turns sane for a
+// stretch, after which every dial must read normally again. The same seed gives the same run.
 //
 //   panel_soak [--cycles N] [--seed S]      default: 1000000 cycles, seed 1
 #include <bit>
@@ -80,6 +81,7 @@ struct Figures {
     std::uint64_t tooltips = 0;
     std::uint64_t gauge_services = 0;
     std::uint64_t wild_tokens = 0;
+    std::uint64_t recoveries = 0;
 };
 
 class Soak {
@@ -89,8 +91,9 @@ public:
             modules_.push_back(host::Module::load(std::string(PANEL_MODULE_DIR) + "/" + host::module_file_name(name),
                                                   services_.services_table()));
         checker_.add_module(*modules_[0], panel_invariants::mainpanel_limits,
-                            panel_invariants::mainpanel_icons_showing_token, 1);
-        checker_.add_module(*modules_[1], panel_invariants::classicgauges_limits, {}, 0);
+                            panel_invariants::mainpanel_icons_showing_token, 1, panel_invariants::mainpanel_recovered);
+        checker_.add_module(*modules_[1], panel_invariants::classicgauges_limits, {}, 0,
+                            panel_invariants::classicgauges_recovered);
         for (const WalkedToken& walked : walked_tokens)
             services_.tokens.set(walked.token, walked.is_switch ? 0 : random_.between(walked.low, walked.high));
         services_.tokens.set_integer(23, 0x2140);
@@ -120,6 +123,23 @@ public:
         services_.key_events.clear();
         services_.token_lookups.clear();
         services_.service_calls.clear();
+    }
+
+    // The host sane again: normal tokens, no clicks, a stretch of updates; then every dial
+    // must be back in its normal reading, whatever wild values came before.
+    void recover() {
+        panel_invariants::set_normal_tokens(services_.tokens);
+        for (int i = 0; i < panel_invariants::recovery_updates; ++i) {
+            set_host_clock(figures_.cycles++);
+            for (host::Gauge& gauge : gauges_) {
+                checker_.before_update(gauge);
+                gauge.update();
+                checker_.after_update(gauge, services_.tokens);
+            }
+            figures_.gauge_updates += gauges_.size();
+        }
+        for (const host::Gauge& gauge : gauges_) checker_.check_recovered(gauge);
+        ++figures_.recoveries;
     }
 
     const Figures& figures() const { return figures_; }
@@ -263,7 +283,11 @@ int main(int argc, char** argv) {
     try {
         const auto began = std::chrono::steady_clock::now();
         Soak soak(seed);
-        while (soak.figures().cycles < cycles) soak.cycle();
+        // Back to normal every 20 000 cycles, and at the end.
+        while (soak.figures().cycles < cycles) {
+            soak.cycle();
+            if (soak.figures().cycles % 20000 == 0 || soak.figures().cycles >= cycles) soak.recover();
+        }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         const Figures& f = soak.figures();
         std::printf("soak, seed %llu: %llu update cycles of %zu gauges (%llu gauge updates) in %.1f s, %.0f cycles/s\n",
@@ -271,10 +295,10 @@ int main(int argc, char** argv) {
                     soak.gauge_count(), static_cast<unsigned long long>(f.gauge_updates), seconds,
                     static_cast<double>(f.cycles) / seconds);
         std::printf("  %llu clicks, %llu handler calls with any flags, %llu tooltips, %llu gauge callbacks with any "
-                    "service id, %llu wild token values\n",
+                    "service id, %llu wild token values, %llu recoveries checked\n",
                     static_cast<unsigned long long>(f.clicks), static_cast<unsigned long long>(f.handler_calls),
                     static_cast<unsigned long long>(f.tooltips), static_cast<unsigned long long>(f.gauge_services),
-                    static_cast<unsigned long long>(f.wild_tokens));
+                    static_cast<unsigned long long>(f.wild_tokens), static_cast<unsigned long long>(f.recoveries));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "panel_soak: %s\n", e.what());
         return 1;

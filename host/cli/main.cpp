@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         std::cerr << "panelhost: " << e.what() << "\n";
         return 2;
     } catch (const std::exception& e) {
-        std::cerr << "panelhost: " << e.what() << "\n";
+        std::cerr << "panelhost: " << host::one_line(e.what()) << "\n";
         return 1;
     }
 }

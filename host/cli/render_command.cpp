@@ -224,6 +224,7 @@ void run_render_command(const std::vector<std::string>& args, std::ostream& out)
     HostServices services;
     Aircraft aircraft(services);
     for (const auto& [token, value] : options.tokens) {
+        if (const std::string why = TokenStore::value_fault(token, value); !why.empty()) throw HostError("--set: " + why);
         services.tokens.set(token, value);
         aircraft.hold(token);
     }

@@ -169,14 +169,15 @@ void Panel::set_drawing(const DrawSettings& settings) {
     }
     for (const PanelWindow& window : config_.windows) {
         const double width = window.width * settings.scale, height = window.height * settings.scale;
-        if (!within_limits(width, height)) throw HostError(too_large("window " + std::to_string(window.number), width, height));
+        if (!within_limits(width, height))
+            throw HostError(config_.path + ": " + too_large("window " + std::to_string(window.number), width, height));
     }
     const DrawSettings before = drawing_;
     drawing_ = settings;
     const PixelSize screen = screen_size(true, ScreenLayout::every_window);
     if (!within_limits(screen.width, screen.height)) {
         drawing_ = before;
-        throw HostError(too_large("the screen", screen.width, screen.height));
+        throw HostError(config_.path + ": " + too_large("the screen", screen.width, screen.height));
     }
 }
 
@@ -420,7 +421,8 @@ Picture Panel::draw_screen(bool every_window, ScreenLayout layout) {
         if (layout == ScreenLayout::every_window || every_window || windows_.is_open(window)) laid.push_back(&window);
     if (laid.empty()) throw HostError(config_.path + ": no window is open");
     const auto [size, places] = lay_out(laid, [&](const PanelWindow& w) { return window_size(w); });
-    if (!within_limits(size.width, size.height)) throw HostError(too_large("the screen", size.width, size.height));
+    if (!within_limits(size.width, size.height))
+        throw HostError(config_.path + ": " + too_large("the screen", size.width, size.height));
     Picture picture(size.width, size.height);
     ContextHandle cr = picture.context();
 

@@ -151,6 +151,15 @@ double whole_pixels(double shift) {
     return std::round(shift);
 }
 
+// Where a part `size` pixels long starts along a gauge `extent` pixels long: where its
+// shift puts it, unless that is wholly out of sight, when it is held at the nearer edge,
+// just inside. A part is never lost off its gauge, however far its value runs.
+double in_sight(double start, int size, int extent) {
+    if (start + size <= 0) return 0;
+    if (start >= extent) return std::max(0, extent - size);
+    return start;
+}
+
 double radians(double degrees) {
     if (!std::isfinite(degrees)) return 0;
     return std::fmod(degrees, 360.0) * std::numbers::pi / 180.0;
@@ -296,7 +305,7 @@ void draw_text(cairo_t* cr, const ElementHeader* header, const ElementState& sta
 }
 
 void draw_element(cairo_t* cr, BitmapLibrary& bitmaps, const ElementDecl& element, const ElementState& state,
-                  const ElementDrawing& how) {
+                  const ElementDrawing& how, std::optional<PixelSize> gauge) {
     const ElementHeader* header = element.header;
     const bool see_through = drawn_black_see_through(header);
     const Light light = element_light(header->image_flags, how.lighting);
@@ -315,9 +324,15 @@ void draw_element(cairo_t* cr, BitmapLibrary& bitmaps, const ElementDecl& elemen
             draw_needle(cr, image, header, state.angle, filter);
         break;
     case ElementKind::slider:
-        if (cairo_surface_t* image = bitmaps.image(header->bitmap_id, see_through, light))
-            paint_at(cr, image, header->position.x + whole_pixels(state.x_shift),
-                     header->position.y + whole_pixels(state.y_shift), filter);
+        if (cairo_surface_t* image = bitmaps.image(header->bitmap_id, see_through, light)) {
+            double x = header->position.x + whole_pixels(state.x_shift);
+            double y = header->position.y + whole_pixels(state.y_shift);
+            if (gauge) {
+                x = in_sight(x, cairo_image_surface_get_width(image), gauge->width);
+                y = in_sight(y, cairo_image_surface_get_height(image), gauge->height);
+            }
+            paint_at(cr, image, x, y, filter);
+        }
         break;
     case ElementKind::moving_image: draw_moving_image(cr, bitmaps, header, state, light, filter); break;
     case ElementKind::sprite: draw_sprite(cr, bitmaps, header, state, light, filter); break;
@@ -327,7 +342,20 @@ void draw_element(cairo_t* cr, BitmapLibrary& bitmaps, const ElementDecl& elemen
 
 }  // namespace
 
-Picture::Picture(int width, int height) : surface_(new_surface(CAIRO_FORMAT_ARGB32, width, height)) {}
+namespace {
+// 64 MiB of pixels: a screen of panels many times the shipped one, drawn in a second.
+constexpr std::int64_t largest_picture = 16 << 20;
+
+int checked_width(int width, int height) {
+    if (width < 1 || height < 1 || std::int64_t{width} * height > largest_picture)
+        throw HostError("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels is beyond the limit of 16 megapixels");
+    return width;
+}
+}  // namespace
+
+Picture::Picture(int width, int height)
+    : surface_(new_surface(CAIRO_FORMAT_ARGB32, checked_width(width, height), height)) {}
 
 ContextHandle Picture::context() const {
     ContextHandle context(cairo_create(surface_.get()));
@@ -418,12 +446,20 @@ std::optional<PixelSize> gauge_size(const Gauge& gauge, BitmapLibrary& bitmaps) 
     return PixelSize{background->width, background->height};
 }
 
+// Each gauge paints only its own rectangle, whatever its elements ask for.
 void draw_gauge(cairo_t* context, const Gauge& gauge, BitmapLibrary& bitmaps, const ElementDrawing& how) {
     const auto& elements = gauge.declaration().elements;
+    const std::optional<PixelSize> size = gauge_size(gauge, bitmaps);
+    cairo_save(context);
+    if (size) {
+        cairo_rectangle(context, 0, 0, size->width, size->height);
+        cairo_clip(context);
+    }
     for (std::size_t i = how.first; i < std::min(how.end, elements.size()); ++i) {
         if ((elements[i].header->image_flags & image_flag::hidden) != 0) continue;
-        draw_element(context, bitmaps, elements[i], gauge.element(i), how);
+        draw_element(context, bitmaps, elements[i], gauge.element(i), how, size);
     }
+    cairo_restore(context);
     check(cairo_status(context), "drawing gauge '" + gauge.declaration().name + "'");
 }
 

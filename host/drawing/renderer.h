@@ -26,7 +26,8 @@ struct ContextRelease {
 };
 using ContextHandle = std::unique_ptr<cairo_t, ContextRelease>;
 
-// A picture in memory: 32-bit pixels with alpha, transparent at first.
+// A picture in memory: 32-bit pixels with alpha, transparent at first. At most 16
+// megapixels: a larger one is a HostError before any memory is taken.
 class Picture {
 public:
     Picture(int width, int height);

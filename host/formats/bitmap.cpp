@@ -1,8 +1,7 @@
 #include "host/formats/bitmap.h"
 
-#include <fstream>
-#include <iterator>
 
+#include "host/formats/files.h"
 #include "host/formats/host_error.h"
 
 namespace host {
@@ -11,6 +10,8 @@ namespace {
 
 // Larger than any gauge art, small enough that rows × stride stays far from overflow.
 constexpr std::int64_t max_side = 16384;
+// 64 MiB decoded: far beyond any gauge art or panel background.
+constexpr std::int64_t max_pixels = 16 << 20;
 
 std::uint32_t read_u32(std::span<const std::uint8_t> bytes, std::size_t at) {
     return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
@@ -40,6 +41,9 @@ Bitmap decode_dib(std::span<const std::uint8_t> dib, const std::string& what, st
     const std::int64_t height = height_field < 0 ? -std::int64_t(height_field) : height_field;
     if (width <= 0 || width > max_side || height == 0 || height > max_side)
         throw fail("size " + std::to_string(width) + " x " + std::to_string(height_field) + " is not a bitmap size");
+    if (width * height > max_pixels)
+        throw fail("size " + std::to_string(width) + " x " + std::to_string(height) +
+                   " is more than the limit of 16 megapixels");
     if (planes != 1 || bits != 8 || compression != 0)
         throw fail("not an uncompressed 8-bit bitmap (" + std::to_string(bits) + " bits, compression " +
                    std::to_string(compression) + ")");
@@ -76,11 +80,14 @@ Bitmap decode_dib(std::span<const std::uint8_t> dib, const std::string& what, st
 }
 
 Bitmap read_bmp_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HostError(path + ": cannot open the bitmap");
-    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     constexpr std::size_t file_header_size = 14;
-    if (file.size() < file_header_size || file[0] != 'B' || file[1] != 'M') throw HostError(path + ": not a .bmp file");
+    // The signature first: what is not a .bmp file is not read further.
+    const std::vector<std::uint8_t> start = read_file_start(path, "bitmap", 2);
+    if (start.size() < 2 || start[0] != 'B' || start[1] != 'M') throw HostError(path + ": not a .bmp file");
+    // Rows of the largest bitmap, a palette and headers.
+    constexpr std::size_t largest_file = max_pixels + 4 * max_side + 2048;
+    const std::vector<std::uint8_t> file = read_input_file(path, "bitmap", largest_file);
+    if (file.size() < file_header_size) throw HostError(path + ": not a .bmp file");
     const std::span<const std::uint8_t> dib = std::span(file).subspan(file_header_size);
     const std::uint32_t rows_offset = read_u32(file, 10);
     if (rows_offset < file_header_size) throw HostError(path + ": pixel data offset " + std::to_string(rows_offset) +

@@ -1,13 +1,52 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace host {
 
+// Text from files and modules as it may stand in a one-line message: control characters
+// (a newline, a NUL, escape sequences, DEL) and bytes that are not UTF-8 shown as \n,
+// \t, \r or \xNN.
+inline std::string one_line(std::string_view text) {
+    static constexpr char digits[] = "0123456789abcdef";
+    const auto byte_at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    // The length of the well-formed UTF-8 sequence at i, or 0.
+    const auto utf8_length = [&](std::size_t i) -> std::size_t {
+        const unsigned char lead = byte_at(i);
+        const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4                            ? 4 : 0;
+        if (length == 0 || text.size() - i < length) return 0;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((byte_at(i + k) & 0xC0) != 0x80) return 0;
+        return length;
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char byte = byte_at(i);
+        if (byte >= 0x80) {
+            if (const std::size_t length = utf8_length(i)) {
+                out.append(text.substr(i, length));
+                i += length;
+                continue;
+            }
+        }
+        if (byte >= 0x20 && byte < 0x7f) out += text[i];
+        else if (byte == '\n') out += "\\n";
+        else if (byte == '\t') out += "\\t";
+        else if (byte == '\r') out += "\\r";
+        else out += {'\\', 'x', digits[byte >> 4], digits[byte & 0xf]};
+        ++i;
+    }
+    return out;
+}
+
 // Every failure the host reports to its user: a bad module, panel file, scenario or
-// option. The message is one line that names the file, gauge or line at fault.
+// option. The message is one line that names the file, gauge or line at fault; whatever
+// a file or module put in it is escaped, so it stays one line and ends where it should.
 struct HostError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit HostError(std::string_view message) : std::runtime_error(one_line(message)) {}
 };
 
 // A command line that asks for something impossible, contradictory or unknown: panelhost

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <sstream>
 
+#include "host/formats/files.h"
 #include "host/formats/host_error.h"
 
 namespace host {
@@ -14,6 +14,9 @@ namespace {
 
 // No window or gauge is drawn larger than this, in pixels.
 constexpr int largest_side = 16384;
+// A simulator's panel.cfg is a few kilobytes and places a few dozen gauges.
+constexpr std::size_t largest_file = 1u << 20;
+constexpr std::size_t most_gauges = 1000;
 
 std::string_view trim(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -36,16 +39,6 @@ std::vector<std::string_view> split_commas(std::string_view text) {
         if (comma == std::string_view::npos) return parts;
         start = comma + 1;
     }
-}
-
-// The number after a word: 5 for "window05" with the word "window".
-std::optional<int> numbered(std::string_view name, std::string_view word) {
-    if (!name.starts_with(word) || name.size() == word.size() || name.size() > word.size() + 4) return std::nullopt;
-    int number = 0;
-    const auto digits = name.substr(word.size());
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return number;
 }
 
 // [Window05]: the section name as the file writes it.
@@ -91,6 +84,7 @@ public:
         }
         if (gauge.module.empty() || gauge.gauge.empty())
             fail("a gauge is named module!Gauge, not '" + std::string(name) + "'");
+        if (const std::string why = module_name_fault(gauge.module); !why.empty()) fail(why);
         if (parts.size() < 3 || parts.size() > 5)
             fail("gauge " + std::string(name) + " needs x, y and optionally width and height");
         gauge.x = whole(parts[1], "x", -largest_side, largest_side);
@@ -104,6 +98,21 @@ private:
     const std::string& path_;
     int line_ = 0;
 };
+
+// The number after a word: 5 for "window05" with the word "window". A name that is the
+// word and a number of any other form ("window-1", "gauge12345") is an error, not
+// another key: the simulator would not read it either.
+std::optional<int> numbered(const Reader& reader, std::string_view name, std::string_view word) {
+    if (!name.starts_with(word) || name.size() == word.size()) return std::nullopt;
+    const std::string_view digits = name.substr(word.size());
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!is_digit(digits.front()) && digits.front() != '-' && digits.front() != '+') return std::nullopt;
+    if (digits.size() > 4 || !std::all_of(digits.begin(), digits.end(), is_digit))
+        reader.fail("'" + std::string(name) + "': " + std::string(word) + "s are numbered with 1 to 4 digits, 0 to 9999");
+    int number = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return number;
+}
 
 struct WindowBeingRead {
     PanelWindow window;
@@ -131,7 +140,7 @@ void read_window_key(const Reader& reader, WindowBeingRead& entry, const std::st
         window.background_rgb = 0;
         for (std::string_view part : parts)
             window.background_rgb = window.background_rgb << 8 | static_cast<std::uint32_t>(reader.whole(part, "colour", 0, 255));
-    } else if (const auto number = numbered(key, "gauge")) {
+    } else if (const auto number = numbered(reader, key, "gauge")) {
         const auto [at, added] = entry.gauges.try_emplace(*number, reader.gauge(value));
         if (!added) reader.fail(key + " appears twice in " + window_section(window.number) + " (first at line " +
                                 std::to_string(at->second.line) + ")");
@@ -140,6 +149,15 @@ void read_window_key(const Reader& reader, WindowBeingRead& entry, const std::st
 }
 
 }  // namespace
+
+std::string module_name_fault(std::string_view name) {
+    const std::string shown = "module name '" + std::string(name) + "'";
+    if (name.find_first_of("/\\") != std::string_view::npos)
+        return shown + " is a path; a module is named by its file name in the modules folder";
+    if (name == "." || name == "..") return shown + " names a folder, not a module";
+    if (name.find('\0') != std::string_view::npos) return shown + " holds a NUL";
+    return {};
+}
 
 const PanelWindow& PanelConfig::window(int number) const {
     for (const PanelWindow& window : windows)
@@ -173,7 +191,7 @@ PanelConfig parse_panel_config(std::string_view text, const std::string& path) {
             const std::string name = lower(trim(line.substr(1, line.size() - 2)));
             if (name == "window titles") {
                 section = Section::titles;
-            } else if (const auto number = numbered(name, "window")) {
+            } else if (const auto number = numbered(reader, name, "window")) {
                 const auto [at, added] = windows.try_emplace(*number);
                 if (!added) reader.fail(window_section(*number) + " appears twice (first at line " +
                                         std::to_string(at->second.window.line) + ")");
@@ -197,7 +215,7 @@ PanelConfig parse_panel_config(std::string_view text, const std::string& path) {
         case Section::none: reader.fail("'" + key + "' stands before any [section]");
         case Section::other: break;
         case Section::titles:
-            if (const auto number = numbered(key, "window")) {
+            if (const auto number = numbered(reader, key, "window")) {
                 if (titles.contains(*number)) reader.fail(key + " has two titles");
                 titles[*number] = {std::string(value), line_number};
             }
@@ -213,21 +231,24 @@ PanelConfig parse_panel_config(std::string_view text, const std::string& path) {
         if (found == windows.end()) reader.fail("a title for " + window_section(number) + ", which is not there");
         found->second.window.title = title.text;
     }
+    std::size_t gauge_count = 0;
     for (auto& [number, entry] : windows) {
         reader.at(entry.window.line);
         if (!entry.has_size) reader.fail(window_section(number) + " has no size_mm=width,height");
-        for (auto& [gauge_number, gauge] : entry.gauges) entry.window.gauges.push_back(std::move(gauge));
+        for (auto& [gauge_number, gauge] : entry.gauges) {
+            reader.at(gauge.line);
+            if (++gauge_count > most_gauges)
+                reader.fail("more than " + std::to_string(most_gauges) + " gauges, the most a panel may place");
+            entry.window.gauges.push_back(std::move(gauge));
+        }
         config.windows.push_back(std::move(entry.window));
     }
     return config;
 }
 
 PanelConfig read_panel_config(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HostError(path + ": cannot open the panel configuration");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_panel_config(text.str(), path);
+    const std::vector<std::uint8_t> bytes = read_input_file(path, "panel configuration", largest_file);
+    return parse_panel_config(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
 }
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "host/formats/files.h"
 #include "host/formats/host_error.h"
 #include "host/formats/numbers.h"
 
@@ -37,7 +38,7 @@ constexpr std::size_t kImportDescriptorSize = 20;
 constexpr std::size_t kExportDirectorySize = 40;
 constexpr std::size_t kDirectoryCount = 16;
 constexpr std::uint32_t kMaxImageSize = 64u << 20;    // far beyond any gauge; refuses garbage sizes
-constexpr std::size_t kMaxFileSize = 256u << 20;
+constexpr std::size_t kMaxFileSize = 64u << 20;  // as large as the largest image
 // Bound the work a garbage export table can cause: ordinals are 16-bit anyway.
 constexpr std::uint32_t kMaxExportNames = 65536;
 constexpr std::size_t kMaxNameLength = 4096;
@@ -90,6 +91,9 @@ public:
         read_bitmaps();
         check_entry_point();
         protect_pages();
+        for (const Section& s : sections_)
+            image_.sections_.push_back({s.virtual_address, s.extent, (s.characteristics & kSectionWrite) != 0,
+                                        (s.characteristics & kSectionExecute) != 0});
     }
 
 private:
@@ -144,6 +148,23 @@ private:
         if (headers_size_ > image_.size_)
             fail("SizeOfHeaders " + hex(headers_size_) + " exceeds SizeOfImage " + hex(image_.size_));
         for (std::size_t i = 0; i < section_count; ++i) read_section(&file_[table + kSectionHeaderSize * i]);
+        refuse_overlaps();
+    }
+
+    // Two sections on the same bytes would give those bytes two meanings (and two page
+    // protections), so such an image is refused.
+    void refuse_overlaps() const {
+        std::vector<const Section*> by_address;
+        for (const Section& s : sections_)
+            if (s.extent != 0) by_address.push_back(&s);
+        std::sort(by_address.begin(), by_address.end(),
+                  [](const Section* a, const Section* b) { return a->virtual_address < b->virtual_address; });
+        for (std::size_t i = 1; i < by_address.size(); ++i) {
+            const Section& before = *by_address[i - 1];
+            const Section& after = *by_address[i];
+            if (std::uint64_t{before.virtual_address} + before.extent > after.virtual_address)
+                fail("sections " + before.name + " and " + after.name + " overlap at RVA " + hex(after.virtual_address));
+        }
     }
 
     void read_section(const std::uint8_t* header) {
@@ -370,16 +391,10 @@ private:
 };
 
 PeImage PeImage::load(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) throw HostError(path + ": cannot open (" + std::strerror(errno) + ")");
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get())) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > kMaxFileSize) throw HostError(path + ": larger than 256 MiB, not a gauge module");
-    }
-    if (std::ferror(file.get())) throw HostError(path + ": cannot read (" + std::strerror(errno) + ")");
-    return load_bytes(bytes, path);
+    // The signature first: what is not a PE file is not read further.
+    const std::vector<std::uint8_t> start = read_file_start(path, "gauge module", 2);
+    if (start.size() == 2 && (start[0] != 'M' || start[1] != 'Z')) throw HostError(path + ": not a PE file (no MZ signature)");
+    return load_bytes(read_input_file(path, "gauge module", kMaxFileSize), path);
 }
 
 PeImage PeImage::load_bytes(std::span<const std::uint8_t> file, const std::string& name_for_errors) {
@@ -396,7 +411,8 @@ PeImage::PeImage(PeImage&& other) noexcept
       mapped_(std::exchange(other.mapped_, 0)),
       entry_rva_(other.entry_rva_),
       exports_(std::move(other.exports_)),
-      bitmaps_(std::move(other.bitmaps_)) {}
+      bitmaps_(std::move(other.bitmaps_)),
+      sections_(std::move(other.sections_)) {}
 
 PeImage& PeImage::operator=(PeImage&& other) noexcept {
     if (this != &other) {
@@ -408,6 +424,7 @@ PeImage& PeImage::operator=(PeImage&& other) noexcept {
         entry_rva_ = other.entry_rva_;
         exports_ = std::move(other.exports_);
         bitmaps_ = std::move(other.bitmaps_);
+        sections_ = std::move(other.sections_);
     }
     return *this;
 }
@@ -425,6 +442,26 @@ bool PeImage::contains(const void* p, std::size_t n) const {
     auto address = reinterpret_cast<std::uintptr_t>(p);
     auto start = reinterpret_cast<std::uintptr_t>(base_);
     return base_ && address >= start && n <= size_ && address - start <= size_ - n;
+}
+
+const PeImage::SectionExtent* PeImage::section_at(const void* p) const {
+    if (!contains(p, 1)) return nullptr;
+    const auto rva = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(p) - base_);
+    for (const SectionExtent& s : sections_)
+        if (rva >= s.rva && rva - s.rva < s.size) return &s;
+    return nullptr;
+}
+
+bool PeImage::writable(const void* p, std::size_t n) const {
+    const SectionExtent* s = section_at(p);
+    if (s == nullptr || !s->writable) return false;
+    const auto rva = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(p) - base_);
+    return n <= s->size - (rva - s->rva);
+}
+
+bool PeImage::runs_code(const void* p) const {
+    const SectionExtent* s = section_at(p);
+    return s != nullptr && s->executable;
 }
 
 void* PeImage::find_export(std::string_view name) const {

@@ -29,6 +29,10 @@ public:
     std::size_t size() const { return size_; }
     // True when [p, p+n) lies inside the mapped image.
     bool contains(const void* p, std::size_t n) const;
+    // True when [p, p+n) lies inside one section the module declares writable.
+    bool writable(const void* p, std::size_t n) const;
+    // True when p lies inside a section the module declares executable.
+    bool runs_code(const void* p) const;
 
     // Address of the named export, or nullptr when the module does not export it.
     void* find_export(std::string_view name) const;
@@ -48,6 +52,13 @@ private:
         std::uint32_t rva;
         std::uint32_t size;
     };
+    struct SectionExtent {
+        std::uint32_t rva;
+        std::uint32_t size;
+        bool writable;
+        bool executable;
+    };
+    const SectionExtent* section_at(const void* p) const;
     class Loader;
 
     PeImage() = default;
@@ -60,6 +71,7 @@ private:
     std::uint32_t entry_rva_ = 0;
     std::map<std::string, std::uint32_t, std::less<>> exports_;
     std::map<std::uint32_t, Extent> bitmaps_;
+    std::vector<SectionExtent> sections_;
 };
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "host/modules/declarations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -25,33 +26,49 @@ std::string hex(const void* address) { return host::hex(reinterpret_cast<std::ui
 
 class Reader {
 public:
-    Reader(const ImageBounds& inside, std::string context) : inside_(inside), context_(std::move(context)) {}
+    Reader(const ImageBounds& bounds, std::string context) : bounds_(bounds), context_(std::move(context)) {}
 
-    bool fits(const void* address, std::size_t size) const { return inside_(address, size); }
+    bool fits(const void* address, std::size_t size) const { return bounds_.inside(address, size); }
 
     [[noreturn]] void fail(const std::string& what) const { throw HostError(context_ + ": " + what); }
 
     template <typename T>
     T* record(T* address, const char* what) const {
-        if (address == nullptr || !inside_(address, sizeof(T)))
+        if (address == nullptr || !bounds_.inside(address, sizeof(T)))
             fail(std::string(what) + " at " + hex(address) + " lies outside the module");
+        aligned(address, alignof(T), what);
         return address;
+    }
+
+    // The module's records lie where the compiler puts them: at whole multiples of their
+    // alignment. Reading one anywhere else is undefined.
+    void aligned(const void* address, std::size_t alignment, const std::string& what) const {
+        if (reinterpret_cast<std::uintptr_t>(address) % alignment != 0)
+            fail(what + " at " + hex(address) + " is not aligned to " + std::to_string(alignment) + " bytes");
+    }
+
+    // A record the host writes into (token values, a text buffer's address).
+    void written(const void* address, std::size_t size, const std::string& what) const {
+        if (!bounds_.writable(address, size))
+            fail(what + " at " + hex(address) + " lies outside the module's writable sections");
     }
 
     template <typename Function>
     Function code(Function address, std::string_view what) const {
-        if (address != nullptr && !inside_(reinterpret_cast<const void*>(address), 1))
-            fail(std::string(what) + " at " + hex(reinterpret_cast<const void*>(address)) +
-                 " lies outside the module");
+        if (address == nullptr) return address;
+        const auto* start = reinterpret_cast<const void*>(address);
+        if (!bounds_.inside(start, 1)) fail(std::string(what) + " at " + hex(start) + " lies outside the module");
+        if (!bounds_.runs_code(start))
+            fail(std::string(what) + " at " + hex(start) + " lies outside the module's executable sections");
         return address;
     }
 
     std::string text(const char* address, std::size_t max_length, const char* what) const {
-        return read_module_string(address, inside_, max_length, context_ + ": " + what);
+        return read_module_string(address, bounds_, max_length, context_ + ": " + what);
     }
 
 private:
-    const ImageBounds& inside_;
+    const ImageBounds& bounds_;
     std::string context_;
 };
 
@@ -67,26 +84,32 @@ bool runs_one_way(const std::vector<NonlinearityPoint>& table) {
 }
 
 // The element tree, depth-first in tree order: each element, then its children in list
-// order. Every element is read once; one met again means the tree runs in a cycle.
+// order. Every element is read once: one met again among its own ancestors means the
+// tree runs in a cycle, one met again elsewhere is listed under two parents (the host
+// keeps one state per element).
 class ElementTreeReader {
 public:
     ElementTreeReader(const Reader& reader, GaugeDecl& gauge) : reader_(reader), gauge_(gauge) {}
 
     std::size_t visit(ElementHeader* address, int depth) {
         const std::size_t index = read_element(address, depth);
+        path_.push_back(address);
         for (ElementHeader* child : children_of(address)) {
             const std::size_t child_index = visit(child, depth + 1);
             gauge_.elements[index].children.push_back(child_index);
         }
+        path_.pop_back();
         return index;
     }
 
 private:
-    // The record itself: inside the module, met once, of a known kind and whole; its
-    // callbacks in the module's code.
+    // The record itself: inside the module, met once, of a known kind, whole, aligned and
+    // writable (the host writes its token values); its callbacks in the module's code.
     std::size_t read_element(ElementHeader* address, int depth) {
         reader_.record(address, "element");
-        if (!seen_.insert(address).second) reader_.fail("the element tree runs in a cycle at " + hex(address));
+        if (std::find(path_.begin(), path_.end(), address) != path_.end())
+            reader_.fail("the element tree runs in a cycle at " + hex(address));
+        if (!seen_.insert(address).second) reader_.fail("element at " + hex(address) + " is listed under two parents");
         if (seen_.size() > max_elements) reader_.fail("more than 1000 elements");
         const auto kind_number = static_cast<std::uint32_t>(address->kind);
         if (!is_element_kind(kind_number))
@@ -94,6 +117,8 @@ private:
         const ElementKindRow& kind = element_kind(address->kind);
         if (!reader_.fits(address, kind.record_size))
             reader_.fail("element at " + hex(address) + " runs past the end of the module");
+        reader_.aligned(address, kind.record_alignment, "element");
+        reader_.written(address, kind.record_size, "element");
         for (const Channel& channel : kind.channels(address))
             reader_.code(channel.callback, std::string(kind.name) + " callback");
 
@@ -144,6 +169,7 @@ private:
     const Reader& reader_;
     GaugeDecl& gauge_;
     std::set<const ElementHeader*> seen_;
+    std::vector<const ElementHeader*> path_;  // the ancestors of the element being read
 };
 
 // A tooltip record counts its arguments in its event id word.
@@ -152,6 +178,7 @@ std::vector<TooltipArg*> tooltip_arguments(const Reader& reader, const MouseRect
     std::vector<TooltipArg*> arguments;
     for (std::uint32_t i = 0; i < rect.event_id; ++i) {
         auto* arg = reader.record(const_cast<TooltipArg*>(rect.tooltip_args) + i, "tooltip argument");
+        reader.written(arg, sizeof(TooltipArg), "tooltip argument");
         reader.code(arg->numeric_callback, "tooltip callback");
         reader.code(arg->string_callback, "tooltip callback");
         arguments.push_back(arg);
@@ -210,11 +237,11 @@ const GaugeDecl* ModuleDecl::find_gauge(std::string_view name) const {
     return nullptr;
 }
 
-std::string read_module_string(const char* text, const ImageBounds& inside, std::size_t max_length,
+std::string read_module_string(const char* text, const ImageBounds& bounds, std::size_t max_length,
                                const std::string& what) {
     std::string result;
     for (const char* c = text;; ++c) {
-        if (c == nullptr || !inside(c, 1)) throw HostError(what + " at " + hex(c) + " lies outside the module");
+        if (c == nullptr || !bounds.inside(c, 1)) throw HostError(what + " at " + hex(c) + " lies outside the module");
         if (*c == '\0') return result;
         if (result.size() == max_length)
             throw HostError(what + " is not ended within " + std::to_string(max_length) + " characters");
@@ -222,8 +249,8 @@ std::string read_module_string(const char* text, const ImageBounds& inside, std:
     }
 }
 
-ModuleDecl read_declarations(const LinkageHead* linkage, const ImageBounds& inside, const std::string& file) {
-    Reader module_reader(inside, file);
+ModuleDecl read_declarations(const LinkageHead* linkage, const ImageBounds& bounds, const std::string& file) {
+    Reader module_reader(bounds, file);
     module_reader.record(linkage, "Linkage");
     ModuleDecl module{.module_id = linkage->module_id, .link_version = linkage->link_version, .gauges = {}};
     for (GaugeHeader* const* slot = linkage->gauges;; ++slot) {
@@ -232,7 +259,7 @@ ModuleDecl read_declarations(const LinkageHead* linkage, const ImageBounds& insi
         if (module.gauges.size() == max_gauges) module_reader.fail("gauge list without its null end");
         GaugeHeader* header = module_reader.record(*slot, "gauge header");
         const std::string name = module_reader.text(header->name, max_name, "gauge name");
-        Reader reader(inside, file + ": gauge '" + name + "'");
+        Reader reader(bounds, file + ": gauge '" + name + "'");
         GaugeDecl gauge{.header = header,
                         .name = name,
                         .version = header->version,

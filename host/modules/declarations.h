@@ -4,6 +4,7 @@
 // clear error rather than a hang or a crash.
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,25 @@
 
 namespace host {
 
-// Answers whether [address, address + size) lies inside the module's image.
-using ImageBounds = std::function<bool(const void* address, std::size_t size)>;
+// What the module's image holds where: whether [address, address + size) lies inside
+// it, inside a part the module declares writable (where the host may write), and
+// whether an address lies in its code. A broken module can point its callbacks at data
+// and keep its records where nothing may be written; the host refuses it rather than
+// fault on the first call or write.
+struct ImageBounds {
+    using Range = std::function<bool(const void* address, std::size_t size)>;
+    Range inside;
+    Range writable;
+    std::function<bool(const void* address)> runs_code;
+
+    ImageBounds(Range inside, Range writable, std::function<bool(const void*)> runs_code)
+        : inside(std::move(inside)), writable(std::move(writable)), runs_code(std::move(runs_code)) {}
+    // Records in ordinary memory, all of it writable and none of it code (a test's
+    // hand-made records): callbacks are then only checked to lie inside.
+    template <typename Inside>
+        requires std::is_invocable_r_v<bool, Inside, const void*, std::size_t>
+    ImageBounds(Inside in) : ImageBounds(in, in, [in](const void* a) { return in(a, 1); }) {}
+};
 
 struct ElementDecl {
     ElementHeader* header;
@@ -58,10 +76,10 @@ struct ModuleDecl {
 };
 
 // Reads everything the linkage leads to; errors name the file and the gauge.
-ModuleDecl read_declarations(const LinkageHead* linkage, const ImageBounds& inside, const std::string& file);
+ModuleDecl read_declarations(const LinkageHead* linkage, const ImageBounds& bounds, const std::string& file);
 
 // A NUL-terminated string inside the image, at most max_length characters.
-std::string read_module_string(const char* text, const ImageBounds& inside, std::size_t max_length,
+std::string read_module_string(const char* text, const ImageBounds& bounds, std::size_t max_length,
                                const std::string& what);
 
 }  // namespace host

@@ -53,13 +53,13 @@ Channels sprite_channels(ElementHeader* h) {
 // In kind-number order. The icon record of the older header version ends at its
 // callback, so the host reads no further.
 constexpr ElementKindRow element_kinds[] = {
-    {ElementKind::static_image, "static image", sizeof(StaticImageElement), static_image_channels},
-    {ElementKind::needle, "needle", sizeof(NeedleElement), needle_channels},
-    {ElementKind::string, "text", sizeof(StringElement), text_channels},
-    {ElementKind::slider, "slider", sizeof(SliderElement), slider_channels},
-    {ElementKind::icon, "icon", offsetof(IconElement, callback) + sizeof(ElementCallback), icon_channels},
-    {ElementKind::moving_image, "moving image", sizeof(MovingImageElement), moving_image_channels},
-    {ElementKind::sprite, "sprite", sizeof(SpriteElement), sprite_channels},
+    {ElementKind::static_image, "static image", sizeof(StaticImageElement), alignof(StaticImageElement), static_image_channels},
+    {ElementKind::needle, "needle", sizeof(NeedleElement), alignof(NeedleElement), needle_channels},
+    {ElementKind::string, "text", sizeof(StringElement), alignof(StringElement), text_channels},
+    {ElementKind::slider, "slider", sizeof(SliderElement), alignof(SliderElement), slider_channels},
+    {ElementKind::icon, "icon", offsetof(IconElement, callback) + sizeof(ElementCallback), alignof(IconElement), icon_channels},
+    {ElementKind::moving_image, "moving image", sizeof(MovingImageElement), alignof(MovingImageElement), moving_image_channels},
+    {ElementKind::sprite, "sprite", sizeof(SpriteElement), alignof(SpriteElement), sprite_channels},
 };
 
 constexpr bool rows_in_kind_order() {

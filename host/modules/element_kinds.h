@@ -1,6 +1,6 @@
 #pragma once
 // The element kinds as the host knows them, one row each: the name the listings use, how
-// much of the record the host reads, and the element's channels. The declaration reader
+// much of the record the host reads and where it may lie, and the element's channels. The declaration reader
 // checks every channel's callback, the runtime refreshes every channel's token, and the
 // listing prints them, all from this one table.
 #include <array>
@@ -33,6 +33,7 @@ struct ElementKindRow {
     ElementKind kind;
     const char* name;
     std::size_t record_size;
+    std::size_t record_alignment;
     Channels (*channels)(ElementHeader* element);
 };
 

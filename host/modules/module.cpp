@@ -10,9 +10,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <tuple>
 #include <vector>
 
+#include "host/formats/files.h"
 #include "host/formats/host_error.h"
+#include "host/formats/panel_config.h"
 #include "host/formats/pe_image.h"
 
 namespace host {
@@ -24,6 +27,8 @@ public:
     PeModule(const std::string& path, PeImage image) : Module(path), image_(std::move(image)) {}
     ~PeModule() override { unlink(); }
     bool contains(const void* address, std::size_t size) const override { return image_.contains(address, size); }
+    bool writable(const void* address, std::size_t size) const override { return image_.writable(address, size); }
+    bool runs_code(const void* address) const override { return image_.runs_code(address); }
     std::optional<std::span<const std::uint8_t>> bitmap_resource(std::uint32_t id) const override {
         return image_.bitmap_resource(id);
     }
@@ -76,6 +81,18 @@ public:
         const auto start = reinterpret_cast<std::uintptr_t>(address);
         return start >= low_ && start <= high_ && size <= high_ - start;
     }
+    bool writable(const void* address, std::size_t size) const override {
+        const auto start = reinterpret_cast<std::uintptr_t>(address);
+        for (const Segment& s : writable_)
+            if (start >= s.low && start < s.high && size <= s.high - start) return true;
+        return false;
+    }
+    bool runs_code(const void* address) const override {
+        const auto start = reinterpret_cast<std::uintptr_t>(address);
+        for (const Segment& s : code_)
+            if (start >= s.low && start < s.high) return true;
+        return false;
+    }
     // A shared object carries no resources: its bitmaps are the files the DLL is built
     // from, art/<module>/<id>.bmp, handed out as the packed DIB (the file without its
     // 14-byte file header) like a resource.
@@ -98,54 +115,73 @@ protected:
     void* find_export(const char* name) const override { return dlsym(handle_, name); }
 
 private:
-    // The image spans the object's loaded segments.
+    struct Segment {
+        std::uintptr_t low, high;
+    };
+
+    // The image spans the object's loaded segments; its writable parts are the writable
+    // segments less what is made read-only after relocation.
     void find_bounds() {
         link_map* map = nullptr;
         if (dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr)
             throw HostError(path() + ": cannot find where the module was loaded");
         struct Search {
             ElfW(Addr) base;
-            std::uintptr_t low = UINTPTR_MAX, high = 0;
-        } search{map->l_addr};
+            NativeModule* module;
+            std::vector<Segment> read_only_after_relocation;
+        } search{map->l_addr, this, {}};
+        low_ = UINTPTR_MAX;
         dl_iterate_phdr(
             [](dl_phdr_info* info, std::size_t, void* data) {
                 auto* s = static_cast<Search*>(data);
                 if (info->dlpi_addr != s->base) return 0;
                 for (int i = 0; i < info->dlpi_phnum; ++i) {
                     const auto& segment = info->dlpi_phdr[i];
-                    if (segment.p_type != PT_LOAD) continue;
                     const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
-                    s->low = std::min(s->low, start);
-                    s->high = std::max(s->high, static_cast<std::uintptr_t>(start + segment.p_memsz));
+                    const Segment extent{start, static_cast<std::uintptr_t>(start + segment.p_memsz)};
+                    if (segment.p_type == PT_GNU_RELRO) s->read_only_after_relocation.push_back(extent);
+                    if (segment.p_type != PT_LOAD) continue;
+                    s->module->low_ = std::min(s->module->low_, extent.low);
+                    s->module->high_ = std::max(s->module->high_, extent.high);
+                    if (segment.p_flags & PF_W) s->module->writable_.push_back(extent);
+                    if (segment.p_flags & PF_X) s->module->code_.push_back(extent);
                 }
                 return 1;
             },
             &search);
-        if (search.high <= search.low) throw HostError(path() + ": the module has no loaded segments");
-        low_ = search.low;
-        high_ = search.high;
+        if (high_ <= low_) throw HostError(path() + ": the module has no loaded segments");
+        for (const Segment& relro : search.read_only_after_relocation) {
+            std::vector<Segment> remaining;
+            for (const Segment& w : writable_) {
+                if (relro.low > w.low) remaining.push_back({w.low, std::min(w.high, relro.low)});
+                if (relro.high < w.high) remaining.push_back({std::max(w.low, relro.high), w.high});
+            }
+            writable_ = std::move(remaining);
+        }
     }
 
     void* handle_ = nullptr;
     std::uintptr_t low_ = 0, high_ = 0;
+    std::vector<Segment> writable_, code_;
     mutable std::map<std::uint32_t, std::optional<std::vector<std::uint8_t>>> bitmaps_;
 };
 
 // Where pointers are 4 bytes the host runs the real DLLs; natively it runs shared objects.
+// Only a regular file is opened: a FIFO or a device would never end.
 bool is_shared_object(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HostError(path + ": cannot open the module");
-    char magic[4] = {};
-    in.read(magic, 4);
-    return in.gcount() == 4 && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+    const std::vector<std::uint8_t> magic = read_file_start(path, "gauge module", 4);
+    return magic.size() == 4 && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
 }
 
 }  // namespace
 
-std::string module_file_name(const std::string& name) { return name + (sizeof(void*) == 4 ? ".gau" : ".so"); }
+std::string module_file_name(const std::string& name) {
+    if (const std::string why = module_name_fault(name); !why.empty()) throw HostError(why);
+    return name + (sizeof(void*) == 4 ? ".gau" : ".so");
+}
 
 std::unique_ptr<Module> Module::load(const std::string& path, const void* services_table) {
-    if (sizeof(void*) == 4 || !is_shared_object(path)) {
+    if (!is_shared_object(path) || sizeof(void*) == 4) {
         auto module = std::make_unique<PeModule>(path, PeImage::load(path));
         module->start(services_table);
         return module;
@@ -155,26 +191,41 @@ std::unique_ptr<Module> Module::load(const std::string& path, const void* servic
     return module;
 }
 
+// The linkage is kept only once the module is linked, so a module refused on the way
+// has no stop routine called for it.
 void Module::link(const void* services_table) {
-    linkage_ = static_cast<LinkageHead*>(find_export("Linkage"));
+    auto* linkage = static_cast<LinkageHead*>(find_export("Linkage"));
     import_table_ = static_cast<ImportTableRecord*>(find_export("ImportTable"));
-    if (linkage_ == nullptr) throw HostError(path_ + ": export 'Linkage' not found");
+    if (linkage == nullptr) throw HostError(path_ + ": export 'Linkage' not found");
     if (import_table_ == nullptr) throw HostError(path_ + ": export 'ImportTable' not found");
-    if (!contains(linkage_, sizeof(LinkageHead))) throw HostError(path_ + ": 'Linkage' lies outside the module");
+    if (!contains(linkage, sizeof(LinkageHead))) throw HostError(path_ + ": 'Linkage' lies outside the module");
+    for (auto [address, alignment, what] : {std::tuple{static_cast<const void*>(linkage), alignof(LinkageHead), "Linkage"},
+                                            std::tuple{static_cast<const void*>(import_table_), alignof(ImportTableRecord),
+                                                       "ImportTable"}})
+        if (reinterpret_cast<std::uintptr_t>(address) % alignment != 0)
+            throw HostError(path_ + ": '" + what + "' is not aligned to " + std::to_string(alignment) + " bytes");
     if (!contains(import_table_, sizeof(ImportTableRecord)))
         throw HostError(path_ + ": 'ImportTable' lies outside the module");
+    if (!writable(import_table_, sizeof(ImportTableRecord)))
+        throw HostError(path_ + ": 'ImportTable', where the host writes its services, lies outside the module's "
+                                "writable sections");
     if (import_table_->table_id != 0x0F)
         throw HostError(path_ + ": 'ImportTable' asks for services table " + std::to_string(import_table_->table_id) +
                         ", not 15");
+    for (auto [routine, what] : {std::pair{linkage->module_init, "start"}, std::pair{linkage->module_deinit, "stop"}})
+        if (routine != nullptr && !runs_code(reinterpret_cast<const void*>(routine)))
+            throw HostError(path_ + ": " + what + " routine lies outside the module's executable sections");
     // The services go in before any other call.
     import_table_->services = static_cast<HostPanelServices*>(const_cast<void*>(services_table));
-    const ImageBounds inside = [this](const void* a, std::size_t n) { return contains(a, n); };
-    declarations_ = read_declarations(linkage_, inside, path_);
-    if (linkage_->module_init != nullptr) {
-        if (!inside(reinterpret_cast<const void*>(linkage_->module_init), 1))
-            throw HostError(path_ + ": start routine lies outside the module");
-        linkage_->module_init();
-    }
+    declarations_ = read_declarations(linkage, bounds(), path_);
+    if (linkage->module_init != nullptr) linkage->module_init();
+    linkage_ = linkage;
+}
+
+ImageBounds Module::bounds() const {
+    return {[this](const void* a, std::size_t n) { return contains(a, n); },
+            [this](const void* a, std::size_t n) { return writable(a, n); },
+            [this](const void* a) { return runs_code(a); }};
 }
 
 void Module::unlink() {

@@ -12,7 +12,8 @@
 
 namespace host {
 
-// The file name of a module in this build: NAME.gau where the real modules run, NAME.so natively.
+// The file name of a module in this build: NAME.gau where the real modules run, NAME.so
+// natively. A name with a path in it is a HostError.
 std::string module_file_name(const std::string& name);
 
 class Module {
@@ -29,6 +30,10 @@ public:
     ImportTableRecord* import_table() const { return import_table_; }
 
     virtual bool contains(const void* address, std::size_t size) const = 0;
+    // Inside a part of the image the module declares writable / executable.
+    virtual bool writable(const void* address, std::size_t size) const = 0;
+    virtual bool runs_code(const void* address) const = 0;
+    ImageBounds bounds() const;
     // An 8-bit palettised bitmap resource (a packed DIB) by id, or nothing.
     virtual std::optional<std::span<const std::uint8_t>> bitmap_resource(std::uint32_t id) const = 0;
 

@@ -9,6 +9,11 @@
 
 namespace host {
 
+double drawn_shift(double shift, double previous) {
+    if (std::isnan(shift)) return previous;
+    return std::clamp(shift, -far_shift, far_shift);
+}
+
 double table_angle(const std::vector<NonlinearityPoint>& table, PixelPoint pivot, double value) {
     if (table.empty()) return 0;
     auto bearing = [&](const NonlinearityPoint& p) {
@@ -179,8 +184,8 @@ void Gauge::update_slider(const ElementDecl& element, const Channels& channels, 
     const auto& slider = element_as<SliderElement>(element.header);
     state.value = value_of(channels[0], element.header);
     state.y_value = value_of(channels[1], element.header);
-    state.x_shift = state.value * slider.x_scale;
-    state.y_shift = state.y_value * slider.y_scale;
+    state.x_shift = drawn_shift(state.value * slider.x_scale, state.x_shift);
+    state.y_shift = drawn_shift(state.y_value * slider.y_scale, state.y_shift);
 }
 
 void Gauge::update_moving_image(const ElementDecl& element, const Channels& channels, ElementState& state) {
@@ -201,9 +206,9 @@ void Gauge::update_sprite(const ElementDecl& element, const Channels& channels, 
     state.value = value_of(channels[0], element.header);
     state.y_value = value_of(channels[1], element.header);
     state.rotation_value = value_of(channels[2], element.header);
-    state.x_shift = state.value * sprite.x_scale;
-    state.y_shift = state.y_value * sprite.y_scale;
-    state.angle = state.rotation_value * sprite.rotation_scale;
+    state.x_shift = drawn_shift(state.value * sprite.x_scale, state.x_shift);
+    state.y_shift = drawn_shift(state.y_value * sprite.y_scale, state.y_shift);
+    state.angle = drawn_shift(state.rotation_value * sprite.rotation_scale, state.angle);
 }
 
 std::size_t Gauge::child_area_count() const {
@@ -304,7 +309,7 @@ std::string Gauge::format_tooltip(const MouseAreaDecl& area) {
         if (arg->string_callback != nullptr) {
             const char* text = arg->string_callback(value, 0, area.record->action.tooltip_text, &arg->token_var, 0);
             inserted.text = read_module_string(
-                text, [this](const void* a, std::size_t n) { return module_->contains(a, n); }, 1024,
+                text, module_->bounds(), 1024,
                 module_->path() + ": gauge '" + decl_->name + "': tooltip text");
         } else {
             inserted.text = std::to_string(inserted.number);
@@ -321,9 +326,9 @@ std::string Gauge::format_tooltip(const MouseAreaDecl& area) {
 std::uint32_t Gauge::call_header_routine(int order, std::uint32_t argument) {
     const HeaderRoutines& r = decl_->header->header_routines;
     auto checked = [&](auto routine) {
-        if (routine == nullptr || !module_->contains(reinterpret_cast<const void*>(routine), 1))
+        if (routine == nullptr || !module_->runs_code(reinterpret_cast<const void*>(routine)))
             throw HostError(module_->path() + ": gauge '" + decl_->name + "': header routine " + std::to_string(order) +
-                            " lies outside the module");
+                            " lies outside the module's code");
         return routine;
     };
     switch (order) {

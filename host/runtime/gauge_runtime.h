@@ -23,7 +23,7 @@ struct ElementState {
     double rotation_value = 0;  // sprites
     double angle = 0;           // needles: degrees clockwise from the bitmap as stored
     std::int32_t shown_bitmap = 0;  // icons: bitmap_id + value
-    double x_shift = 0, y_shift = 0;  // sliders: pixels; moving images: 0 at min to 1 at max
+    double x_shift = 0, y_shift = 0;  // sliders, sprites: pixels; moving images: 0 at min to 1 at max
     std::string text;                 // text elements
     bool updated = false;             // has been through an update
 };
@@ -94,6 +94,13 @@ private:
 // along the shorter arc, so a table may sweep more than a turn); values beyond either
 // end hold at that end.
 double table_angle(const std::vector<NonlinearityPoint>& table, PixelPoint pivot, double value);
+
+// Where the host puts a moving part for the module's number (pixels, or degrees of a
+// sprite's turn): a number that is no number leaves the part where it last stood (at
+// rest before its first update); the rest hold within far_shift, finite and far past any
+// gauge, so drawing need not meet an infinity. The module's number itself stays as it is.
+inline constexpr double far_shift = 1e6;
+double drawn_shift(double shift, double previous);
 
 // The message-insert syntax: %N!d!, %N!s!, %N (a string), %% (a percent sign).
 struct InsertArgument {

@@ -1,5 +1,8 @@
 #include "host/runtime/host_services.h"
 
+#include <cmath>
+#include <string>
+
 #include "framework/tokens.h"
 #include "framework/whole_numbers.h"
 
@@ -12,6 +15,12 @@ HostServices* active = nullptr;
 bool TokenStore::is_integer_token(std::uint32_t id) {
     return id == token::radio_frequency || id == token::transponder_code || id == token::magnetos ||
            id == token::fuel_selector;
+}
+
+std::string TokenStore::value_fault(std::uint32_t token, double value) {
+    if (!is_integer_token(token) || (value > -2147483649.0 && value < 2147483648.0)) return {};
+    return "token " + std::to_string(token) + " holds a whole number from -2147483648 to 2147483647, not " +
+           (std::isnan(value) ? std::string("nan") : std::isinf(value) ? (value > 0 ? "inf" : "-inf") : std::to_string(value));
 }
 
 void TokenStore::set(std::uint32_t token, double value) {

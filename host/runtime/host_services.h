@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "framework/description_model.h"
@@ -16,6 +17,10 @@ namespace host {
 class TokenStore {
 public:
     static bool is_integer_token(std::uint32_t token);
+    // Why the token cannot take the value from a script or option (an integer token
+    // holds only numbers within the 32-bit range), or "" when it can. set() itself
+    // saturates, so a module is never handed a value it cannot read.
+    static std::string value_fault(std::uint32_t token, double value);
 
     void set(std::uint32_t token, double value);
     void set_integer(std::uint32_t token, std::int32_t value);

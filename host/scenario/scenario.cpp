@@ -13,6 +13,7 @@
 
 #include "host/aircraft/aircraft.h"
 #include "host/runtime/gauge_runtime.h"
+#include "host/formats/files.h"
 #include "host/formats/host_error.h"
 #include "host/formats/numbers.h"
 #include "host/drawing/panel_render.h"
@@ -141,7 +142,8 @@ private:
         if (options_.picture_dir.empty()) return;
         const std::string number = (snapshots_ < 10 ? "0" : "") + std::to_string(snapshots_);
         const std::string file = options_.picture_dir + "/" + number + "-" + words[0] + ".png";
-        std::filesystem::create_directories(options_.picture_dir);
+        if (std::error_code error; !std::filesystem::create_directories(options_.picture_dir, error) && error)
+            throw HostError(options_.picture_dir + ": cannot make the picture folder (" + error.message() + ")");
         write_png(screen(), file, PngCompression::quick);
         out_ << "wrote " << file << "\n";
     }
@@ -211,7 +213,9 @@ private:
     // A token set here stays as set: the aircraft stops writing it until `free`.
     void set(Words words) {
         const std::uint32_t token = parse_token(words[0]);
-        services_.tokens.set(token, parse_number(words[1]));
+        const double value = parse_number(words[1]);
+        if (const std::string why = TokenStore::value_fault(token, value); !why.empty()) throw HostError(why);
+        services_.tokens.set(token, value);
         aircraft_.hold(token);
     }
 
@@ -498,8 +502,8 @@ void describe_scenario_language(std::ostream& out) {
 }
 
 void run_scenario(const std::string& path, const ScenarioOptions& options, std::ostream& out) {
-    std::ifstream in(path);
-    if (!in) throw HostError(path + ": cannot open the scenario");
+    const std::vector<std::uint8_t> bytes = read_input_file(path, "scenario", 1u << 20);
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     run_scenario(path, in, options, out);
 }
 
