@@ -16,6 +16,8 @@
 // - image flag 0x1 leaves pure black out (the server sends such bitmaps "keyed"); flag
 //   0x40000000 leaves the element out, its children still drawn. A bitmap the module
 //   lacks draws nothing.
+// Each gauge paints only its own rectangle, and a slider is never lost off its gauge: one
+// shifted wholly out of sight is held at the nearer edge, just inside.
 // A gauge is drawn at its own size on a layer of its own, then scaled onto the window in
 // one paint, as the host does.
 
@@ -64,6 +66,8 @@ export class Bitmaps {
 
 const lookOf = (flags) => (flags & BLACK_SEE_THROUGH ? 'keyed' : 'plain');
 const wholePixels = (shift) => (Number.isNaN(shift) ? 0 : Math.round(shift));
+const inSight = (start, size, extent) =>
+  (start + size <= 0 ? 0 : start >= extent ? Math.max(0, extent - size) : start);
 const radians = (degrees) => (Number.isFinite(degrees) ? ((degrees % 360) * Math.PI) / 180 : 0);
 
 // A scratch canvas the size of a mask, for parts that show through a window.
@@ -126,7 +130,7 @@ function drawText(ctx, element, state) {
   ctx.restore();
 }
 
-export function drawElement(ctx, module, element, state, bitmaps) {
+export function drawElement(ctx, module, element, state, bitmaps, own = null) {
   const flags = state.f ?? 0;
   const look = lookOf(flags);
   switch (element.kind) {
@@ -153,7 +157,13 @@ export function drawElement(ctx, module, element, state, bitmaps) {
     }
     case 'slider': {
       const image = bitmaps.get(module, element.bitmap, look);
-      if (image) ctx.drawImage(image, element.x + wholePixels(state.x ?? 0), element.y + wholePixels(state.y ?? 0));
+      if (!image) break;
+      let x = element.x + wholePixels(state.x ?? 0), y = element.y + wholePixels(state.y ?? 0);
+      if (own) {
+        x = inSight(x, image.width, own[0]);
+        y = inSight(y, image.height, own[1]);
+      }
+      ctx.drawImage(image, x, y);
       break;
     }
     case 'moving': {
@@ -188,11 +198,18 @@ export function drawElement(ctx, module, element, state, bitmaps) {
 
 // The elements of a gauge from `first` to before `end`, in tree order, hidden ones left out.
 export function drawElements(ctx, gauge, states, bitmaps, first, end) {
+  ctx.save();
+  if (gauge.own) {
+    ctx.beginPath();
+    ctx.rect(0, 0, gauge.own[0], gauge.own[1]);
+    ctx.clip();
+  }
   for (let i = first; i < end; ++i) {
     const state = states[i] ?? {};
     if ((state.f ?? 0) & HIDDEN) continue;
-    drawElement(ctx, gauge.module, gauge.elements[i], state, bitmaps);
+    drawElement(ctx, gauge.module, gauge.elements[i], state, bitmaps, gauge.own);
   }
+  ctx.restore();
 }
 
 // How many leading elements never move: the static images at the bottom of the tree,
