@@ -280,7 +280,12 @@ TEST_CASE("a panel reads what the simulator reads and warns about what it leaves
          {"test.cfg:3: there is no module nomodule"}, "", 1},
         {"missing gauge", "gauge00=mainpanel!Nothing, 0, 0\n", {"test.cfg:3: "}, "", 0},
         {"broken module", "gauge00=mainpanel!Rpm, 0, 0\ngauge01=broken!Rpm, 0, 0\n", {}, "test.cfg:4: ", 0},
+        // A module's own file name is not its name, even with that file in the current folder.
+        {"module named by its file", "gauge00=" + host::module_file_name("mainpanel") + "!Rpm, 0, 0\n",
+         {"test.cfg:3: there is no module"}, "", 0},
     };
+    const std::filesystem::path started_in = std::filesystem::current_path();
+    std::filesystem::current_path(broken_dir);
     for (const Case& c : cases) {
         CAPTURE(c.what);
         const std::string text = "\xEF\xBB\xBF[Window00]\nsize_mm=300,100\n" + c.gauges;
@@ -298,6 +303,7 @@ TEST_CASE("a panel reads what the simulator reads and warns about what it leaves
             CHECK(!c.error.empty());
         }
     }
+    std::filesystem::current_path(started_in);
     std::filesystem::remove_all(broken_dir);
 }
 

@@ -54,7 +54,8 @@ Panel::Panel(PanelConfig config, const ModuleSource& source, HostServices& servi
             const std::string where = config_.path + ":" + std::to_string(entry.line) + ": ";
             if (missing.contains(entry.module)) continue;
             try {
-                const auto file = find_module_file(entry.module, source.module_dir);
+                // As in the simulator, a panel names a module by its file name in the modules folder.
+                const auto file = find_named_module(entry.module, source.module_dir);
                 if (!file) {
                     warnings_.push_back(where + "there is no module " + module_file_name(entry.module) + " in " +
                                         source.module_dir + "; its gauges are left out");

@@ -254,9 +254,15 @@ std::optional<std::string> find_module_file(const std::string& word, const std::
         if (fs::is_regular_file(word, error)) return word;
         return std::nullopt;
     }
-    const std::string exact = dir + "/" + module_file_name(word);
+    return find_named_module(word, dir);
+}
+
+std::optional<std::string> find_named_module(const std::string& name, const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const std::string exact = dir + "/" + module_file_name(name);
     if (fs::is_regular_file(exact, error)) return exact;
-    const std::string wanted = lower(module_file_name(word));
+    const std::string wanted = lower(module_file_name(name));
     for (fs::directory_iterator entry(dir, error); !error && entry != fs::directory_iterator(); entry.increment(error))
         if (entry->is_regular_file(error) && lower(entry->path().filename().string()) == wanted)
             return entry->path().string();

@@ -55,6 +55,8 @@ private:
 // letters in any case, as Windows finds MAINPANEL!Gauge in mainpanel.gau. Nothing when no
 // such file is there.
 std::optional<std::string> find_module_file(const std::string& word, const std::string& dir);
+// A module by name alone, in `dir` only, letters in any case: how a panel names its modules.
+std::optional<std::string> find_named_module(const std::string& name, const std::string& dir);
 // The same, or a HostError naming what was looked for.
 std::string module_file(const std::string& word, const std::string& dir);
 
