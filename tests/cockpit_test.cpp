@@ -184,7 +184,7 @@ TEST_CASE("tooltips: a module's text as the host formats it, or the help id by i
     CHECK(text.find(" m / ") != std::string::npos);
     const json airspeed = f.send({{"type", "tooltip"}, {"g", f.gauge("Rychlomer")}, {"x", 50}, {"y", 50}});
     CHECK(airspeed["help"] == 0xAB02);
-    CHECK(airspeed["text"] == "Airspeed indicator");
+    CHECK(airspeed["text"] == "Airspeed");
 }
 
 TEST_CASE("messages beyond the rate are dropped with an error; the allowance comes back") {

@@ -200,10 +200,15 @@ constexpr HelpName help_names[] = {
 
 }  // namespace
 
-std::string help_text(std::uint32_t help_id) {
+std::optional<std::string_view> help_name(std::uint32_t help_id) {
     for (const HelpName& known : help_names)
-        if (known.help_id == help_id) return hex(help_id) + " (" + known.name + ")";
-    return hex(help_id);
+        if (known.help_id == help_id) return known.name;
+    return std::nullopt;
+}
+
+std::string help_text(std::uint32_t help_id) {
+    const auto name = help_name(help_id);
+    return name ? hex(help_id) + " (" + std::string(*name) + ")" : hex(help_id);
 }
 
 void print_declarations(const Module& module, std::ostream& out) {

@@ -8,6 +8,8 @@
 #include <set>
 
 #include "host/formats/host_error.h"
+#include "host/formats/numbers.h"
+#include "host/runtime/report.h"
 
 namespace host {
 
@@ -84,30 +86,6 @@ std::optional<PixelPoint> point_field(const json& message) {
 }
 
 }  // namespace
-
-std::optional<std::string_view> help_text(std::uint32_t help_id) {
-    struct Help {
-        std::uint32_t id;
-        std::string_view text;
-    };
-    static constexpr Help texts[] = {
-        {0xA03D, "Primer"}, {0xA51C, "G-meter"}, {0xA701, "Radio"}, {0xA70A, "Transponder"},
-        {0xA70E, "Radio"}, {0xAB02, "Airspeed indicator"}, {0xAB04, "Generator switch"},
-        {0xAB07, "Altimeter"}, {0xAB0D, "Attitude indicator"}, {0xAB0F, "Instrument power switch"},
-        {0xAB13, "Battery switch"}, {0xAB15, "Cylinder head temperature"}, {0xAB16, "Clock"},
-        {0xAB26, "Fuel quantity"}, {0xAB29, "Left tank fuel quantity"}, {0xAB2A, "Right tank fuel quantity"},
-        {0xAB2D, "Fuel selector"}, {0xAB34, "Heading indicator"}, {0xAB3D, "Strobe light switch"},
-        {0xAB3E, "Landing light switch"}, {0xAB43, "Taxi light switch"}, {0xAB46, "Manifold pressure"},
-        {0xAB4A, "Master switch"}, {0xAB4F, "Oil temperature and pressure"}, {0xAB51, "Parking brake"},
-        {0xAB54, "Elevator trim indicator"}, {0xAB55, "Elevator trim"}, {0xAB57, "Pitot heat switch"},
-        {0xAB58, "Tachometer"}, {0xAB6A, "Propeller"}, {0xAB6C, "Throttle"}, {0xAB71, "Turn coordinator"},
-        {0xAB76, "Vertical speed indicator"}, {0xAB77, "Magnetic compass"}, {0xAB79, "Rudder trim indicator"},
-        {0xAB7A, "Rudder trim"}, {0xAB7D, "Flaps"},
-    };
-    for (const Help& help : texts)
-        if (help.id == help_id) return help.text;
-    return std::nullopt;
-}
 
 Cockpit::World::World(const std::string& panel_path, const ModuleSource& source)
     : aircraft(services), panel(read_panel_config(panel_path), source, services), placed(panel.placed_gauges()) {}
@@ -393,10 +371,11 @@ std::string Cockpit::tooltip(std::size_t gauge, PixelPoint point, std::int64_t s
         reply["text"] = utf8_of_windows_text(*shown.text);
     } else if (shown.help_id != 0) {
         reply["help"] = shown.help_id;
-        const auto text = help_text(shown.help_id);
-        char fallback[32];
-        std::snprintf(fallback, sizeof fallback, "Help 0x%X", shown.help_id);
-        reply["text"] = text ? std::string(*text) : std::string(fallback);
+        // The help names as a tooltip shows them: "Battery switch".
+        const auto name = help_name(shown.help_id);
+        std::string text = name ? std::string(*name) : "Help " + hex(shown.help_id);
+        if (name && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+        reply["text"] = text;
     } else {
         reply["text"] = nullptr;
     }

@@ -131,7 +131,4 @@ private:
     std::map<std::string, std::string> png_cache_;
 };
 
-// The host's built-in text for a help id the panel uses ("Battery switch"), or nothing.
-std::optional<std::string_view> help_text(std::uint32_t help_id);
-
 }  // namespace host

@@ -186,7 +186,7 @@ test('hovering shows tooltips: the altimeter formatted by the host, a help id by
   await page.waitForFunction(() => /^Alt \(\d+ mb\): -?\d+ m \/ -?\d+ ft$/.test(document.getElementById('tooltip').textContent));
   const airspeed = await screenPoint('Rychlomer', { x: 60, y: 60 });
   await page.mouse.move(airspeed.x, airspeed.y);
-  await page.waitForFunction(() => document.getElementById('tooltip').textContent === 'Airspeed indicator');
+  await page.waitForFunction(() => document.getElementById('tooltip').textContent === 'Airspeed');
   // Over the heading indicator's knob the pointer is the hand the area names.
   const knob = await screenPoint('Gyrokompas', { child: 2 });
   await page.mouse.move(knob.x, knob.y);
