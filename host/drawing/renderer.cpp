@@ -26,24 +26,29 @@ SurfaceHandle new_surface(cairo_format_t format, int width, int height) {
     return surface;
 }
 
-}  // namespace
-
-// Each pixel as cairo keeps it: 0xAARRGGBB, colour premultiplied by alpha, so a
-// see-through pixel is all zero.
-SurfaceHandle surface_of(const Bitmap& bitmap, bool black_see_through, Light light) {
+// A bitmap as a cairo surface, each pixel 0xAARRGGBB from its colour by `pixel_of`.
+template <class PixelOf>
+SurfaceHandle surface_of_pixels(const Bitmap& bitmap, PixelOf pixel_of) {
     SurfaceHandle surface = new_surface(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
     for (int y = 0; y < bitmap.height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < bitmap.width; ++x) {
-            const std::uint32_t colour = bitmap.at(x, y);
-            row[x] = black_see_through && colour == 0 ? 0 : 0xFF000000u | (light.full() ? colour : lit(colour, light));
-        }
+        for (int x = 0; x < bitmap.width; ++x) row[x] = pixel_of(bitmap.at(x, y));
     }
     cairo_surface_mark_dirty(surface.get());
     return surface;
+}
+
+}  // namespace
+
+// Each pixel as cairo keeps it: 0xAARRGGBB, colour premultiplied by alpha, so a
+// see-through pixel is all zero.
+SurfaceHandle surface_of(const Bitmap& bitmap, bool black_see_through, Light light) {
+    return surface_of_pixels(bitmap, [&](std::uint32_t colour) {
+        return black_see_through && colour == 0 ? 0 : 0xFF000000u | (light.full() ? colour : lit(colour, light));
+    });
 }
 
 std::uint32_t lit(std::uint32_t rgb, Light light) {
@@ -389,15 +394,9 @@ std::string Picture::png() const { return png_of_surface(surface_.get(), "a pict
 std::string png_of_bitmap(const Bitmap& bitmap, BitmapLook look) {
     if (look != BitmapLook::window)
         return png_of_surface(surface_of(bitmap, look == BitmapLook::black_see_through).get(), "a bitmap");
-    SurfaceHandle surface = new_surface(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
-    cairo_surface_flush(surface.get());
-    unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < bitmap.height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < bitmap.width; ++x) row[x] = bitmap.at(x, y) == 0 ? 0xFF000000u : 0;
-    }
-    cairo_surface_mark_dirty(surface.get());
+    // A mask shows the picture where it is pure black: opaque there, see-through elsewhere.
+    const SurfaceHandle surface =
+        surface_of_pixels(bitmap, [](std::uint32_t colour) { return colour == 0 ? 0xFF000000u : 0u; });
     return png_of_surface(surface.get(), "a mask");
 }
 
