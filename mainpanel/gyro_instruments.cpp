@@ -298,9 +298,8 @@ std::int32_t wrap_degrees(std::int32_t degrees) {
 // A host heading beyond the int range (or NaN, or an infinity) is no heading at all.
 bool is_heading(double reading) { return reading > -2147483648.0 && reading < 2147483648.0; }
 
-// Host headings go to whole degrees toward zero (NaN as 0, beyond the int range at its
-// ends), and the pointer adds up their changes modulo 2^32: a single bad reading while
-// the gyro follows is undone by the next sane one.
+// Host headings go to whole degrees toward zero, and the pointer adds up their changes
+// modulo 2^32, so the sum never overflows.
 std::int32_t heading_change(std::int32_t now, std::int32_t before) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(before));
 }
