@@ -73,6 +73,9 @@ expect_output "a state's click on a gauge not drawn is left out" "wrote $work/rp
   render --modules "$module_dir" --gauge 'mainpanel!Rpm' --state "$work/part.state" "$work/rpm.png"
 render "a state that is not there" "--state: nowhere.state: cannot open the cockpit state" \
   --gauge 'mainpanel!Rpm' --state nowhere.state x.png
+mkfifo "$work/pipe.state"
+render "a FIFO as state, refused without waiting for a writer" "--state: $work/pipe.state: is not a regular file" \
+  --gauge 'mainpanel!Rpm' --state "$work/pipe.state" x.png
 render "a state's bad line" "--state: $work/bad.state:2: expected TOKEN VALUE or click GAUGE AREA" \
   --gauge 'mainpanel!Rpm' --state "$work/bad.state" x.png
 render "a state's click on no area" "$work/area.state:1: the gauge has 0 child areas" \

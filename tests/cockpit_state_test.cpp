@@ -68,7 +68,7 @@ TEST_CASE("a cockpit state's errors name the line") {
         CHECK(message.find(c.message) != std::string::npos);
     }
     CHECK_THROWS_WITH_AS(host::read_cockpit_state("/nonexistent/cruise.state"),
-                         "/nonexistent/cruise.state: cannot open the cockpit state", host::HostError);
+                         "/nonexistent/cruise.state: cannot open the cockpit state (No such file or directory)", host::HostError);
 }
 
 // A state's click on a gauge that is not drawn is left out, so that one state serves a

@@ -1,8 +1,8 @@
 #include "host/formats/cockpit_state.h"
 
-#include <fstream>
 #include <sstream>
 
+#include "host/formats/files.h"
 #include "host/formats/host_error.h"
 #include "host/formats/numbers.h"
 
@@ -44,11 +44,9 @@ CockpitState parse_cockpit_state(std::string_view text, const std::string& path)
 }
 
 CockpitState read_cockpit_state(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HostError(path + ": cannot open the cockpit state");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_cockpit_state(text.str(), path);
+    // A state is a few dozen lines; a megabyte is far more than any needs.
+    const std::vector<std::uint8_t> bytes = read_input_file(path, "cockpit state", 1u << 20);
+    return parse_cockpit_state(std::string(bytes.begin(), bytes.end()), path);
 }
 
 }  // namespace host
