@@ -25,12 +25,6 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 std::vector<std::string_view> split_commas(std::string_view text) {
     std::vector<std::string_view> parts;
     for (std::size_t start = 0;;) {
@@ -188,7 +182,7 @@ PanelConfig parse_panel_config(std::string_view text, const std::string& path) {
 
         if (line.front() == '[') {
             if (line.back() != ']') reader.fail("a section name ends with ']': '" + std::string(line) + "'");
-            const std::string name = lower(trim(line.substr(1, line.size() - 2)));
+            const std::string name = ascii_lower(trim(line.substr(1, line.size() - 2)));
             if (name == "window titles") {
                 section = Section::titles;
             } else if (const auto number = numbered(reader, name, "window")) {
@@ -208,7 +202,7 @@ PanelConfig parse_panel_config(std::string_view text, const std::string& path) {
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos)
             reader.fail("expected [section] or key=value, found '" + std::string(line) + "'");
-        const std::string key = lower(trim(line.substr(0, equals)));
+        const std::string key = ascii_lower(trim(line.substr(0, equals)));
         const std::string_view value = trim(line.substr(equals + 1));
         if (key.empty()) reader.fail("a key is missing before '='");
         switch (section) {
@@ -249,6 +243,12 @@ PanelConfig parse_panel_config(std::string_view text, const std::string& path) {
 PanelConfig read_panel_config(const std::string& path) {
     const std::vector<std::uint8_t> bytes = read_input_file(path, "panel configuration", largest_file);
     return parse_panel_config(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return out;
 }
 
 }  // namespace host

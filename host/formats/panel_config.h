@@ -65,4 +65,8 @@ std::string module_name_fault(std::string_view name);
 PanelConfig parse_panel_config(std::string_view text, const std::string& path);
 PanelConfig read_panel_config(const std::string& path);
 
+// Letters A to Z made small, the rest as it stands: names compared as Windows compares
+// module files and panel sections, whatever the locale.
+std::string ascii_lower(std::string_view text);
+
 }  // namespace host

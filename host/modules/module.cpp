@@ -238,19 +238,12 @@ const GaugeDecl& Module::gauge(std::string_view name) const {
     throw HostError(path_ + ": no gauge named '" + std::string(name) + "'");
 }
 
-namespace {
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return text;
-}
-}  // namespace
-
 // Every file system question here answers through an error code: a name too long or a
 // folder that cannot be read is simply no module.
 std::optional<std::string> find_module_file(const std::string& word, const std::string& dir) {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (word.find('/') != std::string::npos || lower(word).ends_with(module_file_name(""))) {
+    if (word.find('/') != std::string::npos || ascii_lower(word).ends_with(module_file_name(""))) {
         if (fs::is_regular_file(word, error)) return word;
         return std::nullopt;
     }
@@ -262,9 +255,9 @@ std::optional<std::string> find_named_module(const std::string& name, const std:
     std::error_code error;
     const std::string exact = dir + "/" + module_file_name(name);
     if (fs::is_regular_file(exact, error)) return exact;
-    const std::string wanted = lower(module_file_name(name));
+    const std::string wanted = ascii_lower(module_file_name(name));
     for (fs::directory_iterator entry(dir, error); !error && entry != fs::directory_iterator(); entry.increment(error))
-        if (entry->is_regular_file(error) && lower(entry->path().filename().string()) == wanted)
+        if (entry->is_regular_file(error) && ascii_lower(entry->path().filename().string()) == wanted)
             return entry->path().string();
     return std::nullopt;
 }
@@ -272,7 +265,7 @@ std::optional<std::string> find_named_module(const std::string& name, const std:
 std::string module_file(const std::string& word, const std::string& dir) {
     if (auto found = find_module_file(word, dir)) return *found;
     // A bare name is looked up in the modules folder only, whatever the current folder holds.
-    const bool is_file = word.find('/') != std::string::npos || lower(word).ends_with(module_file_name(""));
+    const bool is_file = word.find('/') != std::string::npos || ascii_lower(word).ends_with(module_file_name(""));
     if (!is_file) throw HostError(dir + ": there is no module " + module_file_name(word) + " here");
     std::error_code error;
     if (std::filesystem::is_directory(word, error))
