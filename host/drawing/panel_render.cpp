@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -133,12 +132,6 @@ std::string too_large(const std::string& what, double width, double height) {
     return text.str();
 }
 
-std::uint64_t bits(double value) {
-    std::uint64_t out;
-    std::memcpy(&out, &value, sizeof out);
-    return out;
-}
-
 void check_drawing(cairo_t* cr, const std::string& what) {
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) throw HostError(what + ": " + cairo_status_to_string(cairo_status(cr)));
 }
@@ -154,13 +147,6 @@ void copy_box(cairo_t* cr, cairo_surface_t* from, int x0, int y0, int x1, int y1
 }
 
 }  // namespace
-
-// Values that are no numbers compare by their bits, so that a NaN needle is not redrawn
-// every frame.
-bool Panel::DrawnElement::operator==(const DrawnElement& o) const {
-    return hidden == o.hidden && shown_bitmap == o.shown_bitmap && bits(angle) == bits(o.angle) &&
-           bits(x_shift) == bits(o.x_shift) && bits(y_shift) == bits(o.y_shift) && text == o.text;
-}
 
 void Panel::set_drawing(const DrawSettings& settings) {
     if (!(settings.scale >= smallest_scale) || !std::isfinite(settings.scale)) {
@@ -319,11 +305,8 @@ const Picture& Panel::frame(int number) {
         const auto& elements = placed.gauge.declaration().elements;
         std::vector<DrawnElement> now;
         now.reserve(elements.size() - placed.first_moving);
-        for (std::size_t i = placed.first_moving; i < elements.size(); ++i) {
-            const ElementState& state = placed.gauge.element(i);
-            now.push_back({elements[i].header->image_flags & image_flag::hidden, state.shown_bitmap, state.angle,
-                           state.x_shift, state.y_shift, state.text});
-        }
+        for (std::size_t i = placed.first_moving; i < elements.size(); ++i)
+            now.push_back(drawn_element(elements[i], placed.gauge.element(i)));
         if (new_still || now != placed.drawn) redraw[g] = true;
         placed.drawn = std::move(now);
     }

@@ -116,14 +116,6 @@ private:
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool overlaps(const Box& other) const { return x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1; }
     };
-    // What an element looked like when it was last drawn.
-    struct DrawnElement {
-        std::uint32_t hidden = 0;
-        std::int32_t shown_bitmap = 0;
-        double angle = 0, x_shift = 0, y_shift = 0;
-        std::string text;
-        bool operator==(const DrawnElement&) const;
-    };
     struct Placed {
         const PanelWindow* window;
         const PanelGauge* entry;
