@@ -14,6 +14,7 @@
 #include "host/formats/host_error.h"
 #include "host/formats/panel_config.h"
 #include "host/drawing/panel_render.h"
+#include "host/modules/module_names.h"
 
 namespace {
 

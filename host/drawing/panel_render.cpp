@@ -8,6 +8,7 @@
 
 #include "host/formats/host_error.h"
 #include "host/modules/module.h"
+#include "host/modules/module_names.h"
 
 namespace host {
 

@@ -18,6 +18,7 @@
 #include "host/formats/numbers.h"
 #include "host/drawing/panel_render.h"
 #include "host/drawing/picture_files.h"
+#include "host/modules/module_names.h"
 #include "host/runtime/report.h"
 
 namespace host {
