@@ -121,10 +121,6 @@ TEST_CASE("a faulty panel configuration is an error naming its file and line") {
         {"[Window+1]\nsize_mm=100,100\n", 1, "'window+1': windows are numbered"},
         {window + "gauge12345=mainpanel!Rpm, 1, 2\n", 3, "'gauge12345': gauges are numbered with 1 to 4 digits"},
         {window + "gauge1x=mainpanel!Rpm, 1, 2\n", 3, "'gauge1x': gauges are numbered"},
-        // A module is a file in the modules folder: no paths.
-        {window + "gauge00=../../elsewhere/evil!Rpm, 1, 2\n", 3, "module name '../../elsewhere/evil' is a path"},
-        {window + "gauge00=sub\\mainpanel!Rpm, 1, 2\n", 3, "is a path"},
-        {window + "gauge00=..!Rpm, 1, 2\n", 3, "names a folder"},
         // Whatever a line holds, the message stays one line.
         {window + "gauge00=main\x1bpanel!Rpm, 1\n", 3, "gauge main\\x1bpanel!Rpm needs x, y"},
         {window + "gauge00=mainpanel!Rpm\x01\x02\xff, 1\n", 3, "gauge mainpanel!Rpm\\x01\\x02\\xff needs x, y"},
@@ -284,6 +280,11 @@ TEST_CASE("a panel reads what the simulator reads and warns about what it leaves
         // A module's own file name is not its name, even with that file in the current folder.
         {"module named by its file", "gauge00=" + host::module_file_name("mainpanel") + "!Rpm, 0, 0\n",
          {"test.cfg:3: there is no module"}, "", 0},
+        // A module is a file in the modules folder: no paths.
+        {"module named by a path", "gauge00=mainpanel!Rpm, 0, 0\ngauge01=../../elsewhere/evil!Rpm, 1, 2\n", {},
+         "test.cfg:4: module name '../../elsewhere/evil' is a path", 0},
+        {"module named by a Windows path", "gauge00=sub\\mainpanel!Rpm, 1, 2\n", {}, "test.cfg:3: module name 'sub\\mainpanel' is a path", 0},
+        {"module named as a folder", "gauge00=..!Rpm, 1, 2\n", {}, "test.cfg:3: module name '..' names a folder", 0},
     };
     const std::filesystem::path started_in = std::filesystem::current_path();
     std::filesystem::current_path(broken_dir);

@@ -76,7 +76,6 @@ public:
         }
         if (gauge.module.empty() || gauge.gauge.empty())
             fail("a gauge is named module!Gauge, not '" + std::string(name) + "'");
-        if (const std::string why = module_name_fault(gauge.module); !why.empty()) fail(why);
         if (parts.size() < 3 || parts.size() > 5)
             fail("gauge " + std::string(name) + " needs x, y and optionally width and height");
         gauge.x = whole(parts[1], "x", -largest_side, largest_side);
@@ -139,15 +138,6 @@ void read_window_key(const Reader& reader, WindowBeingRead& entry, const std::st
 }
 
 }  // namespace
-
-std::string module_name_fault(std::string_view name) {
-    const std::string shown = "module name '" + std::string(name) + "'";
-    if (name.find_first_of("/\\") != std::string_view::npos)
-        return shown + " is a path; a module is named by its file name in the modules folder";
-    if (name == "." || name == "..") return shown + " names a folder, not a module";
-    if (name.find('\0') != std::string_view::npos) return shown + " holds a NUL";
-    return {};
-}
 
 const PanelWindow& PanelConfig::window(int number) const {
     for (const PanelWindow& window : windows)

@@ -7,6 +7,20 @@
 
 namespace host {
 
+namespace {
+
+// Why a module name names no module, or "" when it is sound.
+std::string module_name_fault(std::string_view name) {
+    const std::string shown = "module name '" + std::string(name) + "'";
+    if (name.find_first_of("/\\") != std::string_view::npos)
+        return shown + " is a path; a module is named by its file name in the modules folder";
+    if (name == "." || name == "..") return shown + " names a folder, not a module";
+    if (name.find('\0') != std::string_view::npos) return shown + " holds a NUL";
+    return {};
+}
+
+}  // namespace
+
 std::string module_file_name(const std::string& name) {
     if (const std::string why = module_name_fault(name); !why.empty()) throw HostError(why);
     return name + (sizeof(void*) == 4 ? ".gau" : ".so");

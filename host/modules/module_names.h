@@ -7,7 +7,8 @@
 namespace host {
 
 // The file name of a module in this build: NAME.gau where the real modules run, NAME.so
-// natively. A name with a path in it is a HostError.
+// natively. As in the simulator, a module is a file in the modules folder, so a name with
+// a path in it (or that is a folder's, or holds a NUL) is a HostError saying so.
 std::string module_file_name(const std::string& name);
 
 // Where the module a user names is. A word with a '/' or ending in the build's file name
