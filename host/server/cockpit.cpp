@@ -77,7 +77,8 @@ std::optional<PixelPoint> point_field(const json& message) {
 }  // namespace
 
 Cockpit::World::World(const std::string& panel_path, const ModuleSource& source)
-    : aircraft(services), panel(read_panel_config(panel_path), source, services), placed(panel.placed_gauges()) {}
+    : aircraft(services), panel(read_panel_config(panel_path), source, services), drawing(panel),
+      placed(drawing.placed_gauges()) {}
 
 Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate)
     : panel_path_(std::move(panel_path)), source_(std::move(source)), rate_(rate) {
@@ -102,7 +103,7 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate)
     }
     json gauges = json::array();
     for (std::size_t g = 0; g < world_->placed.size(); ++g) {
-        const Panel::PlacedGauge& placed = world_->placed[g];
+        const PanelDrawing::PlacedGauge& placed = world_->placed[g];
         const GaugeDecl& decl = placed.gauge->declaration();
         const auto own = gauge_size(*placed.gauge, *placed.bitmaps);
         const auto size = placed.size;
@@ -152,7 +153,7 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate)
     // Which of the bitmaps the elements may show the modules have, so that a page asks
     // for those only: each element's, a moving image's or sprite's mask, an icon's images.
     std::map<std::string, std::set<std::int64_t>> present;
-    for (const Panel::PlacedGauge& placed : world_->placed) {
+    for (const PanelDrawing::PlacedGauge& placed : world_->placed) {
         std::set<std::int64_t>& ids = present[placed.entry->module];
         for (const ElementDecl& element : placed.gauge->declaration().elements) {
             const std::int64_t first = element.header->bitmap_id;
@@ -466,7 +467,7 @@ std::optional<std::string> Cockpit::bitmap_png(std::string_view module, std::uin
     else return std::nullopt;
     const std::string key = std::string(module) + "/" + std::to_string(id) + "/" + std::string(look);
     if (const auto cached = png_cache_.find(key); cached != png_cache_.end()) return cached->second;
-    for (const Panel::PlacedGauge& placed : world_->placed) {
+    for (const PanelDrawing::PlacedGauge& placed : world_->placed) {
         if (placed.entry->module != module) continue;
         const Bitmap* bitmap = placed.bitmaps->bitmap(id);
         if (bitmap == nullptr) return std::nullopt;
@@ -477,7 +478,7 @@ std::optional<std::string> Cockpit::bitmap_png(std::string_view module, std::uin
 
 std::optional<std::string> Cockpit::window_png(int number) {
     for (const PanelWindow& window : world_->panel.config().windows)
-        if (window.number == number) return world_->panel.draw_window(number).png();
+        if (window.number == number) return world_->drawing.draw_window(number).png();
     return std::nullopt;
 }
 

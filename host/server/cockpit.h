@@ -82,7 +82,8 @@ private:
         HostServices services;
         Aircraft aircraft;
         Panel panel;
-        std::vector<Panel::PlacedGauge> placed;  // windows in order
+        PanelDrawing drawing;
+        std::vector<PanelDrawing::PlacedGauge> placed;  // windows in order
     };
     struct Hold {
         std::size_t gauge;
