@@ -166,6 +166,32 @@ TEST_CASE("a frame drawn gauge by gauge as they change equals the same state dra
     }
 }
 
+TEST_CASE("a window called up is drawn with its gauges updated, as one cycle later") {
+    // The switch panel's levers and the trim marks are set by their gauges' first update:
+    // drawn before it, the toggles would show no lever at all. (One panel: the window keys
+    // reach the panel whose services are the host's.)
+    host::HostServices services;
+    set_cruise(services);
+    host::Panel panel(host::read_panel_config(cockpits[0]), module_source(), services);
+    host::PanelDrawing drawing(panel);
+    const int switch_panel = panel.window_of("Spinac_baterie")->number;
+    panel.update();
+    panel.click("Panel_spinace", 0, mouse_flag::left_click);
+    const host::Picture at_once = drawing.draw_window(switch_panel);
+    panel.update();
+    CHECK(same_pixels(at_once, drawing.draw_window(switch_panel)));
+
+    // Called up again after a change it did not see, it is updated again before it is drawn.
+    panel.click("Panel_spinace", 0, mouse_flag::left_click);
+    services.tokens.set(364, 0);  // the battery switched off while the window was away
+    panel.update();
+    panel.click("Panel_spinace", 0, mouse_flag::left_click);
+    const host::Picture again = drawing.draw_window(switch_panel);
+    CHECK_FALSE(same_pixels(again, at_once));
+    panel.update();
+    CHECK(same_pixels(again, drawing.draw_window(switch_panel)));
+}
+
 TEST_CASE("the cockpit drawn in layers stays close to each gauge drawn whole and scaled") {
     // Backgrounds are now scaled with a better filter and moving parts resampled once
     // instead of twice: differences are small and few (measured: 0.05 % of the main

@@ -208,6 +208,7 @@ void PanelDrawing::draw_moving(cairo_t* cr, Placed& placed) {
 }
 
 const Picture& PanelDrawing::frame(int number) {
+    panel_->update_newly_opened();
     const PanelWindow& window = panel_->config().window(number);
     WindowPictures& pictures = pictures_[number];
 

@@ -46,9 +46,20 @@ Panel::Panel(PanelConfig config, const ModuleSource& source, HostServices& servi
     for (Placed& placed : placed_) placed.gauge.start();
 }
 
+void Panel::update(Placed& placed) {
+    placed.gauge.update();
+    placed.updated_at_opening = windows_.openings(*placed.window);
+}
+
 void Panel::update() {
     for (Placed& placed : placed_)
-        if (windows_.is_open(*placed.window)) placed.gauge.update();
+        if (windows_.is_open(*placed.window)) update(placed);
+}
+
+void Panel::update_newly_opened() {
+    for (Placed& placed : placed_)
+        if (windows_.is_open(*placed.window) && placed.updated_at_opening != windows_.openings(*placed.window))
+            update(placed);
 }
 
 Gauge* Panel::find(std::string_view gauge_name) {

@@ -43,6 +43,10 @@ public:
     const std::vector<std::string>& warnings() const { return warnings_; }
     // Every gauge in an open window, in the order it was started.
     void update();
+    // The gauges of windows opened since their last update, updated now: as in the
+    // simulator, a window's gauges are updated before it is first drawn. Every drawing of
+    // the panel asks for it first.
+    void update_newly_opened();
     // The first gauge placed under that name, or nullptr.
     Gauge* find(std::string_view gauge_name);
     // A placed gauge the mouse can reach; a HostError when it is not placed or its window
@@ -63,10 +67,13 @@ public:
         const PanelGauge* entry;
         Gauge gauge;
         const Module* module;
+        std::uint64_t updated_at_opening = 0;  // the window's openings() at its last update
     };
     std::vector<Placed>& placed() { return placed_; }
 
 private:
+    void update(Placed& placed);
+
     PanelConfig config_;
     PanelWindows windows_;
     std::map<std::string, std::unique_ptr<Module>> modules_;  // by file

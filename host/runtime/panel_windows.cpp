@@ -4,7 +4,10 @@ namespace host {
 
 PanelWindows::PanelWindows(const PanelConfig& config, HostServices& services)
     : config_(config), services_(services) {
-    for (const PanelWindow& window : config_.windows) open_.push_back(window.visible);
+    for (const PanelWindow& window : config_.windows) {
+        open_.push_back(window.visible);
+        openings_.push_back(window.visible ? 1 : 0);
+    }
     services_.on_panel_key_event = [this](std::uint32_t key_event) {
         for (const WindowKey& key : window_keys)
             if (key.key_event == key_event) toggle(key.ident);
@@ -19,11 +22,18 @@ std::size_t PanelWindows::index_of(const PanelWindow& window) const {
 
 bool PanelWindows::is_open(const PanelWindow& window) const { return open_.at(index_of(window)); }
 
-void PanelWindows::open(const PanelWindow& window) { open_.at(index_of(window)) = true; }
+std::uint64_t PanelWindows::openings(const PanelWindow& window) const { return openings_.at(index_of(window)); }
+
+void PanelWindows::set_open(std::size_t index, bool open) {
+    if (open && !open_.at(index)) ++openings_[index];
+    open_[index] = open;
+}
+
+void PanelWindows::open(const PanelWindow& window) { set_open(index_of(window), true); }
 
 void PanelWindows::toggle(std::string_view ident) {
     for (std::size_t i = 0; i < config_.windows.size(); ++i)
-        if (config_.windows[i].ident == ident) open_[i] = !open_[i];
+        if (config_.windows[i].ident == ident) set_open(i, !open_[i]);
 }
 
 }  // namespace host

@@ -28,6 +28,9 @@ public:
     PanelWindows& operator=(const PanelWindows&) = delete;
 
     bool is_open(const PanelWindow& window) const;
+    // How many times the window has opened (1 for one visible from the start): a gauge
+    // updated at an earlier opening has not been updated since the window opened again.
+    std::uint64_t openings(const PanelWindow& window) const;
     void open(const PanelWindow& window);
     // Opens a closed window with this ident, closes an open one.
     void toggle(std::string_view ident);
@@ -37,7 +40,10 @@ private:
 
     const PanelConfig& config_;
     HostServices& services_;
+    void set_open(std::size_t index, bool open);
+
     std::vector<bool> open_;  // by position in the configuration
+    std::vector<std::uint64_t> openings_;
 };
 
 }  // namespace host

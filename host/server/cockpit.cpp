@@ -234,6 +234,7 @@ void Cockpit::reset(bool cruise) {
 
 std::string Cockpit::state_message(bool for_new_page) {
     World& w = *world_;
+    w.panel.update_newly_opened();  // a window opened by a press shows its gauges updated
     auto& placed = w.placed;
     // After a reset the pages are told everything again.
     bool everything = for_new_page || sent_.size() != placed.size();
