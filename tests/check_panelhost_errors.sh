@@ -97,6 +97,20 @@ render "two pictures" "one picture at a time" --sheet mainpanel x.png y.png
 render "no kind" "render takes one of --gauge, --sheet and --panel" x.png
 [ -e x.png ] && fail "a refused render wrote x.png"
 
+# A picture replaces a regular file only; whatever else stands at its path stays as it was.
+mkfifo "$work/pipe.png"
+mkdir "$work/folder.png"
+printf 'the target' > "$work/target.png"
+ln -s "$work/target.png" "$work/link.png"
+for kind in "pipe.png:a FIFO" "folder.png:a folder" "link.png:a symbolic link"; do
+  expect_error 1 "a picture over ${kind#*:}" "$work/${kind%%:*}: is ${kind#*:}, not a picture file to replace; nothing written" \
+    render --modules "$module_dir" --gauge 'mainpanel!Rpm' "$work/${kind%%:*}"
+done
+{ [ -p "$work/pipe.png" ] && [ -d "$work/folder.png" ] && [ -L "$work/link.png" ] &&
+  [ "$(cat "$work/target.png")" = "the target" ]; } && echo "ok   refused outputs stand as they were" \
+  || fail "a refused output was changed"
+[ -z "$(find "$work" -name '.panelhost-partial-*')" ] || fail "a refused render left a temporary file"
+
 expect_error 1 "a picture into a missing folder" "$work/no/such/cockpit.png: cannot write: No such file or directory" \
   render --modules "$module_dir" --panel "$panel_cfg" "$work/no/such/cockpit.png"
 
