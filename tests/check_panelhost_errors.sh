@@ -179,6 +179,10 @@ run "a NUL in a scenario" "$work/nul.scenario:2: unknown command 'whistle\x00awa
 expect_error 1 "a newline in a gauge name" "no gauge named 'Rpm\nX'" \
   render --modules "$module_dir" --gauge $'mainpanel!Rpm\nX' "$work/x.png"
 s=$(scenario radio_inf $'set 23 inf'); run "an integer token given infinity" "$s:1: token 23 holds a whole number" "$s"
+s=$(scenario state_nope $'load mainpanel\nstate nope.state')
+run "a scenario's state clicking a gauge not loaded" "$s:2: $work/nope.state:3: no loaded gauge named 'Nope'" "$s"
+s=$(scenario state_huge $'load mainpanel\nstate huge.state')
+run "a scenario's state with a value a token cannot hold" "$s:2: $work/huge.state:2: token 23 holds a whole number" "$s"
 s=$(scenario radio_huge $'set 23 1e300'); run "a huge value shown short" "$s:1: token 23 holds a whole number from -2147483648 to 2147483647, not 1e+300" "$s"
 # Lines end with LF, CR LF or CR alone: a scenario saved with CRs is read line by line.
 printf 'say one\rsay two\r\rwhistle\r' > "$work/cr.scenario"

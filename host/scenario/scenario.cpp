@@ -13,6 +13,7 @@
 
 #include "host/aircraft/aircraft.h"
 #include "host/runtime/gauge_runtime.h"
+#include "host/formats/cockpit_state.h"
 #include "host/formats/files.h"
 #include "host/formats/host_error.h"
 #include "host/formats/numbers.h"
@@ -219,6 +220,28 @@ private:
         if (const std::string why = TokenStore::value_fault(token, value); !why.empty()) throw HostError(why);
         services_.tokens.set(token, value);
         aircraft_.hold(token);
+    }
+
+    // state FILE: a cockpit state beside the scenario, its tokens set and held as `set`
+    // does, then its clicks clicked as `click` does (on gauges loaded by name, the
+    // module's name aside); errors name the state's line.
+    void state(Words words) {
+        const std::string file = (std::filesystem::path(path_).parent_path() / words[0]).string();
+        const CockpitState state = read_cockpit_state(file);
+        for (const StateToken& t : state.tokens) {
+            if (const std::string why = TokenStore::value_fault(t.token, t.value); !why.empty())
+                throw HostError(t.where + ": " + why);
+            services_.tokens.set(t.token, t.value);
+            aircraft_.hold(t.token);
+        }
+        for (const StateClick& c : state.clicks) {
+            try {
+                const std::string arguments[] = {c.gauge, std::to_string(c.area)};
+                click(arguments);
+            } catch (const HostError& e) {
+                throw HostError(c.where + ": " + e.what());
+            }
+        }
     }
 
     void free_token(Words words) { aircraft_.release(parse_token(words[0])); }
@@ -451,6 +474,8 @@ const std::vector<ScenarioCommand>& ScenarioRun::commands() {
         {"light", "day|dusk|night|clock", 1, 1, "the daylight the panel is drawn in from now on (clock: the time of day's)",
          &ScenarioRun::light},
         {"set", "TOKEN VALUE", 2, 2, "set a host token and hold it there", &ScenarioRun::set},
+        {"state", "FILE", 1, 1, "set and hold a cockpit state's tokens (FILE beside the scenario), then click its clicks",
+         &ScenarioRun::state},
         {"free", "TOKEN", 1, 1, "let the aircraft write a held token again", &ScenarioRun::free_token},
         {"fuel", "LEFT RIGHT", 2, 2, "fill or drain the tanks to these many litres", &ScenarioRun::fuel},
         {"fly", "pitch|bank|heading|altitude NUMBER ...", 2, any_number, "what the pilot holds or flies to",
