@@ -53,7 +53,7 @@ constexpr std::uint32_t clock_seconds = 5;
 using Cruise = std::map<std::uint32_t, double>;
 Cruise cruise_values(const host::CockpitState& state, const std::string& path) {
     Cruise cruise;
-    for (const auto& [token, value] : state.tokens) cruise[token] = value;
+    for (const host::StateToken& t : state.tokens) cruise[t.token] = t.value;
     for (const Motion& m : in_flight)
         if (!cruise.contains(m.token)) throw host::HostError(path + ": sets no token " + std::to_string(m.token));
     if (!cruise.contains(clock_seconds)) throw host::HostError(path + ": sets no token " + std::to_string(clock_seconds));
@@ -91,9 +91,9 @@ int run(int argc, char** argv) {
     const Cruise cruise = cruise_values(state, state_file);
     host::HostServices services;
     host::Aircraft aircraft(services);
-    for (const auto& [token, value] : state.tokens) {
-        services.tokens.set(token, value);
-        aircraft.hold(token);
+    for (const host::StateToken& t : state.tokens) {
+        services.tokens.set(t.token, t.value);
+        aircraft.hold(t.token);
     }
     host::Panel panel(host::read_panel_config(panel_file), source, services);
     // The whole cockpit: every window open, so that every gauge updates.

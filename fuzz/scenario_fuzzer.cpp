@@ -1,6 +1,5 @@
 // Any text as a scenario against the real modules: it runs or stops with one line. Its
 // snapshots are drawn and written, as pictures of a run are.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <string_view>
 
 #include "host/formats/host_error.h"
+#include "host/formats/text.h"
 #include "host/scenario/scenario.h"
 
 #include <unistd.h>
@@ -36,10 +36,8 @@ constexpr std::size_t most_loads = 4;
 bool asks_for_too_much(std::string_view script) {
     double steps = 0;
     std::size_t loads = 0;
-    for (std::size_t start = 0; start < script.size();) {
-        const std::size_t end = std::min(script.find('\n', start), script.size());
-        const std::string line(script.substr(start, end - start));
-        start = end + 1;
+    for (const std::string_view text_line : host::text_lines(script)) {
+        const std::string line(text_line);
         for (std::size_t at = line.find("load"); at != std::string::npos; at = line.find("load", at + 1)) ++loads;
         const bool waits = line.find("wait") != std::string::npos;
         if (!waits && line.find("update") == std::string::npos && line.find("hold") == std::string::npos) continue;

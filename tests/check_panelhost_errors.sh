@@ -65,10 +65,13 @@ render "a click on no area" "--click Rpm:3: the gauge has 0 child areas" --gauge
 render "a click in a closed window" "--click Spinac_baterie:0: 'Spinac_baterie' is in the closed window SWITCH_PANEL" \
   --panel "$panel_cfg" --click Spinac_baterie:0 x.png
 # A cockpit state: its errors name the file and line; its clicks on gauges not drawn are
-# left out, so that one state serves any picture.
-printf '364 1\nclick Nope 0\n' > "$work/part.state"
+# left out, so that one state serves any picture, but a gauge its module lacks is an error.
+printf '364 1\nclick mainpanel!Spinac_hlavni 0\nclick classicgauges!att 0\n' > "$work/part.state"
 printf '364 1\n364\n' > "$work/bad.state"
-printf 'click Rpm 3\n' > "$work/area.state"
+printf 'click mainpanel!Rpm 3\n' > "$work/area.state"
+printf '364 1\r\rclick mainpanel!Nope 0\r' > "$work/nope.state"
+printf '364 1\nclick nomodule!Rpm 0\n' > "$work/nomodule.state"
+printf '# radio\n23 1e300\n' > "$work/huge.state"
 expect_output "a state's click on a gauge not drawn is left out" "wrote $work/rpm.png" \
   render --modules "$module_dir" --gauge 'mainpanel!Rpm' --state "$work/part.state" "$work/rpm.png"
 render "a state that is not there" "--state: nowhere.state: cannot open the cockpit state" \
@@ -76,10 +79,19 @@ render "a state that is not there" "--state: nowhere.state: cannot open the cock
 mkfifo "$work/pipe.state"
 render "a FIFO as state, refused without waiting for a writer" "--state: $work/pipe.state: is not a regular file" \
   --gauge 'mainpanel!Rpm' --state "$work/pipe.state" x.png
-render "a state's bad line" "--state: $work/bad.state:2: expected TOKEN VALUE or click GAUGE AREA" \
+render "a state's bad line" "--state: $work/bad.state:2: expected TOKEN VALUE or click MODULE!GAUGE AREA" \
   --gauge 'mainpanel!Rpm' --state "$work/bad.state" x.png
 render "a state's click on no area" "$work/area.state:1: the gauge has 0 child areas" \
   --gauge 'mainpanel!Rpm' --state "$work/area.state" x.png
+expect_error 1 "a state's click on a gauge its module lacks" "$work/nope.state:3: $module_dir/mainpanel" \
+  render --modules "$module_dir" --gauge 'mainpanel!Rpm' --state "$work/nope.state" x.png
+expect_error 1 "the gauge a state's click names, quoted" "has no gauge 'Nope'" \
+  render --modules "$module_dir" --gauge 'mainpanel!Rpm' --state "$work/nope.state" x.png
+expect_error 1 "a state's click in a module that is not there" "$work/nomodule.state:2: $module_dir: there is no module nomodule" \
+  render --modules "$module_dir" --gauge 'mainpanel!Rpm' --state "$work/nomodule.state" x.png
+expect_error 1 "a state's value a token cannot hold" \
+  "$work/huge.state:2: token 23 holds a whole number from -2147483648 to 2147483647, not 1e+300" \
+  render --modules "$module_dir" --gauge 'mainpanel!Rpm' --state "$work/huge.state" x.png
 render "a token past the simulator's" "--set: '4000000000' is not a token" --sheet mainpanel --set 4000000000=1 x.png
 render "a value that is no number" "--set: '1,5' is not a number" --sheet mainpanel --set 364=1,5 x.png
 render "an option twice" "--gauge is given twice" --gauge 'mainpanel!Rpm' --gauge 'mainpanel!Boost' x.png
@@ -96,6 +108,20 @@ render "--scale with --sheet" "--scale and --light go with --panel only" --sheet
 render "two pictures" "one picture at a time" --sheet mainpanel x.png y.png
 render "no kind" "render takes one of --gauge, --sheet and --panel" x.png
 [ -e x.png ] && fail "a refused render wrote x.png"
+
+# A picture replaces a regular file only; whatever else stands at its path stays as it was.
+mkfifo "$work/pipe.png"
+mkdir "$work/folder.png"
+printf 'the target' > "$work/target.png"
+ln -s "$work/target.png" "$work/link.png"
+for kind in "pipe.png:a FIFO" "folder.png:a folder" "link.png:a symbolic link"; do
+  expect_error 1 "a picture over ${kind#*:}" "$work/${kind%%:*}: is ${kind#*:}, not a picture file to replace; nothing written" \
+    render --modules "$module_dir" --gauge 'mainpanel!Rpm' "$work/${kind%%:*}"
+done
+{ [ -p "$work/pipe.png" ] && [ -d "$work/folder.png" ] && [ -L "$work/link.png" ] &&
+  [ "$(cat "$work/target.png")" = "the target" ]; } && echo "ok   refused outputs stand as they were" \
+  || fail "a refused output was changed"
+[ -z "$(find "$work" -name '.panelhost-partial-*')" ] || fail "a refused render left a temporary file"
 
 expect_error 1 "a picture into a missing folder" "$work/no/such/cockpit.png: cannot write: No such file or directory" \
   render --modules "$module_dir" --panel "$panel_cfg" "$work/no/such/cockpit.png"
@@ -153,6 +179,19 @@ run "a NUL in a scenario" "$work/nul.scenario:2: unknown command 'whistle\x00awa
 expect_error 1 "a newline in a gauge name" "no gauge named 'Rpm\nX'" \
   render --modules "$module_dir" --gauge $'mainpanel!Rpm\nX' "$work/x.png"
 s=$(scenario radio_inf $'set 23 inf'); run "an integer token given infinity" "$s:1: token 23 holds a whole number" "$s"
+s=$(scenario state_nope $'load mainpanel\nstate nope.state')
+run "a scenario's state clicking a gauge not loaded" "$s:2: $work/nope.state:3: no loaded gauge named 'Nope'" "$s"
+s=$(scenario state_huge $'load mainpanel\nstate huge.state')
+run "a scenario's state with a value a token cannot hold" "$s:2: $work/huge.state:2: token 23 holds a whole number" "$s"
+s=$(scenario radio_huge $'set 23 1e300'); run "a huge value shown short" "$s:1: token 23 holds a whole number from -2147483648 to 2147483647, not 1e+300" "$s"
+# Lines end with LF, CR LF or CR alone: a scenario saved with CRs is read line by line.
+printf 'say one\rsay two\r\rwhistle\r' > "$work/cr.scenario"
+run "a scenario with CR line ends" "$work/cr.scenario:4: unknown command 'whistle'" "$work/cr.scenario"
+# A line of a megabyte is quoted 80 characters long.
+{ printf 'say fine\n'; head -c 900000 /dev/zero | tr '\0' 'w'; printf '\n'; } > "$work/long.scenario"
+run "a line of 900 KB" "$work/long.scenario:2: unknown command '$(printf 'w%.0s' {1..80})...'" "$work/long.scenario"
+[ "$("${panelhost[@]}" run "$work/long.scenario" 2>&1 | wc -c)" -lt 300 ] && echo "ok   a line of 900 KB, a short message" \
+  || fail "a line of 900 KB made a long message"
 printf '[Window00]\nsize_mm=10,10\nfile=.\n' > "$work/folder_background.cfg"
 expect_error 1 "a folder as window background" "$work/folder_background.cfg:1: $work/.: is a folder, not a bitmap" \
   render --modules "$module_dir" --panel "$work/folder_background.cfg" --window 0 "$work/x.png"

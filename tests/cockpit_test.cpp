@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
 
 #include "host/server/cockpit.h"
 
@@ -237,4 +241,21 @@ TEST_CASE("reset: cold and dark, or flown up to cruise") {
     f.send({{"type", "reset"}, {"to", "cold"}});
     CHECK_FALSE(f.cockpit.aircraft().engine_running());
     CHECK(f.cockpit.services().tokens.get(364) == 0);
+}
+
+// A panel.cfg saved by a Czech Windows Notepad: its title in Windows-1250 reaches the page
+// as UTF-8, so the layout is well-formed JSON.
+TEST_CASE("the layout carries a panel's texts in the Windows code page as UTF-8") {
+    std::string folder = (std::filesystem::temp_directory_path() / "panel-cockpit-XXXXXX").string();
+    REQUIRE(mkdtemp(folder.data()) != nullptr);
+    const std::string panel = folder + "/panel.cfg";
+    std::ofstream(panel, std::ios::binary) << "[Window Titles]\r\nWindow00=P\xF8\xEDstrojov\xE1 deska \x8A\r\n"
+                                              "[Window00]\r\nsize_mm=400,300\r\nident=HLAVN\xCD\r\n"
+                                              "gauge00=mainpanel!Rpm, 0, 0\r\n";
+    host::Cockpit cockpit(panel, host::ModuleSource{PANEL_MODULE_DIR}, 18);
+    const json layout = json::parse(cockpit.layout_message());
+    REQUIRE(layout["windows"].size() == 1);
+    CHECK(layout["windows"][0]["title"] == "P\xC5\x99\xC3\xADstrojov\xC3\xA1 deska \xC5\xA0");
+    CHECK(layout["windows"][0]["ident"] == "HLAVN\xC3\x8D");
+    std::filesystem::remove_all(folder);
 }

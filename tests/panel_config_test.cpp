@@ -88,12 +88,40 @@ TEST_CASE("a panel configuration is read as the simulator writes it") {
     CHECK_THROWS_WITH_AS(config.window(7), "panel.cfg: there is no [Window07]", host::HostError);
 }
 
+// The simulator reads a panel.cfg in the Windows code page, Windows-1250 for this
+// aircraft's Czech texts, unless the file begins with UTF-8's byte-order mark; the
+// titles and idents reach the page as UTF-8 either way.
+TEST_CASE("a panel's titles and idents are read as UTF-8 from the Windows code page or from UTF-8") {
+    const std::string rest = "\n[Window00]\nsize_mm=100,100\nident=";
+    struct Case {
+        std::string text;
+        std::string title;
+        std::string ident;
+    };
+    const Case cases[] = {
+        {"[Window Titles]\nWindow00=Main panel" + rest + "MAIN_PANEL\n", "Main panel", "MAIN_PANEL"},
+        {"[Window Titles]\nWindow00=P\xF8\xEDstrojov\xE1 deska" + rest + "\x8Atit\n",
+         "P\xC5\x99\xC3\xADstrojov\xC3\xA1 deska", "\xC5\xA0tit"},
+        {"\xEF\xBB\xBF[Window Titles]\nWindow00=P\xC5\x99\xC3\xADstrojov\xC3\xA1 deska" + rest + "\xC5\xA0tit\n",
+         "P\xC5\x99\xC3\xADstrojov\xC3\xA1 deska", "\xC5\xA0tit"},
+        // A title with CR line ends only, as some Windows tools save it.
+        {"[Window Titles]\rWindow00=P\xF8\xEDstroje\r[Window00]\rsize_mm=100,100\rident=X\r", "P\xC5\x99\xC3\xADstroje", "X"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.text);
+        const host::PanelConfig config = host::parse_panel_config(c.text, "panel.cfg");
+        REQUIRE(config.windows.size() == 1);
+        CHECK(config.windows[0].title == c.title);
+        CHECK(config.windows[0].ident == c.ident);
+    }
+}
+
 TEST_CASE("a faulty panel configuration is an error naming its file and line") {
     const std::string window = "[Window00]\nsize_mm=100,100\n";
     struct Case {
         std::string text;
         int line;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"[Window00\n", 1, "ends with ']'"},
@@ -124,13 +152,24 @@ TEST_CASE("a faulty panel configuration is an error naming its file and line") {
         // Whatever a line holds, the message stays one line.
         {window + "gauge00=main\x1bpanel!Rpm, 1\n", 3, "gauge main\\x1bpanel!Rpm needs x, y"},
         {window + "gauge00=mainpanel!Rpm\x01\x02\xff, 1\n", 3, "gauge mainpanel!Rpm\\x01\\x02\\xff needs x, y"},
+        // However long a line is, the message quotes 80 characters of it.
+        {window + std::string(900000, 'x') + "\n", 3, "found '" + std::string(80, 'x') + "...'"},
+        {window + "gauge00=mainpanel!Rpm, 1, " + std::string(900000, '9') + "\n", 3, "y '999"},
+        {"[" + std::string(900000, 'W') + "\n", 1, "ends with ']'"},
+        // Lines end with LF, CR LF or CR alone, and are counted so.
+        {"[Window00]\rsize_mm=100,100\rposition=9\r", 3, "position 9 is not within 0 to 8"},
+        {"[Window00]\r\rsize_mm=100,100\r\nposition=9\n", 4, "position 9 is not within 0 to 8"},
+        // A file that begins with UTF-8's byte-order mark holds UTF-8 texts.
+        {"\xEF\xBB\xBF[Window Titles]\nWindow00=P\xF8\xEDstroje\n" + window, 2, "'P\\xf8\\xedstroje' is not UTF-8"},
+        {"\xEF\xBB\xBF" + window + "ident=\xC0\xAF\n", 3, "is not UTF-8, though the file begins with"},
     };
     for (const Case& c : cases) {
-        CAPTURE(c.text);
+        CAPTURE(c.text.substr(0, 100));
         const std::string message = error_of(c.text);
         CHECK(message.starts_with("panel.cfg:" + std::to_string(c.line) + ": "));
         CHECK(message.find(c.message) != std::string::npos);
         CHECK(std::none_of(message.begin(), message.end(), [](char ch) { return ch >= 0 && ch < 0x20; }));
+        CHECK(message.size() < 200);
     }
     CHECK_THROWS_WITH_AS(host::read_panel_config("/nonexistent/panel.cfg"),
                          "/nonexistent/panel.cfg: cannot open the panel configuration (No such file or directory)",
@@ -277,6 +316,8 @@ TEST_CASE("a panel reads what the simulator reads and warns about what it leaves
          "gauge00=nomodule!Rpm, 0, 0\ngauge01=nomodule!Boost, 0, 0\ngauge02=mainpanel!Rpm, 0, 0\n",
          {"test.cfg:3: there is no module nomodule"}, "", 1},
         {"missing gauge", "gauge00=mainpanel!Nothing, 0, 0\n", {"test.cfg:3: "}, "", 0},
+        {"missing gauge with an escape sequence in its name", "gauge00=mainpanel!No\x1b[2Jthing, 0, 0\n",
+         {"test.cfg:3: "}, "", 0},
         {"broken module", "gauge00=mainpanel!Rpm, 0, 0\ngauge01=broken!Rpm, 0, 0\n", {}, "test.cfg:4: ", 0},
         // A module's own file name is not its name, even with that file in the current folder.
         {"module named by its file", "gauge00=" + host::module_file_name("mainpanel") + "!Rpm, 0, 0\n",
@@ -297,6 +338,8 @@ TEST_CASE("a panel reads what the simulator reads and warns about what it leaves
             host::Panel panel(host::parse_panel_config(text, "test.cfg"), {.module_dir = broken_dir}, services);
             CHECK(c.error.empty());
             REQUIRE(panel.warnings().size() == c.warnings.size());
+            for (const std::string& warning : panel.warnings())
+                CHECK(std::none_of(warning.begin(), warning.end(), [](char ch) { return ch >= 0 && ch < 0x20; }));
             for (std::size_t i = 0; i < c.warnings.size(); ++i) CHECK(panel.warnings()[i].starts_with(c.warnings[i]));
             std::size_t placed = 0;
             for (const char* name : {"Spinac_hlavni", "Rychlomer", "Rpm", "Boost", "Nothing"}) placed += panel.find(name) != nullptr;

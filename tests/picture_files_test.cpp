@@ -5,8 +5,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "host/drawing/picture_files.h"
 #include "host/formats/host_error.h"
@@ -18,6 +25,23 @@ std::filesystem::path fresh_folder(const std::string& name) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
+}
+
+// A folder of this test's own, made afresh under a name no other run takes.
+std::filesystem::path private_folder() {
+    std::string name = (std::filesystem::temp_directory_path() / "panel-outputs-XXXXXX").string();
+    REQUIRE(mkdtemp(name.data()) != nullptr);
+    return name;
+}
+
+// The id of a process that has ended (and been waited for), so is no longer there.
+pid_t ended_process() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    REQUIRE(child > 0);
+    int status = 0;
+    REQUIRE(waitpid(child, &status, 0) == child);
+    return child;
 }
 
 std::string contents(const std::filesystem::path& file) {
@@ -106,4 +130,69 @@ TEST_CASE("a film holds its frames at one size, and is written only when finishe
     CHECK_THROWS_WITH_AS(empty.finish(), ((folder / "empty.webp").string() + ": a film needs a frame").c_str(),
                          host::HostError);
     CHECK_FALSE(std::filesystem::exists(folder / "empty.webp"));
+}
+
+TEST_CASE("a picture replaces only a regular file: whatever else stands at its path is refused") {
+    const auto folder = private_folder();
+    const host::Picture picture = small_picture();
+    const auto target = folder / "target.png";
+    std::ofstream(target) << "the link's target";
+
+    struct Case {
+        const char* name;
+        const char* kind;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        {"fifo.png", "a FIFO", [](const auto& p) { REQUIRE(mkfifo(p.c_str(), 0644) == 0); }},
+        {"folder.png", "a folder", [](const auto& p) { std::filesystem::create_directory(p); }},
+        {"link.png", "a symbolic link", [&](const auto& p) { std::filesystem::create_symlink(target, p); }},
+        {"dangling.png", "a symbolic link", [&](const auto& p) { std::filesystem::create_symlink(folder / "none", p); }},
+        {"socket.png", "a socket",
+         [](const auto& p) {
+             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             REQUIRE(fd >= 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             REQUIRE(p.string().size() < sizeof address.sun_path);
+             std::strcpy(address.sun_path, p.c_str());
+             CHECK(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+             close(fd);
+         }},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        const auto path = folder / c.name;
+        c.make(path);
+        const auto before = std::filesystem::symlink_status(path).type();
+        const std::string expected = path.string() + ": is " + c.kind + ", not a picture file to replace; nothing written";
+        CHECK_THROWS_WITH_AS(host::write_png(picture, path.string(), host::PngCompression::quick), expected.c_str(),
+                             host::HostError);
+        host::Film film(path.string(), {4, 1}, 4);
+        film.add(picture);
+        CHECK_THROWS_WITH_AS(film.finish(), expected.c_str(), host::HostError);
+        CHECK(std::filesystem::symlink_status(path).type() == before);
+    }
+    CHECK(contents(target) == "the link's target");
+    CHECK_FALSE(std::filesystem::exists(folder / "none"));
+    // Nothing but what the cases made: no temporary file stayed behind.
+    CHECK(files_in(folder) == std::size(cases) + 1);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_CASE("a temporary file left by a killed writer is removed by the next write into its folder") {
+    const auto folder = private_folder();
+    const auto stale = folder / (".panelhost-partial-" + std::to_string(ended_process()) + "-Swz7oT");
+    // A writer that is still at work (process 1 is always there) keeps its file, and a
+    // file that only looks like one is no business of the host's.
+    const auto busy = folder / ".panelhost-partial-1-AbCdEf";
+    const auto other = folder / ".panelhost-partial-notes";
+    for (const auto& file : {stale, busy, other}) std::ofstream(file) << "part of a picture";
+
+    host::write_png(small_picture(), (folder / "picture.png").string(), host::PngCompression::quick);
+    CHECK_FALSE(std::filesystem::exists(stale));
+    CHECK(std::filesystem::exists(busy));
+    CHECK(std::filesystem::exists(other));
+    CHECK(std::filesystem::exists(folder / "picture.png"));
+    std::filesystem::remove_all(folder);
 }

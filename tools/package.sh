@@ -9,8 +9,26 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 modules=$(cd "$1" && pwd)
 out=$(mkdir -p "$(dirname "$2")" && cd "$(dirname "$2")" && pwd)/$(basename "$2")
 name=czech-panel
-stage=$(mktemp -d)
+# The zip replaces only a regular file: renaming over a device or a FIFO would replace
+# it, and over a symbolic link the link (the target's own path is the one to give).
+if [ -L "$out" ] || { [ -e "$out" ] && [ ! -f "$out" ]; }; then
+  echo "package.sh: $out is not a regular file; nothing written" >&2
+  exit 1
+fi
+# Everything is made in a folder beside the zip, named with this run's process id, and
+# the zip renamed out of it whole. A run that is stopped removes its folder; one that is
+# killed outright leaves it to the next run, which removes it once its process is gone.
+folder=$(dirname "$out")
+for old in "$folder"/.czech-panel-package.*; do
+  [ -d "$old" ] && [ ! -L "$old" ] || continue
+  pid=${old##*/.czech-panel-package.}; pid=${pid%%.*}
+  [[ "$pid" =~ ^[0-9]+$ ]] && [ ! -e "/proc/$pid" ] && rm -rf "$old"
+done
+stage=$(mktemp -d "$folder/.czech-panel-package.$$.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 mkdir -p "$stage/$name/gauges" "$stage/$name/panel" "$stage/$name/panel.classic"
 cp "$modules/mainpanel.gau" "$modules/classicgauges.gau" "$stage/$name/gauges/"
@@ -21,6 +39,6 @@ sed 's/$/\r/' "$top/panel/INSTALL.txt" > "$stage/$name/INSTALL.txt"
 find "$stage/$name" -type d -exec chmod 755 {} +
 find "$stage/$name" -type f -exec chmod 644 {} +
 find "$stage/$name" -exec touch -h -d '2004-01-01 00:00:00 UTC' {} +
-rm -f "$out.partial"
-(cd "$stage" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -X -q "$out.partial" -@)
-mv "$out.partial" "$out"
+(cd "$stage" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -X -q "$stage/$name.zip" -@)
+chmod 644 "$stage/$name.zip"
+mv -T "$stage/$name.zip" "$out"

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "host/aircraft/aircraft.h"
@@ -18,6 +19,7 @@ namespace host {
 namespace {
 
 struct Click {
+    std::string module;  // a state's click names it: a gauge the module lacks is an error
     std::string gauge;
     std::size_t area;
     std::string origin;              // what the errors name: the option, or the state file's line
@@ -26,7 +28,7 @@ struct Click {
 
 struct RenderOptions {
     ModuleSource source;
-    std::vector<std::pair<std::uint32_t, double>> tokens;
+    std::vector<StateToken> tokens;  // where: the option, or the state file's line
     std::vector<Click> clicks;
     int updates = 1;
     std::string gauge, sheet, panel;
@@ -66,21 +68,21 @@ const Option<RenderOptions> render_options[] = {
      [](RenderOptions& o, const std::string& v) {
          const std::size_t equals = v.find('=');
          if (equals == std::string::npos) throw HostError("'" + v + "' is not TOKEN=VALUE");
-         o.tokens.emplace_back(parse_token(v.substr(0, equals)), parse_number(v.substr(equals + 1)));
+         o.tokens.push_back({parse_token(v.substr(0, equals)), parse_number(v.substr(equals + 1)), "--set " + v});
      },
      true},
     {"--click", "GAUGE:AREA", "a left click on the gauge's child area AREA after the start (repeatable)",
      [](RenderOptions& o, const std::string& v) {
          const std::size_t colon = v.rfind(':');
          if (colon == std::string::npos || colon == 0) throw HostError("'" + v + "' is not GAUGE:AREA");
-         o.clicks.push_back({v.substr(0, colon), parse_whole(v.substr(colon + 1), 0, 0xFFFF), "--click " + v});
+         o.clicks.push_back({{}, v.substr(0, colon), parse_whole(v.substr(colon + 1), 0, 0xFFFF), "--click " + v});
      },
      true},
     {"--state", "FILE", "a cockpit state: its tokens as --set, its clicks as --click on the gauges drawn (repeatable)",
      [](RenderOptions& o, const std::string& v) {
          const CockpitState state = read_cockpit_state(v);
          o.tokens.insert(o.tokens.end(), state.tokens.begin(), state.tokens.end());
-         for (const StateClick& c : state.clicks) o.clicks.push_back({c.gauge, c.area, c.where, true});
+         for (const StateClick& c : state.clicks) o.clicks.push_back({c.module, c.gauge, c.area, c.where, true});
      },
      true},
     {"--updates", "N", "update cycles before drawing (default 1)",
@@ -128,6 +130,24 @@ std::string args_text(double number) {
     std::ostringstream text;
     text << number;
     return text.str();
+}
+
+// A state's click names a gauge its module has, whether or not the picture shows it.
+void check_state_clicks(const RenderOptions& options, HostServices& services) {
+    std::map<std::string, std::unique_ptr<Module>> modules;
+    for (const Click& c : options.clicks) {
+        if (c.module.empty()) continue;
+        try {
+            auto found = modules.find(c.module);
+            if (found == modules.end())
+                found = modules.emplace(c.module, load_module_by_name(c.module, options.source, services)).first;
+            const Module& module = *found->second;
+            if (module.declarations().find_gauge(c.gauge) == nullptr)
+                throw HostError(module.path() + " has no gauge " + quoted_text(c.gauge));
+        } catch (const HostError& e) {
+            throw HostError(c.origin + ": " + e.what());
+        }
+    }
 }
 
 // A click names a gauge that is drawn and one of its child areas; a state's click may
@@ -226,11 +246,13 @@ void run_render_command(const std::vector<std::string>& args, std::ostream& out)
     check(options, pictures);
     HostServices services;
     Aircraft aircraft(services);
-    for (const auto& [token, value] : options.tokens) {
-        if (const std::string why = TokenStore::value_fault(token, value); !why.empty()) throw HostError("--set: " + why);
-        services.tokens.set(token, value);
-        aircraft.hold(token);
+    for (const StateToken& t : options.tokens) {
+        if (const std::string why = TokenStore::value_fault(t.token, t.value); !why.empty())
+            throw HostError(t.where + ": " + why);
+        services.tokens.set(t.token, t.value);
+        aircraft.hold(t.token);
     }
+    check_state_clicks(options, services);
     Progress progress;
     const Picture picture =
         options.panel.empty() ? draw_gauges(options, services) : draw_panel(options, services, aircraft, progress);

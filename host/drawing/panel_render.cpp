@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "host/formats/host_error.h"
+#include "host/formats/text.h"
 
 namespace host {
 

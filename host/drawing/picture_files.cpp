@@ -1,17 +1,20 @@
 #include "host/drawing/picture_files.h"
 
 #include <png.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
 #include <cerrno>
+#include <charconv>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "host/formats/host_error.h"
@@ -20,12 +23,63 @@ namespace host {
 
 namespace {
 
+// A picture's temporary file: this prefix, the writer's process id, then mkstemp's
+// letters. A writer killed before its rename leaves one behind; the next write into the
+// folder removes those whose process is gone.
+constexpr std::string_view temporary_prefix = ".panelhost-partial-";
+
+bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+void remove_stale_temporaries(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (!name.starts_with(temporary_prefix)) continue;
+        const char* digits = name.c_str() + temporary_prefix.size();
+        pid_t pid = 0;
+        const auto [end, fault] = std::from_chars(digits, name.c_str() + name.size(), pid);
+        if (fault != std::errc() || *end != '-' || pid <= 0 || !process_gone(pid)) continue;
+        std::error_code ignored;
+        if (entries->is_regular_file(ignored) && !entries->is_symlink(ignored))
+            std::filesystem::remove(entries->path(), ignored);
+    }
+}
+
+std::string kind_of_file(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// A picture replaces only a regular file: renaming over a device, a FIFO or a socket
+// would put the picture in its place (as root, /dev/null itself). A symbolic link is
+// refused rather than followed: renaming over it would replace the link and leave its
+// target as it was, and writing through it would put the picture wherever the link
+// points, which in a shared folder may be anywhere; the target's own path is the one to
+// give. Why the path may not be written, or "".
+std::string output_fault(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        if (errno == ENOENT) return {};  // a new file; a missing folder is told when the file is made
+        return path + ": cannot write: " + std::strerror(errno);
+    }
+    if (S_ISREG(status.st_mode)) return {};
+    return path + ": is " + kind_of_file(status.st_mode) + ", not a picture file to replace; nothing written";
+}
+
 // Runs `write` on a temporary file beside `path` and renames it into place; on any
 // failure the temporary file goes and the old file stays.
 void write_whole(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+    if (const std::string why = output_fault(path); !why.empty()) throw HostError(why);
     const std::filesystem::path target(path);
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    remove_stale_temporaries(folder);
+    std::string temporary =
+        (folder / (std::string(temporary_prefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0) throw HostError(path + ": cannot write: " + std::strerror(errno));
     fchmod(descriptor, 0644);  // as a file written in place would be, not mkstemp's 0600
@@ -43,13 +97,19 @@ void write_whole(const std::string& path, const std::function<bool(std::FILE*)>&
         written = false;
         error = errno;
     }
-    if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        written = false;
-        error = errno;
-    }
     if (!written) {
         std::remove(temporary.c_str());
         throw HostError(path + ": cannot write: " + (error != 0 ? std::strerror(error) : "the encoder failed"));
+    }
+    // Whatever came to stand at the path while the picture was written is not replaced either.
+    if (const std::string why = output_fault(path); !why.empty()) {
+        std::remove(temporary.c_str());
+        throw HostError(why);
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = errno;
+        std::remove(temporary.c_str());
+        throw HostError(path + ": cannot write: " + std::strerror(error));
     }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // Pictures and films written to files, whole or not at all: each is written to a
-// temporary file beside the target and renamed over it only when complete.
+// temporary file beside the target and renamed over it only when complete. Only a new
+// file or a regular file is written: a folder, FIFO, device, socket or symbolic link at
+// the path is refused, nothing written. A temporary file left by a killed writer is
+// removed by the next write into its folder.
 #include <cstddef>
 #include <functional>
 #include <memory>

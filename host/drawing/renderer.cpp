@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "host/formats/host_error.h"
+#include "host/formats/text.h"
 
 namespace host {
 
@@ -121,19 +122,6 @@ Daylight daylight_at(double seconds_of_day) {
     if (hours < 5 || hours >= 21) return Daylight::night;
     if (hours < 6.5 || hours >= 19.5) return Daylight::dusk;
     return Daylight::day;
-}
-
-std::string utf8_of_windows_text(const std::string& text) {
-    std::string out;
-    for (const unsigned char c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | c >> 6);
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 namespace {

@@ -119,10 +119,6 @@ enum class BitmapLook { as_is, black_see_through, window };
 // The bitmap so, as PNG bytes.
 std::string png_of_bitmap(const Bitmap& bitmap, BitmapLook look);
 
-// Text as modules write it (the Windows default character set, near enough Latin-1) in
-// the UTF-8 that cairo draws.
-std::string utf8_of_windows_text(const std::string& text);
-
 // What is drawn of an element after its gauge's last update, by the rules the renderer
 // draws by: elements whose drawn states are equal look the same. Panels redraw a gauge
 // when one of its elements' drawn state changed, and the live cockpit sends a page the

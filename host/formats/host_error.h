@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -7,8 +8,9 @@ namespace host {
 
 // Text from files and modules as it may stand in a one-line message: control characters
 // (a newline, a NUL, escape sequences, DEL) and bytes that are not UTF-8 shown as \n,
-// \t, \r or \xNN.
-inline std::string one_line(std::string_view text) {
+// \t, \r or \xNN. With a limit, at most that many characters (an escape counting as
+// one) are shown, and "..." stands for the rest.
+inline std::string one_line(std::string_view text, std::size_t most_characters = std::string_view::npos) {
     static constexpr char digits[] = "0123456789abcdef";
     const auto byte_at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     // The length of the well-formed UTF-8 sequence at i, or 0.
@@ -22,8 +24,10 @@ inline std::string one_line(std::string_view text) {
         return length;
     };
     std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
+    out.reserve(std::min(text.size(), most_characters));
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < text.size(); ++shown) {
+        if (shown == most_characters) return out + "...";
         const unsigned char byte = byte_at(i);
         if (byte >= 0x80) {
             if (const std::size_t length = utf8_length(i)) {
@@ -41,6 +45,10 @@ inline std::string one_line(std::string_view text) {
     }
     return out;
 }
+
+// A file's words or lines as a message quotes them: in quotes, one line, cut after 80
+// characters, so that a megabyte line makes a message of one screen line.
+inline std::string quoted_text(std::string_view text) { return "'" + one_line(text, 80) + "'"; }
 
 // Every failure the host reports to its user: a bad module, panel file, scenario or
 // option. The message is one line that names the file, gauge or line at fault; whatever

@@ -16,7 +16,7 @@ std::string hex(std::uint64_t value) {
 }
 
 double parse_number(std::string_view word) {
-    const auto fail = [&]() -> double { throw HostError("'" + std::string(word) + "' is not a number"); };
+    const auto fail = [&]() -> double { throw HostError(quoted_text(word) + " is not a number"); };
     if (word.starts_with("0x") || word.starts_with("0X")) {
         const std::string_view digits = word.substr(2);
         std::uint64_t value = 0;
@@ -39,7 +39,7 @@ std::uint32_t parse_whole(std::string_view word, std::uint32_t low, std::uint32_
         value = NAN;
     }
     if (!(value >= low && value <= high) || value != std::floor(value))
-        throw HostError("'" + std::string(word) + "' is not a whole number from " + std::to_string(low) + " to " +
+        throw HostError(quoted_text(word) + " is not a whole number from " + std::to_string(low) + " to " +
                         std::to_string(high));
     return static_cast<std::uint32_t>(value);
 }
@@ -48,7 +48,7 @@ std::uint32_t parse_token(std::string_view word) {
     try {
         return parse_whole(word, 1, largest_token);
     } catch (const HostError&) {
-        throw HostError("'" + std::string(word) + "' is not a token: tokens are 1 to " + std::to_string(largest_token));
+        throw HostError(quoted_text(word) + " is not a token: tokens are 1 to " + std::to_string(largest_token));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "host/formats/files.h"
 #include "host/formats/host_error.h"
 #include "host/formats/numbers.h"
+#include "host/formats/text.h"
 
 namespace host {
 
@@ -51,7 +52,7 @@ public:
 
     int whole(std::string_view text, const std::string& what, int low, int high) const {
         const auto value = decimal_whole<int>(text);
-        if (!value) fail(what + " '" + std::string(text) + "' is not a whole number");
+        if (!value) fail(what + " " + quoted_text(text) + " is not a whole number");
         if (*value < low || *value > high)
             fail(what + " " + std::to_string(*value) + " is not within " + std::to_string(low) + " to " +
                  std::to_string(high));
@@ -61,8 +62,17 @@ public:
     std::vector<std::string_view> numbers(std::string_view value, const std::string& key, std::size_t count) const {
         const auto parts = split_commas(value);
         if (parts.size() != count)
-            fail(key + " needs " + std::to_string(count) + " numbers separated by commas, not '" + std::string(value) + "'");
+            fail(key + " needs " + std::to_string(count) + " numbers separated by commas, not " + quoted_text(value));
         return parts;
+    }
+
+    // A title or ident, shown to the user as UTF-8: decoded from the Windows code page, or
+    // checked where the file says it is UTF-8.
+    std::string display_text(std::string_view value, bool utf8) const {
+        if (!utf8) return utf8_of_windows_text(value);
+        if (!is_utf8(value))
+            fail(quoted_text(value) + " is not UTF-8, though the file begins with UTF-8's byte-order mark");
+        return std::string(value);
     }
 
     PanelGauge gauge(std::string_view value) const {
@@ -75,9 +85,9 @@ public:
             gauge.gauge = trim(name.substr(bang + 1));
         }
         if (gauge.module.empty() || gauge.gauge.empty())
-            fail("a gauge is named module!Gauge, not '" + std::string(name) + "'");
+            fail("a gauge is named module!Gauge, not " + quoted_text(name));
         if (parts.size() < 3 || parts.size() > 5)
-            fail("gauge " + std::string(name) + " needs x, y and optionally width and height");
+            fail("gauge " + one_line(name, 80) + " needs x, y and optionally width and height");
         gauge.x = whole(parts[1], "x", -largest_side, largest_side);
         gauge.y = whole(parts[2], "y", -largest_side, largest_side);
         if (parts.size() > 3) gauge.width = whole(parts[3], "width", 1, largest_side);
@@ -99,7 +109,7 @@ std::optional<int> numbered(const Reader& reader, std::string_view name, std::st
     const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
     if (!is_digit(digits.front()) && digits.front() != '-' && digits.front() != '+') return std::nullopt;
     if (digits.size() > 4 || !std::all_of(digits.begin(), digits.end(), is_digit))
-        reader.fail("'" + std::string(name) + "': " + std::string(word) + "s are numbered with 1 to 4 digits, 0 to 9999");
+        reader.fail(quoted_text(name) + ": " + std::string(word) + "s are numbered with 1 to 4 digits, 0 to 9999");
     return decimal_whole<int>(digits);
 }
 
@@ -109,7 +119,8 @@ struct WindowBeingRead {
     std::map<int, PanelGauge> gauges;  // by their numbers
 };
 
-void read_window_key(const Reader& reader, WindowBeingRead& entry, const std::string& key, std::string_view value) {
+void read_window_key(const Reader& reader, WindowBeingRead& entry, const std::string& key, std::string_view value,
+                     bool utf8) {
     PanelWindow& window = entry.window;
     if (key == "file") {
         window.file = value;
@@ -123,7 +134,7 @@ void read_window_key(const Reader& reader, WindowBeingRead& entry, const std::st
     } else if (key == "visible") {
         window.visible = reader.whole(value, "visible", 0, 1) == 1;
     } else if (key == "ident") {
-        window.ident = value;
+        window.ident = reader.display_text(value, utf8);
     } else if (key == "background_color") {
         const auto parts = reader.numbers(value, key, 3);
         window.background_rgb = 0;
@@ -131,8 +142,9 @@ void read_window_key(const Reader& reader, WindowBeingRead& entry, const std::st
             window.background_rgb = window.background_rgb << 8 | static_cast<std::uint32_t>(reader.whole(part, "colour", 0, 255));
     } else if (const auto number = numbered(reader, key, "gauge")) {
         const auto [at, added] = entry.gauges.try_emplace(*number, reader.gauge(value));
-        if (!added) reader.fail(key + " appears twice in " + window_section(window.number) + " (first at line " +
-                                std::to_string(at->second.line) + ")");
+        if (!added)
+            reader.fail(one_line(key, 80) + " appears twice in " + window_section(window.number) + " (first at line " +
+                        std::to_string(at->second.line) + ")");
     }
     // Other keys (zorder, window_size_ratio, ...) are the simulator's.
 }
@@ -147,7 +159,9 @@ const PanelWindow& PanelConfig::window(int number) const {
 
 PanelConfig parse_panel_config(std::string_view text, const std::string& path) {
     // Windows editors save UTF-8 with a byte-order mark; the simulator reads past it.
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    // Without one, the texts are in the simulator's Windows code page.
+    const bool utf8 = text.starts_with("\xEF\xBB\xBF");
+    if (utf8) text.remove_prefix(3);
     Reader reader(path);
     enum class Section { none, titles, window, other } section = Section::none;
     std::map<int, WindowBeingRead> windows;
@@ -159,15 +173,13 @@ PanelConfig parse_panel_config(std::string_view text, const std::string& path) {
     WindowBeingRead* current = nullptr;
 
     int line_number = 0;
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = trim(text.substr(start, end - start));
-        start = end + 1;
+    for (const std::string_view text_line : text_lines(text)) {
+        const std::string_view line = trim(text_line);
         reader.at(++line_number);
         if (line.empty() || line.starts_with(';') || line.starts_with("//")) continue;
 
         if (line.front() == '[') {
-            if (line.back() != ']') reader.fail("a section name ends with ']': '" + std::string(line) + "'");
+            if (line.back() != ']') reader.fail("a section name ends with ']': " + quoted_text(line));
             const std::string name = ascii_lower(trim(line.substr(1, line.size() - 2)));
             if (name == "window titles") {
                 section = Section::titles;
@@ -187,20 +199,20 @@ PanelConfig parse_panel_config(std::string_view text, const std::string& path) {
 
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos)
-            reader.fail("expected [section] or key=value, found '" + std::string(line) + "'");
+            reader.fail("expected [section] or key=value, found " + quoted_text(line));
         const std::string key = ascii_lower(trim(line.substr(0, equals)));
         const std::string_view value = trim(line.substr(equals + 1));
         if (key.empty()) reader.fail("a key is missing before '='");
         switch (section) {
-        case Section::none: reader.fail("'" + key + "' stands before any [section]");
+        case Section::none: reader.fail(quoted_text(key) + " stands before any [section]");
         case Section::other: break;
         case Section::titles:
             if (const auto number = numbered(reader, key, "window")) {
-                if (titles.contains(*number)) reader.fail(key + " has two titles");
-                titles[*number] = {std::string(value), line_number};
+                if (titles.contains(*number)) reader.fail(quoted_text(key) + " has two titles");
+                titles[*number] = {reader.display_text(value, utf8), line_number};
             }
             break;
-        case Section::window: read_window_key(reader, *current, key, value); break;
+        case Section::window: read_window_key(reader, *current, key, value, utf8); break;
         }
     }
 

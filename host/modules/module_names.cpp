@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "host/formats/host_error.h"
+#include "host/formats/text.h"
 #include "host/formats/panel_config.h"
 
 namespace host {
@@ -11,7 +12,7 @@ namespace {
 
 // Why a module name names no module, or "" when it is sound.
 std::string module_name_fault(std::string_view name) {
-    const std::string shown = "module name '" + std::string(name) + "'";
+    const std::string shown = "module name " + quoted_text(name);
     if (name.find_first_of("/\\") != std::string_view::npos)
         return shown + " is a path; a module is named by its file name in the modules folder";
     if (name == "." || name == "..") return shown + " names a folder, not a module";

@@ -1,5 +1,6 @@
 #include "host/runtime/host_services.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -19,8 +20,11 @@ bool TokenStore::is_integer_token(std::uint32_t id) {
 
 std::string TokenStore::value_fault(std::uint32_t token, double value) {
     if (!is_integer_token(token) || (value > -2147483649.0 && value < 2147483648.0)) return {};
+    // The shortest form that reads back as the value: 1e+300, not its 301 digits.
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
     return "token " + std::to_string(token) + " holds a whole number from -2147483648 to 2147483647, not " +
-           (std::isnan(value) ? std::string("nan") : std::isinf(value) ? (value > 0 ? "inf" : "-inf") : std::to_string(value));
+           std::string(text, end);
 }
 
 void TokenStore::set(std::uint32_t token, double value) {

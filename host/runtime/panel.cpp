@@ -3,6 +3,7 @@
 #include <set>
 
 #include "host/formats/host_error.h"
+#include "host/formats/text.h"
 #include "host/modules/module_names.h"
 
 namespace host {
@@ -23,8 +24,8 @@ Panel::Panel(PanelConfig config, const ModuleSource& source, HostServices& servi
                 // As in the simulator, a panel names a module by its file name in the modules folder.
                 const auto file = find_named_module(entry.module, source.module_dir);
                 if (!file) {
-                    warnings_.push_back(where + "there is no module " + module_file_name(entry.module) + " in " +
-                                        source.module_dir + "; its gauges are left out");
+                    warnings_.push_back(where + "there is no module " + one_line(module_file_name(entry.module), 80) +
+                                        " in " + source.module_dir + "; its gauges are left out");
                     missing.insert(entry.module);
                     continue;
                 }
@@ -34,7 +35,7 @@ Panel::Panel(PanelConfig config, const ModuleSource& source, HostServices& servi
                 const Module& module = *found->second;
                 const GaugeDecl* decl = module.declarations().find_gauge(entry.gauge);
                 if (decl == nullptr) {
-                    warnings_.push_back(where + module.path() + " has no gauge '" + entry.gauge + "'; left out");
+                    warnings_.push_back(where + module.path() + " has no gauge " + quoted_text(entry.gauge) + "; left out");
                     continue;
                 }
                 placed_.push_back({&window, &entry, Gauge(*found->second, *decl, services), &module});

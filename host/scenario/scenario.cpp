@@ -13,9 +13,11 @@
 
 #include "host/aircraft/aircraft.h"
 #include "host/runtime/gauge_runtime.h"
+#include "host/formats/cockpit_state.h"
 #include "host/formats/files.h"
 #include "host/formats/host_error.h"
 #include "host/formats/numbers.h"
+#include "host/formats/text.h"
 #include "host/drawing/panel_render.h"
 #include "host/drawing/picture_files.h"
 #include "host/modules/module_names.h"
@@ -109,7 +111,7 @@ public:
 
     void line(const std::vector<std::string>& words) {
         const ScenarioCommand* command = find_command(commands(), words[0]);
-        if (command == nullptr) throw HostError("unknown command '" + words[0] + "'");
+        if (command == nullptr) throw HostError("unknown command " + quoted_text(words[0]));
         const Words arguments = Words(words).subspan(1);
         check_arity(*command, "", arguments);
         (this->*command->run)(arguments);
@@ -158,7 +160,7 @@ private:
             return;
         }
         const auto daylight = daylight_named(words[0]);
-        if (!daylight) throw HostError("'light' takes day, dusk, night or clock, not '" + words[0] + "'");
+        if (!daylight) throw HostError("'light' takes day, dusk, night or clock, not " + quoted_text(words[0]));
         daylight_ = *daylight;
     }
 
@@ -198,7 +200,7 @@ private:
             if (gauge->declaration().name == name) return *gauge;
         if (panel_)
             if (Gauge* placed = panel_->find(name)) return *placed;
-        throw HostError("no loaded gauge named '" + name + "'");
+        throw HostError("no loaded gauge named " + quoted_text(name));
     }
 
     bool loaded_alone(const std::string& name) const {
@@ -208,7 +210,8 @@ private:
     const ElementState& element(const std::string& gauge_name, const std::string& index) {
         Gauge& g = gauge(gauge_name);
         const std::uint32_t i = parse_whole(index, 0, largest_word);
-        if (i >= g.element_count()) throw HostError("gauge '" + gauge_name + "' has no element " + index);
+        if (i >= g.element_count())
+            throw HostError("gauge " + quoted_text(gauge_name) + " has no element " + one_line(index, 80));
         return g.element(i);
     }
 
@@ -219,6 +222,28 @@ private:
         if (const std::string why = TokenStore::value_fault(token, value); !why.empty()) throw HostError(why);
         services_.tokens.set(token, value);
         aircraft_.hold(token);
+    }
+
+    // state FILE: a cockpit state beside the scenario, its tokens set and held as `set`
+    // does, then its clicks clicked as `click` does (on gauges loaded by name, the
+    // module's name aside); errors name the state's line.
+    void state(Words words) {
+        const std::string file = (std::filesystem::path(path_).parent_path() / words[0]).string();
+        const CockpitState state = read_cockpit_state(file);
+        for (const StateToken& t : state.tokens) {
+            if (const std::string why = TokenStore::value_fault(t.token, t.value); !why.empty())
+                throw HostError(t.where + ": " + why);
+            services_.tokens.set(t.token, t.value);
+            aircraft_.hold(t.token);
+        }
+        for (const StateClick& c : state.clicks) {
+            try {
+                const std::string arguments[] = {c.gauge, std::to_string(c.area)};
+                click(arguments);
+            } catch (const HostError& e) {
+                throw HostError(c.where + ": " + e.what());
+            }
+        }
     }
 
     void free_token(Words words) { aircraft_.release(parse_token(words[0])); }
@@ -241,7 +266,7 @@ private:
             else if (words[i] == "bank") aircraft_.hold_bank(number);
             else if (words[i] == "heading") aircraft_.fly_heading(number);
             else if (words[i] == "altitude") aircraft_.fly_altitude(number);
-            else throw HostError("'fly' knows pitch, bank, heading and altitude, not '" + words[i] + "'");
+            else throw HostError("'fly' knows pitch, bank, heading and altitude, not " + quoted_text(words[i]));
         }
     }
 
@@ -285,14 +310,14 @@ private:
         }
         Gauge& g = gauge(words[0]);
         const std::uint32_t area = parse_whole(words[1], 0, largest_word);
-        if (area >= g.child_area_count()) throw HostError("gauge '" + words[0] + "' has no child area " + words[1]);
+        if (area >= g.child_area_count()) throw HostError("gauge " + quoted_text(words[0]) + " has no child area " + one_line(words[1], 80));
         if (loaded_alone(words[0])) g.click(area, flags, repeats);
         else panel_->click(words[0], area, flags, repeats);
     }
 
     void expect(Words words) {
         const ScenarioCommand* kind = find_command(expectations(), words[0]);
-        if (kind == nullptr) throw HostError("unknown expectation '" + words[0] + "'");
+        if (kind == nullptr) throw HostError("unknown expectation " + quoted_text(words[0]));
         const Words arguments = words.subspan(1);
         check_arity(*kind, "expect ", arguments);
         (this->*kind->run)(arguments);
@@ -367,8 +392,8 @@ private:
         if (name == "centre_panel_window") return aircraft_.window_open(PopupWindow::centre_panel);
         if (name == "exit_open") return aircraft_.exit_open();
         if (name == "radio_on") return aircraft_.radio_on();
-        throw HostError("the aircraft has no '" + name +
-                        "' (engine_running, on_ground, switch_panel_window, centre_panel_window, exit_open, radio_on)");
+        throw HostError("the aircraft has no " + quoted_text(name) +
+                        " (engine_running, on_ground, switch_panel_window, centre_panel_window, exit_open, radio_on)");
     }
 
     // EXPECTED is a number, or a range LOW..HIGH (both ends included, LOW not above HIGH).
@@ -452,6 +477,8 @@ const std::vector<ScenarioCommand>& ScenarioRun::commands() {
         {"light", "day|dusk|night|clock", 1, 1, "the daylight the panel is drawn in from now on (clock: the time of day's)",
          &ScenarioRun::light},
         {"set", "TOKEN VALUE", 2, 2, "set a host token and hold it there", &ScenarioRun::set},
+        {"state", "FILE", 1, 1, "set and hold a cockpit state's tokens (FILE beside the scenario), then click its clicks",
+         &ScenarioRun::state},
         {"free", "TOKEN", 1, 1, "let the aircraft write a held token again", &ScenarioRun::free_token},
         {"fuel", "LEFT RIGHT", 2, 2, "fill or drain the tanks to these many litres", &ScenarioRun::fuel},
         {"fly", "pitch|bank|heading|altitude NUMBER ...", 2, any_number, "what the pilot holds or flies to",
@@ -512,12 +539,16 @@ void run_scenario(const std::string& path, const ScenarioOptions& options, std::
 
 void run_scenario(const std::string& name, std::istream& script, const ScenarioOptions& options, std::ostream& out) {
     ScenarioRun run(name, options, out);
-    std::string text;
-    for (int number = 1; std::getline(script, text); ++number) {
-        // Windows editors save UTF-8 with a byte-order mark.
-        if (number == 1 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    std::ostringstream whole;
+    whole << script.rdbuf();
+    std::string_view text = whole.view();
+    // Windows editors save UTF-8 with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    int number = 0;
+    for (const std::string_view line : text_lines(text)) {
+        ++number;
         try {
-            const std::vector<std::string> words = split(text);
+            const std::vector<std::string> words = split(std::string(line));
             if (!words.empty()) run.line(words);
         } catch (const HostError& e) {
             throw HostError(name + ":" + std::to_string(number) + ": " + e.what());

@@ -9,6 +9,7 @@
 
 #include "host/formats/host_error.h"
 #include "host/formats/numbers.h"
+#include "host/formats/text.h"
 #include "host/runtime/report.h"
 
 namespace host {
@@ -137,7 +138,7 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate)
                              {"help", area.help_id}});
         }
         json entry = {{"id", g},
-                      {"module", placed.entry->module},
+                      {"module", utf8_of_windows_text(placed.entry->module)},
                       {"name", utf8_of_windows_text(decl.name)},
                       {"window", placed.window->number},
                       {"x", placed.entry->x},
