@@ -354,6 +354,7 @@ function showTooltip(message) {
     return;
   }
   tip.textContent = message.text;
+  tip.dataset.seq = message.seq;  // which request it answers
   tip.dataset.help = message.help ?? '';
   tip.style.left = `${hover.clientX + 14}px`;
   tip.style.top = `${hover.clientY + 18}px`;
