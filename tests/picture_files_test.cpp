@@ -10,15 +10,9 @@
 
 #include "host/drawing/picture_files.h"
 #include "host/formats/host_error.h"
+#include "test_support/scratch_folder.h"
 
 namespace {
-
-std::filesystem::path fresh_folder(const std::string& name) {
-    const auto folder = std::filesystem::temp_directory_path() / ("panel-picture-files-" + name);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
 
 std::string contents(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -45,7 +39,8 @@ host::Picture small_picture() {
 }  // namespace
 
 TEST_CASE("a PNG reads back as drawn at either compression, and replaces the old file whole") {
-    const auto folder = fresh_folder("png");
+    const test::ScratchFolder scratch("picture-files-png");
+    const auto& folder = scratch.path;
     const host::Picture picture = small_picture();
     for (const auto compression : {host::PngCompression::shipped, host::PngCompression::quick}) {
         CAPTURE(static_cast<int>(compression));
@@ -75,7 +70,8 @@ TEST_CASE("a PNG reads back as drawn at either compression, and replaces the old
 }
 
 TEST_CASE("a film holds its frames at one size, and is written only when finished") {
-    const auto folder = fresh_folder("film");
+    const test::ScratchFolder scratch("picture-files-film");
+    const auto& folder = scratch.path;
     const std::string file = (folder / "film.webp").string();
     host::Film film(file, {8, 6}, 4);
     for (const double shade : {0.1, 0.5, 0.9}) {
