@@ -39,7 +39,7 @@ for build in native i386; do
   for part in cockpit server; do
     echo "== $build host: $part.test.js"
     (cd tests/browser && taskset -c 0 env PANELHOST="$top/build/$build/host/panelhost" PANEL_MODULES="$modules" \
-       PANEL_EMULATOR="$(emulator_of "build/$build")" "${node18[@]}" --test "$part.test.js") || status=1
+       PANEL_EMULATOR="$(emulator_of "$top/build/$build")" "${node18[@]}" --test "$part.test.js") || status=1
   done
 done
 exit $status

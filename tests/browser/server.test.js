@@ -51,7 +51,7 @@ function client(options = {}) {
     ws.send(JSON.stringify({ type: 'step', cycles }));
     return told;
   };
-  return { ws, messages, ready, closed, next, step };
+  return { ws, messages, ready, closed, next, step, cycle: () => cycle };
 }
 
 // A safety net for a wait that never comes true; the waits themselves are on conditions.
@@ -115,7 +115,6 @@ test('a client that never reads is dropped, and the others get every update', as
   const tokens = [557, 5, 61, 65, 69, 70, 74, 78, 80, 83, 84, 136, 146, 152, 390, 753];
   const page = client();
   await page.ready;
-  await within(page.step(), SAFETY_NET, 'the first step');  // the cycle count as it stands
   page.ws.send(JSON.stringify({ type: 'reset', to: 'cruise' }));  // flying: every update changes much
   const stuck = client();
   await stuck.ready;
@@ -126,25 +125,31 @@ test('a client that never reads is dropped, and the others get every update', as
 
   // The server lets a client go once a mebibyte waits for it; more than that waits in the
   // sockets' buffers on the way. Steps of 100 cycles, each taken before the next, until
-  // four mebibytes went out.
-  let bytes = 0, watches = 0, cycles = 0;
+  // four mebibytes went out. Each update's watch message follows its state message: from
+  // the state of cycle `from` to that of `end`, the page takes one for every cycle between.
+  const from = page.cycle() + 1;
+  let end = Infinity, counting = false, bytes = 0, watches = 0;
   page.ws.on('message', (data) => {
+    const message = JSON.parse(data.toString());
+    if (message.type === 'state') counting = message.cycle >= from && message.cycle < end;
+    if (!counting) return;
     bytes += data.length;
-    if (JSON.parse(data.toString()).type === 'watch') ++watches;
+    if (message.type === 'watch') ++watches;
   });
-  const from = (await page.step()).cycle;
-  bytes = watches = 0;
+  await page.step();
+  let cycles = 0;
   while (bytes < 4 << 20) {
     const told = await page.step(100);
     cycles += 100;
     assert.equal(told.cycle, from + cycles);
     assert.ok(cycles <= 20000, `only ${bytes} bytes went out in ${cycles} update cycles`);
   }
-  assert.equal(watches, cycles, 'the page missed updates');
+  end = from + cycles + 1;
+  await page.step();
+  assert.equal(watches, cycles + 1, 'the page missed updates');
   assert.equal(page.ws.readyState, WebSocket.OPEN);
   stuck.ws._socket.resume();
   await within(stuck.closed, SAFETY_NET, 'the stuck client dropped');
-  if (process.env.SHOW_STUCK) console.log({ cycles, bytes, got: stuck.messages.length });
   page.ws.close();
 });
 
