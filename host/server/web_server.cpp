@@ -424,9 +424,10 @@ void Server::run(std::ostream& out) {
     // that falls behind (a reset flying to cruise) starts its ticks afresh rather than
     // rushing to catch up.
     auto guard = net::make_work_guard(io_);
-    if (options_.frozen) io_.run();  // no ticks: the pages' steps are handlers like any other
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options_.rate));
     Clock::time_point next = Clock::now() + period;
+    // Frozen, there are no ticks: the network until Ctrl-C, the pages' steps among it.
+    if (options_.frozen) io_.run();
     while (!stopping_) {
         io_.run_until(next);
         if (stopping_) break;
