@@ -425,6 +425,7 @@ face.load().catch(() => log('the text face did not load; text is drawn in a fall
   .finally(() => {
     for (let g = 0; g < cockpit.states.length; ++g) cockpit.dirtyGauges.add(g);
     askFrame();
+    cockpit.textFaceSettled = true;  // for tests: the frame in the text face is asked for
   });
 connect();
 

@@ -97,8 +97,7 @@ export async function openCockpit(context, url, { scale = 1 } = {}) {
 export async function settle(page) {
   await page.waitForFunction(() => {
     const c = window.cockpit;
-    return c.drawnCycle === c.cycle && !c.frameAsked && window.cockpitBitmapsSettled() &&
-           document.fonts.status === 'loaded';
+    return c.drawnCycle === c.cycle && !c.frameAsked && window.cockpitBitmapsSettled() && c.textFaceSettled;
   });
 }
 
