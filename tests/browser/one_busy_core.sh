@@ -11,7 +11,8 @@ top=$PWD
 # loads acorn, cjs-module-lexer and undici from /usr/share/nodejs, where their packages put them.
 node18_dir=$top/build/node18
 node18=(env "LD_LIBRARY_PATH=$node18_dir/usr/lib/x86_64-linux-gnu" "$node18_dir/usr/bin/node")
-if ! "${node18[@]}" --version 2>/dev/null | grep -q '^v18\.'; then
+# A script runs only with those packages in place: this checks both.
+if ! "${node18[@]}" -e 'process.exit(process.versions.node.startsWith("18.") ? 0 : 1)' 2>/dev/null; then
   version=$(apt-cache policy libnode108 | awk '/Candidate:/ { print $2 }')
   [ -n "$version" ] && [ "$version" != "(none)" ] || { apt-get update -qq; version=$(apt-cache policy libnode108 | awk '/Candidate:/ { print $2 }'); }
   echo "== Debian's Node $version into build/node18"
