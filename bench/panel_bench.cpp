@@ -4,6 +4,8 @@
 // flight instruments, the engine speed and the clock moving, as in flight), every gauge
 // moving, and nothing moving. Besides, one update cycle of every gauge of both modules
 // without drawing. Prints medians; run it on the optimised native build.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "host/aircraft/aircraft.h"
@@ -175,7 +178,10 @@ int run(int argc, char** argv) {
 
     // The cockpit written as PNG at the shipped and the quick compression: time and bytes.
     const host::Picture cockpit = drawing.draw_screen(true);
-    const std::string png_file = (std::filesystem::temp_directory_path() / "panel_bench.png").string();
+    // In a folder of its own: two benchmarks may run at once.
+    std::string scratch = (std::filesystem::temp_directory_path() / "panel-bench-XXXXXX").string();
+    if (mkdtemp(scratch.data()) == nullptr) throw std::runtime_error("cannot make a folder " + scratch);
+    const std::string png_file = scratch + "/cockpit.png";
     const auto write_png = [&](host::PngCompression compression) {
         std::vector<double> times;
         for (int i = 0; i < 5; ++i) {
@@ -187,7 +193,7 @@ int run(int argc, char** argv) {
     };
     const auto [shipped_png, shipped_bytes] = write_png(host::PngCompression::shipped);
     const auto [quick_png, quick_bytes] = write_png(host::PngCompression::quick);
-    std::filesystem::remove(png_file);
+    std::filesystem::remove_all(scratch);
 
     // A 4K-wide cockpit: its unchanging pictures drawn once, then frames in cruise.
     const double four_k = 3840.0 / screen.width;

@@ -23,7 +23,9 @@ using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 struct Fixture {
-    host::Cockpit cockpit{std::string(PANEL_SOURCE_DIR) + "/panel/panel.cfg", host::ModuleSource{PANEL_MODULE_DIR}, 18};
+    explicit Fixture(bool frozen = false) : cockpit(panel(), host::ModuleSource{PANEL_MODULE_DIR}, 18, frozen) {}
+    static std::string panel() { return std::string(PANEL_SOURCE_DIR) + "/panel/panel.cfg"; }
+    host::Cockpit cockpit;
     json layout = json::parse(cockpit.layout_message());
     Clock::time_point now = Clock::now();
 
@@ -176,6 +178,38 @@ TEST_CASE("state messages: everything for a new page, then only what changed") {
     f.send({{"type", "time"}, {"hours", 13.25}});
     CHECK(f.cockpit.services().tokens.get(557) == 13.25 * 3600);
     CHECK(f.cockpit.services().tokens.get(3) == 13);  // the clock's hours
+}
+
+TEST_CASE("only a frozen cockpit takes steps; each step asks for its cycles, within bounds") {
+    Fixture live;
+    live.run(2);
+    const double time_of_day = live.cockpit.services().tokens.get(557);
+    const json refused = live.send({{"type", "step"}, {"cycles", 5}});
+    CHECK(refused["type"] == "error");
+    CHECK(refused["message"].get<std::string>().find("--frozen") != std::string::npos);
+    CHECK(live.cockpit.take_asked_cycles() == 0);
+    CHECK(live.cockpit.services().tokens.get(557) == time_of_day);
+
+    Fixture frozen(true);
+    for (const json& cycles : {json(0), json(-1), json(host::most_cycles_a_step + 1), json(1.5), json("3"), json()}) {
+        CAPTURE(cycles.dump());
+        CHECK(frozen.send({{"type", "step"}, {"cycles", cycles}})["type"] == "error");
+    }
+    CHECK(frozen.cockpit.take_asked_cycles() == 0);
+    CHECK(frozen.send({{"type", "step"}, {"cycles", 3}}).is_null());
+    CHECK(frozen.send({{"type", "step"}, {"cycles", host::most_cycles_a_step}}).is_null());
+    CHECK(frozen.cockpit.take_asked_cycles() == 3 + host::most_cycles_a_step);
+    CHECK(frozen.cockpit.take_asked_cycles() == 0);
+
+    // Paused, nothing changes; the last cycle of a step is told all the same, with its number.
+    frozen.send({{"type", "pause"}});
+    frozen.run(400);
+    CHECK_FALSE(frozen.cockpit.update().has_value());
+    const auto told = frozen.cockpit.update(true);
+    REQUIRE(told.has_value());
+    const json reached = json::parse(*told);
+    CHECK(reached["cycle"] == frozen.cockpit.cycle());
+    CHECK(reached["changes"].empty());
 }
 
 TEST_CASE("tooltips: a module's text as the host formats it, or the help id by its name") {

@@ -15,27 +15,13 @@
 #include "host/drawing/picture_files.h"
 #include "host/formats/files.h"
 #include "host/formats/host_error.h"
+#include "test_support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own under /tmp, removed with everything in it.
-struct ScratchFolder {
-    ScratchFolder() {
-        char name[] = "/tmp/files_test_XXXXXX";
-        REQUIRE(mkdtemp(name) != nullptr);
-        path = name;
-    }
-    ~ScratchFolder() { fs::remove_all(path); }
-    std::string file(const std::string& name) const { return (path / name).string(); }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename().string());
-        return names;
-    }
-    fs::path path;
-};
+using test::ScratchFolder;
 
 void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

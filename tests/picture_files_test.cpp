@@ -17,22 +17,9 @@
 
 #include "host/drawing/picture_files.h"
 #include "host/formats/host_error.h"
+#include "test_support/scratch_folder.h"
 
 namespace {
-
-std::filesystem::path fresh_folder(const std::string& name) {
-    const auto folder = std::filesystem::temp_directory_path() / ("panel-picture-files-" + name);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-// A folder of this test's own, made afresh under a name no other run takes.
-std::filesystem::path private_folder() {
-    std::string name = (std::filesystem::temp_directory_path() / "panel-outputs-XXXXXX").string();
-    REQUIRE(mkdtemp(name.data()) != nullptr);
-    return name;
-}
 
 // The id of a process that has ended (and been waited for), so is no longer there.
 pid_t ended_process() {
@@ -69,7 +56,8 @@ host::Picture small_picture() {
 }  // namespace
 
 TEST_CASE("a PNG reads back as drawn at either compression, and replaces the old file whole") {
-    const auto folder = fresh_folder("png");
+    const test::ScratchFolder scratch("picture-files-png");
+    const auto& folder = scratch.path;
     const host::Picture picture = small_picture();
     for (const auto compression : {host::PngCompression::shipped, host::PngCompression::quick}) {
         CAPTURE(static_cast<int>(compression));
@@ -99,7 +87,8 @@ TEST_CASE("a PNG reads back as drawn at either compression, and replaces the old
 }
 
 TEST_CASE("a film holds its frames at one size, and is written only when finished") {
-    const auto folder = fresh_folder("film");
+    const test::ScratchFolder scratch("picture-files-film");
+    const auto& folder = scratch.path;
     const std::string file = (folder / "film.webp").string();
     host::Film film(file, {8, 6}, 4);
     for (const double shade : {0.1, 0.5, 0.9}) {
@@ -133,7 +122,8 @@ TEST_CASE("a film holds its frames at one size, and is written only when finishe
 }
 
 TEST_CASE("a picture replaces only a regular file: whatever else stands at its path is refused") {
-    const auto folder = private_folder();
+    const test::ScratchFolder scratch("panel-outputs");
+    const auto& folder = scratch.path;
     const host::Picture picture = small_picture();
     const auto target = folder / "target.png";
     std::ofstream(target) << "the link's target";
@@ -181,7 +171,8 @@ TEST_CASE("a picture replaces only a regular file: whatever else stands at its p
 }
 
 TEST_CASE("a temporary file left by a killed writer is removed by the next write into its folder") {
-    const auto folder = private_folder();
+    const test::ScratchFolder scratch("panel-outputs");
+    const auto& folder = scratch.path;
     const auto stale = folder / (".panelhost-partial-" + std::to_string(ended_process()) + "-Swz7oT");
     // A writer that is still at work (process 1 is always there) keeps its file, and a
     // file that only looks like one is no business of the host's.

@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "test_support/drawing_fixture.h"
+#include "test_support/scratch_folder.h"
 #include "host/formats/bitmap.h"
 #include "host/formats/host_error.h"
 
@@ -107,8 +108,8 @@ TEST_CASE("bitmaps come from the module; .bmp files are read where their header 
 
     // A panel background file: the file header, the DIB's header and palette, two bytes
     // of gap, then the rows where the file header says.
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "renderer_test_bmp";
-    std::filesystem::create_directories(folder);
+    const test::ScratchFolder scratch("renderer-test-bmp");
+    const std::filesystem::path& folder = scratch.path;
     const Bytes dib = plain_dib(2, 2, red);
     const std::size_t rows_at = 14 + 40 + 4 + 2;
     Bytes file = {'B', 'M'};
@@ -122,7 +123,6 @@ TEST_CASE("bitmaps come from the module; .bmp files are read where their header 
     CHECK(host::read_bmp_file((folder / "7.bmp").string()).at(1, 1) == red);
     CHECK_THROWS_WITH_AS(host::read_bmp_file((folder / "8.bmp").string()),
                          ((folder / "8.bmp").string() + ": not a .bmp file").c_str(), host::HostError);
-    std::filesystem::remove_all(folder);
 }
 
 namespace {

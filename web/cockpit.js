@@ -354,6 +354,7 @@ function showTooltip(message) {
     return;
   }
   tip.textContent = message.text;
+  tip.dataset.seq = message.seq;  // which request it answers
   tip.dataset.help = message.help ?? '';
   tip.style.left = `${hover.clientX + 14}px`;
   tip.style.top = `${hover.clientY + 18}px`;
@@ -424,6 +425,7 @@ face.load().catch(() => log('the text face did not load; text is drawn in a fall
   .finally(() => {
     for (let g = 0; g < cockpit.states.length; ++g) cockpit.dirtyGauges.add(g);
     askFrame();
+    cockpit.textFaceSettled = true;  // for tests: the frame in the text face is asked for
   });
 connect();
 

@@ -48,18 +48,20 @@ export class Bitmaps {
     const key = `${module}/${id}/${look}`;
     let entry = this.entries.get(key);
     if (!entry) {
-      entry = { image: new Image(), ready: false };
+      entry = { image: new Image(), ready: false, failed: false };
       entry.image.onload = () => { entry.ready = true; this.onLoaded(); };
+      entry.image.onerror = () => { entry.failed = true; };
       entry.image.src = `bitmap/${key}.png`;
       this.entries.set(key, entry);
     }
     return entry.ready ? entry.image : null;
   }
 
-  // Whether every bitmap asked for so far has come or failed.
+  // Whether every bitmap asked for so far has come (and its frame been asked for) or failed.
+  // Not image.complete: that turns true before the load event, whose frame draws the image.
   settled() {
     for (const entry of this.entries.values())
-      if (!entry.ready && !entry.image.complete) return false;
+      if (!entry.ready && !entry.failed) return false;
     return true;
   }
 }

@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "host/aircraft/aircraft.h"
 #include "host/cli/command_line.h"
 #include "host/formats/cockpit_state.h"
@@ -112,10 +114,12 @@ void check(const RenderOptions& o, const std::vector<std::string>& pictures) {
     if (pictures.size() > 1) throw UsageError("one picture at a time: '" + pictures[0] + "' and '" + pictures[1] + "'");
 }
 
-// A render that takes more than two seconds says what it is doing, at most once a second.
+// A render that takes more than two seconds says what it is doing, at most once a second,
+// to a person at a terminal: in a log or a pipe the one line an error gives stays one line.
 class Progress {
 public:
     void report(const std::string& what) {
+        if (!to_terminal_) return;
         const auto now = std::chrono::steady_clock::now();
         if (now - start_ < std::chrono::seconds(2) || now - last_ < std::chrono::seconds(1)) return;
         last_ = now;
@@ -123,6 +127,7 @@ public:
     }
 
 private:
+    bool to_terminal_ = isatty(STDERR_FILENO) == 1;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now(), last_{};
 };
 

@@ -81,8 +81,8 @@ Cockpit::World::World(const std::string& panel_path, const ModuleSource& source)
     : aircraft(services), panel(read_panel_config(panel_path), source, services), drawing(panel),
       placed(drawing.placed_gauges()) {}
 
-Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate)
-    : panel_path_(std::move(panel_path)), source_(std::move(source)), rate_(rate) {
+Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate, bool frozen)
+    : panel_path_(std::move(panel_path)), source_(std::move(source)), rate_(rate), frozen_(frozen) {
     if (rate_ < 1 || rate_ > 120) throw HostError("the update rate is 1 to 120 a second, not " + std::to_string(rate));
     world_ = std::make_unique<World>(panel_path_, source_);
     // A cockpit without a single gauge is a mistake (the modules not where they were
@@ -233,7 +233,7 @@ void Cockpit::reset(bool cruise) {
     world_->services.key_events.clear();
 }
 
-std::string Cockpit::state_message(bool for_new_page) {
+std::string Cockpit::state_message(bool for_new_page, bool tell_anyway) {
     World& w = *world_;
     w.panel.update_newly_opened();  // a window opened by a press shows its gauges updated
     auto& placed = w.placed;
@@ -288,7 +288,7 @@ std::string Cockpit::state_message(bool for_new_page) {
         w.services.key_events.clear();
     }
 
-    if (!everything && changes.empty() && !windows_changed && events.empty()) return {};
+    if (!everything && !tell_anyway && changes.empty() && !windows_changed && events.empty()) return {};
     json message = {{"type", "state"}, {"cycle", cycle_}, {"paused", paused_}, {"open", open},
                     {"changes", std::move(changes)}, {"events", std::move(events)}};
     if (more > 0) message["more_events"] = more;
@@ -298,7 +298,7 @@ std::string Cockpit::state_message(bool for_new_page) {
 
 std::string Cockpit::full_state_message() { return state_message(true); }
 
-std::optional<std::string> Cockpit::update() {
+std::optional<std::string> Cockpit::update(bool tell_anyway) {
     World& w = *world_;
     ++cycle_;
     for (auto& [id, client] : clients_) {
@@ -314,7 +314,7 @@ std::optional<std::string> Cockpit::update() {
     w.panel.update();
     w.services.token_lookups.clear();
     w.services.service_calls.clear();
-    std::string message = state_message(false);
+    std::string message = state_message(false, tell_anyway);
     if (message.empty()) return std::nullopt;
     return message;
 }
@@ -434,6 +434,16 @@ std::string Cockpit::reply(ClientId id, std::string_view text) {
             hours->get<double>() < 0 || hours->get<double>() >= 24)
             return error("time takes \"hours\" from 0 to 24").dump();
         world_->aircraft.set_time_of_day(hours->get<double>() * 3600);
+        return {};
+    }
+    if (type == "step") {
+        // Only a cockpit started frozen may be stepped: on the clock, a page's steps would
+        // fly every other page's aircraft faster.
+        if (!frozen_) return error("step is for a cockpit started with --frozen; this one runs on the clock").dump();
+        const auto cycles = whole_field(message, "cycles", 1, most_cycles_a_step);
+        if (!cycles)
+            return error("step takes \"cycles\": a whole number from 1 to " + std::to_string(most_cycles_a_step)).dump();
+        asked_cycles_ += *cycles;
         return {};
     }
     return error("unknown message type \"" + type + "\"").dump();

@@ -11,7 +11,8 @@
 //               {"type":"tooltip", ...} the answer to a tooltip request
 //               {"type":"watch", ...}   the watched tokens' values when they change
 //               {"type":"error","message":...}  a message that was not understood; nothing changed
-//   from a page: press, release, tooltip, watch, pause, resume, reset, time (see handle()).
+//   from a page: press, release, tooltip, watch, pause, resume, reset, time, and step on a
+//               frozen cockpit (see handle()).
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/aircraft/aircraft.h"
@@ -33,18 +35,22 @@ using ClientId = std::uint64_t;
 inline constexpr std::size_t largest_client_message = 4096;
 inline constexpr double client_messages_per_second = 60;
 inline constexpr double client_message_burst = 120;
+// A frozen cockpit's step runs at most this many update cycles (about ten minutes at 18 a second).
+inline constexpr std::int64_t most_cycles_a_step = 10000;
 
 class Cockpit {
 public:
     // Loads the panel's modules and starts its gauges, cold and dark, updating `rate`
-    // times a second of the aircraft's time.
-    Cockpit(std::string panel_path, ModuleSource source, int rate);
+    // times a second of the aircraft's time. A frozen cockpit (for tests) runs no update
+    // cycles on the wall clock: a page's {"type":"step","cycles":N} asks for N of them.
+    Cockpit(std::string panel_path, ModuleSource source, int rate, bool frozen = false);
     ~Cockpit();
 
     int rate() const { return rate_; }
     // "<file>:<line>: ..." for each gauge of the panel left out.
     const std::vector<std::string>& warnings() const { return world_->panel.warnings(); }
     bool paused() const { return paused_; }
+    bool frozen() const { return frozen_; }
 
     // What a page gets when it connects: the layout, then every element's state.
     std::string layout_message() const { return layout_; }
@@ -52,8 +58,12 @@ public:
 
     // One update cycle: the aircraft moves on by 1/rate s (unless paused), held mouse
     // buttons repeat, and the gauges of open windows update. Returns the state message
-    // of what changed, or nothing when nothing did.
-    std::optional<std::string> update();
+    // of what changed, or nothing when nothing did (unless `tell_anyway`: then a message
+    // with the cycle reached, which a frozen cockpit's pages wait for).
+    std::optional<std::string> update(bool tell_anyway = false);
+    // The update cycles pages of a frozen cockpit asked for since last called; the server
+    // runs them.
+    std::int64_t take_asked_cycles() { return std::exchange(asked_cycles_, 0); }
 
     // A client's message; returns the reply, if any. Never throws for anything a client
     // sends: a message not understood gets an error reply and changes nothing.
@@ -103,7 +113,7 @@ private:
     void reset(bool cruise);
     void fly_to_cruise();
     void run_cycles(int cycles);
-    std::string state_message(bool for_new_page);
+    std::string state_message(bool for_new_page, bool tell_anyway = false);
     std::string reply(ClientId client, std::string_view message);
     std::string press(Client& client, std::size_t gauge, PixelPoint point, std::uint32_t mouse_flags);
     std::string tooltip(std::size_t gauge, PixelPoint point, std::int64_t sequence);
@@ -112,6 +122,8 @@ private:
     std::string panel_path_;
     ModuleSource source_;
     int rate_;
+    bool frozen_;
+    std::int64_t asked_cycles_ = 0;
     std::unique_ptr<World> world_;
     std::string layout_;
     bool paused_ = false;

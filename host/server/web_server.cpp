@@ -94,7 +94,7 @@ private:
 class Server {
 public:
     explicit Server(const ServeOptions& options)
-        : options_(options), cockpit_(options.panel, options.source, options.rate), acceptor_(io_),
+        : options_(options), cockpit_(options.panel, options.source, options.rate, options.frozen), acceptor_(io_),
           signals_(io_, SIGINT, SIGTERM) {}
 
     void run(std::ostream& out);
@@ -111,9 +111,12 @@ public:
     ClientId next_id() { return ++last_id_; }
     bool host_allowed(std::string_view host) const;
     http::response<http::string_body> answer(const http::request<http::string_body>& request);
+    void run_asked_cycles();
 
 private:
     void accept();
+    void update_pages(bool tell_anyway);
+    void run_one_asked_cycle();
 
     // The context first: it goes last, with whatever handlers still wait in it.
     net::io_context io_;
@@ -126,6 +129,7 @@ private:
     std::shared_ptr<int> connections_ = std::make_shared<int>(0);
     int port_ = 0;
     bool stopping_ = false;
+    std::int64_t cycles_to_run_ = 0;  // asked for by the pages of a frozen cockpit
 };
 
 // One HTTP connection: requests answered in turn, or turned into the page's WebSocket.
@@ -226,6 +230,7 @@ void PageSocket::read() {
         } else if (auto reply = self->server_.cockpit().handle(self->id_, text)) {
             self->send(std::make_shared<const std::string>(std::move(*reply)));
         }
+        self->server_.run_asked_cycles();
         if (!self->finished_) self->read();
     });
 }
@@ -332,6 +337,38 @@ http::response<http::string_body> Server::answer(const http::request<http::strin
     return response;
 }
 
+// One update cycle; its state goes to every page, and each page's watched tokens to it.
+void Server::update_pages(bool tell_anyway) {
+    if (const auto message = cockpit_.update(tell_anyway)) {
+        const auto shared = std::make_shared<const std::string>(*message);
+        for (auto& [id, page] : std::map(pages_))
+            if (auto alive = page.lock()) alive->send(shared);
+    }
+    for (auto& [id, page] : std::map(pages_))
+        if (auto alive = page.lock())
+            if (auto watched = cockpit_.watch_message(id))
+                alive->send(std::make_shared<const std::string>(std::move(*watched)));
+}
+
+// A frozen cockpit runs the cycles its pages ask for one handler at a time, so that the
+// pages take each update as it comes, as they do on the clock, and a page that stops
+// reading falls behind alone.
+void Server::run_asked_cycles() {
+    const std::int64_t asked = cockpit_.take_asked_cycles();
+    if (asked == 0) return;
+    const bool idle = cycles_to_run_ == 0;
+    cycles_to_run_ += asked;
+    if (idle) net::post(io_, [this] { run_one_asked_cycle(); });
+}
+
+void Server::run_one_asked_cycle() {
+    if (stopping_) return;
+    --cycles_to_run_;
+    // The last one is told even if nothing changed: the pages wait for the cycle it reached.
+    update_pages(cycles_to_run_ == 0);
+    if (cycles_to_run_ > 0) net::post(io_, [this] { run_one_asked_cycle(); });
+}
+
 void Server::accept() {
     acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
         if (stopping_) return;
@@ -369,7 +406,8 @@ void Server::run(std::ostream& out) {
 
     const std::string shown = address.is_v6() ? "[" + options_.bind + "]" : options_.bind;
     out << "serving the cockpit of " << options_.panel << " at http://" << shown << ":" << port_ << "/ ("
-        << options_.rate << " updates a second; Ctrl-C stops)" << std::endl;
+        << (options_.frozen ? "frozen: it updates when a page steps it" : std::to_string(options_.rate) + " updates a second")
+        << "; Ctrl-C stops)" << std::endl;
     if (!address.is_loopback())
         out << "note: bound to " << options_.bind << ": anyone who reaches this address can fly the cockpit"
             << std::endl;
@@ -380,19 +418,13 @@ void Server::run(std::ostream& out) {
     auto guard = net::make_work_guard(io_);
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options_.rate));
     Clock::time_point next = Clock::now() + period;
+    // Frozen, there are no ticks: the network until Ctrl-C, the pages' steps among it.
+    if (options_.frozen) io_.run();
     while (!stopping_) {
         io_.run_until(next);
         if (stopping_) break;
         if (io_.stopped()) io_.restart();
-        if (const auto message = cockpit_.update()) {
-            const auto shared = std::make_shared<const std::string>(*message);
-            for (auto& [id, page] : std::map(pages_))
-                if (auto alive = page.lock()) alive->send(shared);
-        }
-        for (auto& [id, page] : std::map(pages_))
-            if (auto alive = page.lock())
-                if (auto watched = cockpit_.watch_message(id))
-                    alive->send(std::make_shared<const std::string>(std::move(*watched)));
+        update_pages(false);
         next += period;
         if (Clock::now() > next + 10 * period) next = Clock::now() + period;
     }

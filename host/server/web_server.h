@@ -18,6 +18,7 @@ struct ServeOptions {
     std::string bind = "127.0.0.1";
     int port = 8018;  // 0: any free port
     int rate = 18;    // update cycles a second
+    bool frozen = false;  // for tests: update cycles only when a page steps the cockpit
     std::string web_dir;  // the page's files
 };
 

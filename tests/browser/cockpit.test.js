@@ -1,9 +1,10 @@
 // The cockpit page in Chromium against a running `panelhost serve`: the pointer on the
 // gauges, tooltips, the window buttons, the control strip, and the page's pixels beside
-// the host's own drawing of the same state.
+// the host's own drawing of the same state. The cockpit is frozen: it updates only as the
+// tests step it, so that the page and the host's picture show the same moment.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launchBrowser, openCockpit, settle } from './harness.js';
+import { startServer, launchBrowser, openCockpit, step } from './harness.js';
 
 // How far the page may differ from the host's picture of the same state: canvas and cairo
 // filter rotated and scaled bitmaps a little differently and rasterise text in their own
@@ -15,7 +16,7 @@ const PIXELS_FAR_OFF = 0.005;    // share of pixels whose largest channel differ
 let server, browser, page, problems;
 
 before(async () => {
-  server = await startServer();
+  server = await startServer(['--frozen']);
   browser = await launchBrowser();
   ({ page, problems } = await openCockpit(browser.context, server.url));
 });
@@ -53,7 +54,7 @@ async function click(name, child, button = 'left') {
 
 const windowOpen = (number) => page.evaluate((n) => window.cockpit.open.has(n), number);
 
-const settleAfter = (cycles = 3) => settle(page, cycles);
+const kHzUpLogged = () => page.locator('#log li', { hasText: 'radio kHz up' }).count();
 
 // The page's window (still and moving canvases together) beside the host's picture of it,
 // over the whole window or one gauge's box.
@@ -128,55 +129,58 @@ test('at device scale 2 the canvases hold twice the pixels of their CSS size', a
 test('the window button opens the switch panel; the battery lever moves as the host draws it', async () => {
   assert.equal(await windowOpen(1), false);
   await click('Panel_spinace', 0);
-  await page.waitForFunction(() => window.cockpit.open.has(1));
+  await step(page);
+  assert.equal(await windowOpen(1), true);
   assert.ok(await page.locator('.window[data-number="1"]').isVisible());
 
+  // Paused, the aircraft's time stands, and the switches still answer.
   await page.click('#pause');
-  await settleAfter();
+  await step(page);
+  assert.equal(await page.locator('#pause').textContent(), 'Resume');
   assertLikeHost(await compareWithHost(1, 'Spinac_baterie'), 'battery switch off');
-  const before = await page.evaluate(() => {
+  const lever = () => page.evaluate(() => {
     const g = window.cockpit.layout.gauges.find((g) => g.name === 'Spinac_baterie');
     return window.cockpit.states[g.id][1].b;
   });
+  const before = await lever();
   await click('Spinac_baterie', 0);
-  await page.waitForFunction((b) => {
-    const g = window.cockpit.layout.gauges.find((g) => g.name === 'Spinac_baterie');
-    return window.cockpit.states[g.id][1].b === b + 1;
-  }, before);
-  await settleAfter();
+  await step(page);
+  assert.equal(await lever(), before + 1);
   assertLikeHost(await compareWithHost(1, 'Spinac_baterie'), 'battery switch on');
-  await page.locator('#log li', { hasText: '0x102C1 battery' }).waitFor();
+  assert.equal(await page.locator('#log li', { hasText: '0x102C1 battery' }).count(), 1);
 
   // The token watch shows the battery switch's token live.
   await page.fill('#watch-token', '364');
   await page.click('#watch-form button');
+  await step(page);
   await page.locator('#watch-list [data-token="364"] .value', { hasText: /^1$/ }).waitFor();
 
   await click('Panel_spinace', 0);
-  await page.waitForFunction(() => !window.cockpit.open.has(1));
   await page.click('#pause');
+  await step(page);
+  assert.equal(await windowOpen(1), false);
+  assert.equal(await page.locator('#pause').textContent(), 'Pause');
 });
 
-test('holding a radio knob steps the frequency again and again until let go', async () => {
-  const seen = await page.evaluate(async () => {
+test('holding a radio knob steps the frequency on every repeat until let go', async () => {
+  const frequency = () => page.evaluate(() => {
     const c = window.cockpit;
     const g = c.layout.gauges.find((g) => g.name === 'Radio');
-    const texts = () => c.states[g.id].filter((s) => s.t !== undefined).map((s) => s.t).join('|');
-    const seen = new Set([texts()]);
-    const timer = setInterval(() => seen.add(texts()), 50);
-    window.stopWatchingRadio = () => { clearInterval(timer); return [...seen]; };
+    return c.states[g.id].filter((s) => s.t !== undefined).map((s) => s.t).join('|');
   });
+  const shownBefore = await frequency();
+  const before = await kHzUpLogged();
   const knob = await screenPoint('Radio', { child: 2 });  // kHz up
   await page.mouse.move(knob.x, knob.y);
   await page.mouse.down();
-  await page.waitForTimeout(2000);
+  // The press steps once; held, the knob repeats 6 cycles on (a third of a second at 18
+  // a second), then every 3: at 6, 9, ..., 30.
+  await step(page, 30);
+  assert.equal(await kHzUpLogged() - before, 1 + 9);
+  assert.notEqual(await frequency(), shownBefore);
   await page.mouse.up();
-  const texts = await page.evaluate(() => window.stopWatchingRadio());
-  assert.ok(texts.length >= 5, `the frequency showed only ${texts.join(', ')}`);
-  const stepsWhileHeld = await page.locator('#log li', { hasText: 'radio kHz up' }).count();
-  await page.waitForTimeout(500);
-  assert.equal(await page.locator('#log li', { hasText: 'radio kHz up' }).count(), stepsWhileHeld, 'it went on after release');
-  void seen;
+  await step(page, 30);
+  assert.equal(await kHzUpLogged() - before, 1 + 9, 'it went on after release');
 });
 
 test('hovering shows tooltips: the altimeter formatted by the host, a help id by its name', async () => {
@@ -194,39 +198,45 @@ test('hovering shows tooltips: the altimeter formatted by the host, a help id by
 });
 
 test('a right click reaches the area that answers it: the heading indicator locks', async () => {
+  // The tooltip answering a request made after the pointer came to rest on the gyro.
   const tooltipOfGyro = async () => {
+    const asked = await page.evaluate(() => window.cockpit.tooltipSequence);
     const at = await screenPoint('Gyrokompas', { x: 160, y: 160 });
     await page.mouse.move(at.x + 3, at.y);
     await page.mouse.move(at.x, at.y);
-    await page.locator('#tooltip:not([hidden])').waitFor();
-    await page.waitForTimeout(400);
+    await page.waitForFunction((asked) => {
+      const tip = document.getElementById('tooltip');
+      return !tip.hidden && Number(tip.dataset.seq) > asked;
+    }, asked);
     return page.locator('#tooltip').textContent();
   };
   await click('Gyrokompas', 2, 'left');
-  await settleAfter();
+  await step(page);
   assert.doesNotMatch(await tooltipOfGyro(), /Locked/);
   await click('Gyrokompas', 2, 'right');
-  await settleAfter();
+  await step(page);
   assert.match(await tooltipOfGyro(), / \/ Locked$/);
 });
 
 test('the page draws what the host draws: cold and dark, switched on, and in cruise', async () => {
   await page.click('#reset-cold');
-  await page.click('#pause');
-  await settleAfter(6);
+  await step(page, 6);
   assertLikeHost(await compareWithHost(0), 'main panel, cold and dark');
 
   await click('Panel_stred', 0);
-  await page.waitForFunction(() => window.cockpit.open.has(2));
-  await settleAfter(6);
+  await step(page, 6);
+  assert.equal(await windowOpen(2), true);
   assertLikeHost(await compareWithHost(2), 'centre panel, cold and dark');
   await click('Panel_stred', 0);
+  await step(page);
+  assert.equal(await windowOpen(2), false);
 
+  // The server flies the reset to cruise before it takes the step.
   await page.click('#reset-cruise');
-  await page.waitForFunction(() => window.cockpit.states.some((s, g) =>
-    window.cockpit.layout.gauges[g].name === 'Rpm' && Math.abs(s[1]?.a ?? 0) > 1));
-  await settleAfter(40);
+  await step(page, 40);
+  const rpm = await page.evaluate(() => window.cockpit.states.find((s, g) =>
+    window.cockpit.layout.gauges[g].name === 'Rpm')[1].a);
+  assert.ok(Math.abs(rpm) > 1, `the engine speed needle stands at ${rpm}`);
   assertLikeHost(await compareWithHost(0), 'main panel, in cruise');
-  await page.click('#pause');
   assert.deepEqual(problems, []);
 });

@@ -14,13 +14,18 @@ export const modules = process.env.PANEL_MODULES ?? path.join(root, 'build/nativ
 export const panelConfig = process.env.PANEL_CONFIG ?? path.join(root, 'panel/panel.cfg');
 const emulator = (process.env.PANEL_EMULATOR ?? '').split(/[ ;]+/).filter(Boolean);
 
-// A server on a free loopback port; resolves once it prints its address.
+// Every wait is for a condition; this only bounds how long a wait that never comes true
+// holds the run (one busy core under qemu-i386 flies a reset to cruise in well under it).
+export const SAFETY_NET = 240000;
+
+// A server on a free loopback port; resolves once it prints its address. The tests start it
+// with --frozen: its cockpit updates only when they step it.
 export async function startServer(extra = []) {
   const command = [...emulator, panelhost, 'serve', '--modules', modules, '--port', '0', ...extra, panelConfig];
   const child = spawn(command[0], command.slice(1), { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   const url = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no address within 60 s:\n${output}`)), 60000);
+    const timer = setTimeout(() => reject(new Error(`no address within ${SAFETY_NET / 1000} s:\n${output}`)), SAFETY_NET);
     const take = (chunk) => {
       output += chunk;
       const found = output.match(/at (http:\/\/127\.0\.0\.1:\d+\/)/);
@@ -60,6 +65,7 @@ export async function launchBrowser({ deviceScaleFactor = 1, width = 1700, heigh
     viewport: { width, height },
     deviceScaleFactor,
   });
+  context.setDefaultTimeout(SAFETY_NET);
   return {
     context,
     async close() {
@@ -77,21 +83,32 @@ export async function openCockpit(context, url, { scale = 1 } = {}) {
   page.on("console", (message) => { if (message.type() === "error") problems.push(message.text()); });
   page.on("response", (r) => { if (r.status() >= 400) problems.push(`${r.status()} ${r.url()}`); });
   await page.goto(`${url}?scale=${scale}`);
+  // Every element has a state once the first full state is in.
+  await page.waitForFunction(() => {
+    const c = window.cockpit;
+    return c?.layout && c.states.length === c.layout.gauges.length &&
+           c.states.every((elements) => elements.every((state) => state.f !== undefined));
+  });
   await settle(page);
   return { page, problems };
 }
 
-// Waits for `cycles` more update cycles (at the default 18 a second), then until the page
-// has drawn the last state it was told, with every bitmap asked for in.
-export async function settle(page, cycles = 0) {
-  if (cycles > 0) await page.waitForTimeout(Math.ceil((cycles * 1000) / 18));
+// Until the page has drawn the last state it was told, with every bitmap asked for in.
+export async function settle(page) {
   await page.waitForFunction(() => {
     const c = window.cockpit;
-    return c && c.layout && c.cycle > 0 && c.drawnCycle === c.cycle && !c.frameAsked &&
-           window.cockpitBitmapsSettled?.() && document.fonts.status === 'loaded';
-  }, null, { timeout: 30000 });
+    return c.drawnCycle === c.cycle && !c.frameAsked && window.cockpitBitmapsSettled() && c.textFaceSettled;
+  });
 }
 
-export function send(page, message) {
-  return page.evaluate((m) => window.cockpit.socket.send(JSON.stringify(m)), message);
+// Runs `cycles` update cycles of the frozen cockpit, and waits until the page has been
+// told the cycle they reach and has drawn it. What the page sent before (a press, a reset)
+// the server takes first: a step waits for a reset to cruise to be flown.
+export async function step(page, cycles = 1) {
+  const reached = await page.evaluate((n) => {
+    window.cockpit.socket.send(JSON.stringify({ type: 'step', cycles: n }));
+    return window.cockpit.cycle + n;
+  }, cycles);
+  await page.waitForFunction((cycle) => window.cockpit.cycle >= cycle, reached);
+  await settle(page);
 }
