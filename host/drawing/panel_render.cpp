@@ -76,12 +76,22 @@ Panel::Panel(PanelConfig config, const ModuleSource& source, HostServices& servi
             }
         }
     }
-    for (Placed& placed : placed_) placed.gauge.start();
+    for (Placed& placed : placed_) run_gauge([&] { placed.gauge.start(); });
 }
 
 void Panel::update() {
     for (Placed& placed : placed_)
-        if (windows_.is_open(*placed.window)) placed.gauge.update();
+        if (windows_.is_open(*placed.window)) run_gauge([&] { placed.gauge.update(); });
+}
+
+// A module that faults is stopped and its line kept; the panel goes on without it.
+template <typename Call>
+void Panel::run_gauge(Call&& call) {
+    try {
+        call();
+    } catch (const ModuleFault& fault) {
+        faults_.push_back(fault.what());
+    }
 }
 
 Gauge* Panel::find(std::string_view gauge_name) {

@@ -59,8 +59,11 @@ public:
     const PanelConfig& config() const { return config_; }
     // "<file>:<line>: ..." for each gauge left out.
     const std::vector<std::string>& warnings() const { return warnings_; }
-    // Every gauge in an open window, in the order it was started.
+    // Every gauge in an open window, in the order it was started; the gauges of a stopped
+    // module are left as they stood.
     void update();
+    // The line of each module stopped by a fault in starting or updating its gauges, in order.
+    const std::vector<std::string>& faults() const { return faults_; }
     // The first gauge placed under that name, or nullptr.
     Gauge* find(std::string_view gauge_name);
     // A placed gauge the mouse can reach; a HostError when it is not placed or its window
@@ -139,6 +142,8 @@ private:
         std::optional<DrawSettings> drawn_with;
         std::optional<Picture> still, frame;
     };
+    template <typename Call>
+    void run_gauge(Call&& call);
     PixelSize window_size(const PanelWindow& window) const;
     void place(Placed& placed);
     void draw_still(const PanelWindow& window, WindowPictures& pictures);
@@ -149,6 +154,7 @@ private:
     std::map<std::string, LoadedModule> modules_;  // by file
     std::vector<Placed> placed_;  // every window's gauges, windows in order
     std::vector<std::string> warnings_;
+    std::vector<std::string> faults_;
     DrawSettings drawing_;
     std::map<int, WindowPictures> pictures_;  // by window number
     std::function<void(const std::string&)> progress_;
