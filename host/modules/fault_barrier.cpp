@@ -65,7 +65,7 @@ void on_signal(int signal, siginfo_t* info, void* context) {
         // The watchdog's: it lands on module code of the call it timed, or is stale (the
         // call returned, or is in a host service; the watchdog sends it again).
         if (in_module && call_serial.load() == overrun_serial.load()) {
-            frame->fault = {};
+            frame->fault = {.instruction = instruction_of(context)};
             siglongjmp(frame->jump, 1);
         }
         return;

@@ -235,8 +235,8 @@ void Module::stop(const ModuleCallSite& site, const ModuleCallFault& fault) {
     if (site.numbered != nullptr) line += std::string(" (") + site.numbered + " " + std::to_string(site.number) + ")";
     line += ": " + describe(fault);
     const void* instruction = reinterpret_cast<const void*>(fault.instruction);
-    if (contains(instruction, 1)) line += " at +" + hex(fault.instruction - load_address_) + " in the module";
-    else if (fault.instruction != 0) line += " at " + hex(fault.instruction) + ", outside the module";
+    if (contains(instruction, 1)) line += ", in its code at +" + hex(fault.instruction - load_address_);
+    else if (fault.instruction != 0) line += ", in code at " + hex(fault.instruction) + " outside the module";
     line += "; the module is stopped";
     fault_ = line;
     throw ModuleFault(fault_);
