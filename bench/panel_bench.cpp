@@ -12,6 +12,7 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "host/aircraft/aircraft.h"
@@ -100,15 +101,16 @@ int run(int argc, char** argv) {
     for (const host::StateClick& click : state.clicks)
         if (host::Gauge* gauge = panel.find(click.gauge)) gauge->click(click.area, mouse_flag::left_click);
     for (int i = 0; i < 60; ++i) panel.update();
+    host::PanelDrawing drawing(panel);
 
-    const host::PixelSize screen = panel.screen_size(true);
+    const host::PixelSize screen = drawing.screen_size(true);
     std::vector<int> windows;
     for (const host::PanelWindow& window : panel.config().windows) windows.push_back(window.number);
     const auto refresh_cockpit = [&] {
         std::size_t redrawn = 0;
         for (const int number : windows) {
-            panel.frame(number);
-            redrawn += panel.gauges_redrawn();
+            drawing.frame(number);
+            redrawn += drawing.gauges_redrawn();
         }
         return redrawn;
     };
@@ -150,7 +152,7 @@ int run(int argc, char** argv) {
     refresh_cockpit();
     for (int round = 0; round < rounds; ++round) {
         panel.update();
-        panel.redraw_every_gauge();
+        drawing.redraw_every_gauge();
         auto start = Clock::now();
         refresh_cockpit();
         f.moving.push_back(microseconds(start, Clock::now()));
@@ -172,7 +174,7 @@ int run(int argc, char** argv) {
     }
 
     // The cockpit written as PNG at the shipped and the quick compression: time and bytes.
-    const host::Picture cockpit = panel.draw_screen(true);
+    const host::Picture cockpit = drawing.draw_screen(true);
     const std::string png_file = (std::filesystem::temp_directory_path() / "panel_bench.png").string();
     const auto write_png = [&](host::PngCompression compression) {
         std::vector<double> times;
@@ -189,7 +191,7 @@ int run(int argc, char** argv) {
 
     // A 4K-wide cockpit: its unchanging pictures drawn once, then frames in cruise.
     const double four_k = 3840.0 / screen.width;
-    panel.set_drawing({.scale = four_k});
+    drawing.set_drawing({.scale = four_k});
     const auto big_start = Clock::now();
     refresh_cockpit();
     const double big_first = microseconds(big_start, Clock::now());
@@ -203,12 +205,12 @@ int run(int argc, char** argv) {
     }
 
     // One update cycle of every gauge of both modules, freshly loaded, without drawing.
-    std::vector<host::LoadedModule> both;
+    std::vector<std::unique_ptr<host::Module>> both;
     std::vector<host::Gauge> gauges;
     for (const char* name : {"mainpanel", "classicgauges"}) {
         both.push_back(host::load_module_by_name(name, source, services));
-        for (const host::GaugeDecl& decl : both.back().module->declarations().gauges)
-            gauges.emplace_back(*both.back().module, decl, services);
+        for (const host::GaugeDecl& decl : both.back()->declarations().gauges)
+            gauges.emplace_back(*both.back(), decl, services);
     }
     for (host::Gauge& gauge : gauges) gauge.start();
     std::vector<double> cycles;

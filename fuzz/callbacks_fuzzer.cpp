@@ -31,6 +31,7 @@
 #include "host/aircraft/aircraft.h"
 #include "host/formats/host_error.h"
 #include "host/modules/module.h"
+#include "host/modules/module_names.h"
 #include "test_support/panel_invariants.h"
 
 namespace {

@@ -44,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         host::Panel panel(std::move(config), host::ModuleSource{PANEL_MODULE_DIR}, services);
         panel.update();
         if (pixels > most_pixels_drawn) return 0;
-        for (const host::PanelWindow& window : panel.config().windows) panel.draw_window(window.number);
-        panel.draw_screen(true);
+        host::PanelDrawing drawing(panel);
+        for (const host::PanelWindow& window : panel.config().windows) drawing.draw_window(window.number);
+        drawing.draw_screen(true);
     } catch (const host::HostError& e) {
         check_one_line(e);
     }

@@ -1,7 +1,8 @@
 // Reading the dials as a pilot reads them, from pictures the host's renderer draws of the
 // real modules. Each needle is set to the values its dial marks, and the reading is taken
-// from the picture alone: where the needle's tip points, and how far that is from the
-// painted mark nearest to it. The horizon cards are read against the miniature aircraft
+// from the picture alone: that the value's mark is painted where the dial's table (the one
+// the art is painted from) puts it, and that the needle's tip points at that mark, not
+// merely at some mark. The horizon cards are read against the miniature aircraft
 // and must fill their windows at every attitude; and no painted marking of a dial face
 // may be hidden by the plates, windows and marks drawn over it.
 #include <doctest/doctest.h>
@@ -9,16 +10,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "classicgauges/dial_tables.h"
 #include "harness.h"
 #include "host/drawing/renderer.h"
+#include "mainpanel/dial_tables.h"
 
 namespace {
 
@@ -189,9 +195,9 @@ bool tip_seen(const Drawing& alone, const Drawing& with, const Drawing& without,
     return false;
 }
 
-// The painted mark nearest to the needle's bearing: across a ring from a little inside
-// `marks_at` to just beyond it, the angles at which mark paint lies, each run of them a
-// mark whose middle is the paint's centroid. The offset is in degrees, clockwise.
+// The painted mark nearest to a bearing: across a ring from a little inside `marks_at` to
+// just beyond it, the angles at which mark paint lies, each run of them a mark whose
+// middle is the paint's centroid. The offset is in degrees, clockwise.
 std::optional<double> offset_to_nearest_mark(const Drawing& face, double px, double py, double bearing,
                                              double marks_at) {
     constexpr double step = 0.05, search = 20;
@@ -223,12 +229,111 @@ std::optional<double> offset_to_nearest_mark(const Drawing& face, double px, dou
     return nearest;
 }
 
-// A needle and the values it is read at: for a needle with a table the values its dial
-// marks (all of the table's when none are given), for one without a table the angles
-// at which its dial has marks.
+// Where a dial marks its values, as the art generator paints them: the screen bearing
+// (degrees clockwise from +x) of each value about the needle's pivot, and what the
+// needle's callback returns to show that value.
+struct Scale {
+    std::function<double(double)> bearing;
+    std::function<double(double)> shown;
+    std::vector<double> table_values;  // a table's values: those read when a reading lists none
+    std::optional<PixelPoint> pivot;   // a table's pivot, about which its needle must turn
+};
+
+// A needle through its dial's table: between neighbouring points the bearing runs
+// linearly with the value along the shorter arc; the callback returns the value itself.
+// Off the table a value has no mark: NaN.
+Scale table_scale(PixelPoint pivot, std::span<const NonlinearityPoint> table) {
+    std::vector<double> values, bearings;
+    for (const NonlinearityPoint& p : table) {
+        const double b = std::atan2(double(p.y) - pivot.y, double(p.x) - pivot.x) * degrees;
+        bearings.push_back(bearings.empty() ? b : bearings.back() + wrap180(b - bearings.back()));
+        values.push_back(p.value);
+    }
+    auto bearing = [values, bearings](double v) {
+        for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+            const double a = values[i], b = values[i + 1];
+            if (v < std::min(a, b) || v > std::max(a, b)) continue;
+            const double t = a == b ? 0 : (v - a) / (b - a);
+            return bearings[i] + t * (bearings[i + 1] - bearings[i]);
+        }
+        return std::numeric_limits<double>::quiet_NaN();
+    };
+    return {bearing, [](double v) { return v; }, values, pivot};
+}
+
+// A needle without a table, which the host turns by its callback's value in degrees from
+// the way its bitmap is drawn (-90 up, 0 right, 90 down): the dial shows a value at
+// value x degrees_per_unit + offset.
+Scale turned_scale(double drawn, double degrees_per_unit, double offset = 0) {
+    auto shown = [=](double v) { return v * degrees_per_unit + offset; };
+    return {[=](double v) { return drawn + shown(v); }, shown, {}, std::nullopt};
+}
+
+// A needle's reading of one value against its dial: whether its tip is seen, how far from
+// where the dial puts the value its mark is painted (pixels along the marks, none when no
+// paint is near), and how far from that mark the tip points (pixels at the tip).
+struct ValueReading {
+    Tip tip;
+    bool tip_seen = false;
+    std::optional<double> mark_off;
+    double tip_off = 0;
+    // Within a pixel: a tip a pixel beside its mark reads visibly wrong.
+    bool reads_true() const { return tip_seen && mark_off && std::abs(*mark_off) <= 1 && std::abs(tip_off) <= 1; }
+};
+
+// One needle of a gauge, set to values and read against the gauge's face.
+struct NeedleOnDial {
+    NeedleOnDial(Instruments& instruments, const host::GaugeDecl& decl, std::size_t element, const Drawing& face)
+        : instruments(instruments), decl(decl), element(element), face(face),
+          bare(instruments.drawn_alone(decl, {})), others(needles_of(decl)),
+          px(decl.elements[element].header->position.x + 0.5), py(decl.elements[element].header->position.y + 0.5) {
+        others.erase(element);
+    }
+
+    // The needle's callback returning `shown`, read against the mark at `bearing`; a short
+    // hand by the way it points at the marks at `marks_at`, another at its tip (0).
+    std::optional<ValueReading> read(double shown, double bearing, double marks_at) {
+        const ShownValue shown_value(element_as<NeedleElement>(decl.elements[element].header).callback, shown);
+        const Drawing alone = needle_alone(instruments.drawn_alone(decl, {element}), bare);
+        const std::optional<Tip> tip = needle_tip(alone, px, py);
+        if (!tip) return std::nullopt;
+        ValueReading reading{.tip = *tip, .tip_seen = tip_seen(alone, instruments.drawn(decl, others), face, px, py, *tip)};
+        const double ring = marks_at > 0 ? marks_at : tip->radius;
+        if (const std::optional<double> mark = offset_to_nearest_mark(face, px, py, bearing, ring)) {
+            reading.mark_off = *mark / degrees * ring;
+            reading.tip_off = wrap180(tip->bearing - (bearing + *mark)) / degrees * tip->radius;
+        }
+        return reading;
+    }
+
+    Instruments& instruments;
+    const host::GaugeDecl& decl;
+    std::size_t element;
+    const Drawing& face;
+    Drawing bare;  // what the gauge callback shows by itself
+    std::set<std::size_t> others;
+    double px, py;
+};
+
+// A dial's mark painted over in the face's dark: every pixel within 4 pixels of the ray
+// at `bearing`, from `from` to `to` pixels out from the pivot.
+void paint_over_mark(Drawing& face, double px, double py, double bearing, double from, double to) {
+    const double along_x = std::cos(bearing / degrees), along_y = std::sin(bearing / degrees);
+    for (int y = 0; y < face.height; ++y)
+        for (int x = 0; x < face.width; ++x) {
+            const double dx = x + 0.5 - px, dy = y + 0.5 - py;
+            const double along = dx * along_x + dy * along_y, across = std::abs(dy * along_x - dx * along_y);
+            if (along >= from && along <= to && across <= 4)
+                face.pixels[static_cast<std::size_t>(y) * face.width + x] = 0xFF141415;
+        }
+}
+
+// A needle, its dial's scale, and the values it is read at: those its dial marks (all of
+// a table's when none are given).
 struct NeedleReading {
     const char* gauge;
     std::size_t element;
+    Scale scale;
     std::vector<double> values;
     // A short hand is read by the way it points, against the marks at this radius; 0
     // reads at the tip.
@@ -257,32 +362,31 @@ void read_needles(const char* module, const std::vector<NeedleReading>& readings
         const host::ElementDecl& element = decl.elements[reading.element];
         REQUIRE(element.kind == ElementKind::needle);
         read.emplace(gauge_name, reading.element);
-        const std::set<std::size_t> needles = needles_of(decl);
-        std::set<std::size_t> others = needles;
-        others.erase(reading.element);
+        if (reading.scale.pivot) {
+            CHECK(element.header->position.x == reading.scale.pivot->x);
+            CHECK(element.header->position.y == reading.scale.pivot->y);
+        }
         auto face = faces.find(gauge_name);
-        if (face == faces.end()) face = faces.emplace(gauge_name, instruments.drawn(decl, needles)).first;
-
-        const Drawing bare = instruments.drawn_alone(decl, {});
-        const double px = element.header->position.x + 0.5, py = element.header->position.y + 0.5;
-        std::vector<double> values = reading.values;
-        if (values.empty())
-            for (const NonlinearityPoint& point : element.nonlinearity) values.push_back(point.value);
+        if (face == faces.end()) face = faces.emplace(gauge_name, instruments.drawn(decl, needles_of(decl))).first;
+        NeedleOnDial needle(instruments, decl, reading.element, face->second);
+        const std::vector<double>& values = reading.values.empty() ? reading.scale.table_values : reading.values;
+        REQUIRE(!values.empty());
         for (double value : values) {
             CAPTURE(value);
-            const ShownValue shown(element_as<NeedleElement>(element.header).callback, value);
-            const Drawing alone = needle_alone(instruments.drawn_alone(decl, {reading.element}), bare);
-            const std::optional<Tip> tip = needle_tip(alone, px, py);
-            REQUIRE(tip);
-            CAPTURE(tip->bearing);
-            CAPTURE(tip->radius);
-            CHECK_MESSAGE(tip_seen(alone, instruments.drawn(decl, others), face->second, px, py, *tip),
-                          "the tip is hidden");
-            const double marks_at = reading.marks_at > 0 ? reading.marks_at : tip->radius;
-            const std::optional<double> offset = offset_to_nearest_mark(face->second, px, py, tip->bearing, marks_at);
-            CHECK_MESSAGE(offset, "no mark where the needle points");
-            // Within a pixel at the tip: a tip a pixel beside its mark reads visibly wrong.
-            if (offset) CHECK(std::abs(*offset) / degrees * tip->radius <= 1.0);
+            const double mark_bearing = reading.scale.bearing(value);
+            REQUIRE_MESSAGE(std::isfinite(mark_bearing), "the value is off its dial's scale");
+            const double mark_bearing_on_screen = wrap180(mark_bearing);
+            CAPTURE(mark_bearing_on_screen);
+            const std::optional<ValueReading> seen = needle.read(reading.scale.shown(value), mark_bearing, reading.marks_at);
+            REQUIRE(seen);
+            CAPTURE(seen->tip.bearing);
+            CAPTURE(seen->tip.radius);
+            CHECK_MESSAGE(seen->tip_seen, "the tip is hidden");
+            CHECK_MESSAGE(seen->mark_off, "no mark painted where the dial puts the value");
+            if (!seen->mark_off) continue;
+            CHECK_MESSAGE(std::abs(*seen->mark_off) <= 1.0, "the value's mark is missing: the nearest is this far off");
+            if (std::abs(*seen->mark_off) <= 1.0)
+                CHECK_MESSAGE(std::abs(seen->tip_off) <= 1.0, "the tip is off the value's mark");
         }
     }
     for (const host::GaugeDecl& decl : instruments.loaded.module->declarations().gauges)
@@ -340,78 +444,160 @@ const HorizonCard horizon_cards[] = {{"mainpanel", "Horizont", 1, 4, 60}, {"clas
 }  // namespace
 
 TEST_CASE("every needle of the main panel points at the mark of the value it shows") {
-    // Clock hands are stored pointing right: -90 is twelve o'clock.
-    const std::vector<double> hours = every(-90, 240, 30), from_top = every(0, 330, 30);
-    read_needles("mainpanel",
-                 {
-                     {"Rychlomer", 1, every(50, 80, 10)},
-                     {"Rychlomer", 1, every(100, 200, 20)},
-                     {"Rychlomer", 1, every(250, 400, 50), 86},  // the second turn, on the inner ring
-                     {"Vario", 1, {}},
-                     {"Gmetr", 2, {}},
-                     {"Gmetr", 3, {}},
-                     {"Gmetr", 4, {}},
-                     {"Hodiny", 3, every(-90, 258, 12)},  // the chronometer's minutes
-                     {"Hodiny", 4, hours, 39},
-                     {"Hodiny", 5, hours},
-                     {"Hodiny", 6, hours, 116},
-                     {"Hodiny", 7, hours},
-                     {"Hodiny", 8, hours},
-                     {"Gyrokompas", 2, from_top},
-                     {"Gyrokompas", 3, from_top, 130},  // it reaches across the rose's marks
-                     {"Rpm", 1, every(-180, 135, 45)},  // 0 at the bottom, 500 rev/min to 45 degrees
-                     {"Vyskomer", 2, every(0, 324, 36), 134},
-                     {"Vyskomer", 3, every(0, 324, 36)},
-                     {"Boost", 1, every(40, 140, 20)},
-                     {"Teplota_hlav", 1, {}},
-                     {"Teplota_Tlak", 1, {}},
-                     {"Teplota_Tlak", 2, {}},
-                     {"Teplota_Tlak", 3, {}},
-                     {"Palivomer", 1, {0, 10, 30, 50}},
-                     {"Palivomer", 2, {0, 10, 30, 50}},
-                     {"Palivomer", 3, {0, 10, 30, 50}},
-                     {"Palivomer", 4, {0, 10, 30, 50}},
-                     {"Zatackomer", 2, {-20, 0, 20}},
-                     {"VAmetr", 1, {}},
-                     {"VAmetr", 2, {}},
-                 },
-                 {{"Smes", 1}, {"Nadrze", 1}, {"Radio", 1}, {"Radio", 2}});
+    namespace dials = mainpanel_dials;
+    const Scale airspeed = table_scale(dials::rychlomer_pivot, dials::rychlomer.points);
+    const Scale g = table_scale(dials::gmetr_pivot, dials::gmetr.points);
+    // Clock hands are drawn pointing right; twelve is up. The chronometer turns in 30 minutes.
+    const Scale hours = turned_scale(0, 30, -90), minutes = turned_scale(0, 6, -90),
+                chrono_minutes = turned_scale(0, 12, -90);
+    const Scale heading = turned_scale(-90, 1);  // drawn up
+    // The altimeter's hands are drawn up and stand at 180 degrees at 0 m.
+    const Scale kilometres = turned_scale(-90, 180 / dials::vyskomer_short_hand_metres_per_half_turn, 180),
+                hundreds = turned_scale(-90, 180 / dials::vyskomer_long_hand_metres_per_half_turn, 180);
+    const Scale fuel[] = {table_scale(dials::palivomer_right_lower_pivot, dials::palivomer_right_lower.points),
+                          table_scale(dials::palivomer_left_lower_pivot, dials::palivomer_left_lower.points),
+                          table_scale(dials::palivomer_right_upper_pivot, dials::palivomer_right_upper.points),
+                          table_scale(dials::palivomer_left_upper_pivot, dials::palivomer_left_upper.points)};
+    read_needles(
+        "mainpanel",
+        {
+            {"Rychlomer", 1, airspeed, every(50, 80, 10)},
+            {"Rychlomer", 1, airspeed, every(100, 200, 20)},
+            {"Rychlomer", 1, airspeed, every(250, 400, 50), 86},  // the second turn, on the inner ring
+            {"Vario", 1, table_scale(dials::vario_pivot, dials::vario.points), {}},
+            {"Gmetr", 2, g, {}},
+            {"Gmetr", 3, g, {}},
+            {"Gmetr", 4, g, {}},
+            {"Hodiny", 3, chrono_minutes, every(0, 29, 1)},
+            {"Hodiny", 4, hours, every(0, 11, 1), 39},  // the timer's
+            {"Hodiny", 5, minutes, every(0, 55, 5)},
+            {"Hodiny", 6, hours, every(0, 11, 1), 116},
+            {"Hodiny", 7, minutes, every(0, 55, 5)},
+            {"Hodiny", 8, minutes, every(0, 55, 5)},  // the sweep seconds
+            {"Gyrokompas", 2, heading, every(0, 330, 30)},
+            {"Gyrokompas", 3, heading, every(0, 330, 30), 130},  // it reaches across the rose's marks
+            {"Rpm", 1, turned_scale(-90, dials::rpm_degrees_per_rpm, -180), every(0, 3500, 500)},  // drawn up
+            {"Vyskomer", 2, kilometres, every(0, 9000, 1000), 134},
+            {"Vyskomer", 3, hundreds, every(0, 900, 100)},
+            {"Boost", 1, table_scale(dials::boost_pivot, dials::boost.points), every(40, 140, 20)},
+            {"Teplota_hlav", 1, table_scale(dials::teplota_hlav_pivot, dials::teplota_hlav.points), {}},
+            {"Teplota_Tlak", 1,
+             table_scale(dials::teplota_tlak_oil_pressure_pivot, dials::teplota_tlak_oil_pressure.points), {}},
+            {"Teplota_Tlak", 2,
+             table_scale(dials::teplota_tlak_fuel_pressure_pivot, dials::teplota_tlak_fuel_pressure.points), {}},
+            {"Teplota_Tlak", 3,
+             table_scale(dials::teplota_tlak_oil_temperature_pivot, dials::teplota_tlak_oil_temperature.points), {}},
+            {"Palivomer", 1, fuel[0], {0, 10, 30, 50}},
+            {"Palivomer", 2, fuel[1], {0, 10, 30, 50}},
+            {"Palivomer", 3, fuel[2], {0, 10, 30, 50}},
+            {"Palivomer", 4, fuel[3], {0, 10, 30, 50}},
+            {"Zatackomer", 2, turned_scale(-90, 1), {-20, 0, 20}},  // drawn up; the rate marks
+            {"VAmetr", 1, table_scale(dials::vametr_ammeter_pivot, dials::vametr_ammeter.points), {}},
+            {"VAmetr", 2, table_scale(dials::vametr_voltmeter_pivot, dials::vametr_voltmeter.points), {}},
+        },
+        {{"Smes", 1}, {"Nadrze", 1}, {"Radio", 1}, {"Radio", 2}});
 }
 
 TEST_CASE("every needle of the classic gauges points at the mark of the value it shows") {
-    const std::vector<double> from_top = every(0, 330, 30);
-    read_needles("classicgauges",
-                 {
-                     {"rpm", 1, {}},
-                     {"asilark", 1, every(50, 200, 10)},
-                     {"asilark", 1, every(210, 400, 10), 63},  // the second turn, on the inner ring
-                     {"asikite", 1, every(50, 200, 10)},
-                     {"asikite", 1, every(210, 400, 10), 63},
-                     {"alt", 2, every(0, 324, 36), 116},  // hands stored pointing down, at 0
-                     {"alt", 3, every(0, 324, 36)},
-                     {"vsi", 1, {}},
-                     {"boost", 1, {}},
-                     {"cht", 1, {}},
-                     {"tri", 1, {}},
-                     {"tri", 2, {}},
-                     {"tri", 3, {}},
-                     {"att", 2, {-45, 0, 45}, 72},  // above the ball's tube, as pale as the marks
-                     {"gyro", 1, from_top},
-                     {"gyro", 2, from_top},
-                     {"fuel", 1, {}},
-                     {"fuel", 2, {}},
-                     {"fuel", 3, {}},
-                     {"fuel", 4, {}},
-                     {"vai", 1, {}},
-                     {"vai", 2, {}},
-                     {"clock", 3, from_top, 30},
-                     {"clock", 4, from_top, 30},
-                     {"clock", 5, every(0, 348, 12), 30},  // stopwatch seconds, 30 to a turn
-                     {"clock", 6, from_top, 92},
-                     {"clock", 7, from_top},
-                     {"clock", 8, from_top},
-                 },
-                 {{"att", 8}, {"radio", 1}, {"radio", 2}});
+    namespace dials = classic_dials;
+    const Scale airspeed = table_scale(dials::airspeed_pivot, dials::airspeed.points);
+    // The clock's hands are drawn up; the stopwatch's seconds turn in 30.
+    const Scale hours = turned_scale(-90, 30), minutes = turned_scale(-90, 6), stopwatch_seconds = turned_scale(-90, 12);
+    const Scale heading = turned_scale(-90, 1);
+    // The altimeter's hands are drawn down, where both stand at 0 m.
+    const Scale kilometres = turned_scale(90, 360 / dials::alt_short_hand_metres_per_turn),
+                hundreds = turned_scale(90, 360 / dials::alt_long_hand_metres_per_turn);
+    read_needles(
+        "classicgauges",
+        {
+            {"rpm", 1, table_scale(dials::rpm_pivot, dials::rpm.points), {}},
+            {"asilark", 1, airspeed, every(50, 200, 10)},
+            {"asilark", 1, airspeed, every(210, 400, 10), 63},  // the second turn, on the inner ring
+            {"asikite", 1, airspeed, every(50, 200, 10)},
+            {"asikite", 1, airspeed, every(210, 400, 10), 63},
+            {"alt", 2, kilometres, every(0, 9000, 1000), 116},
+            {"alt", 3, hundreds, every(0, 900, 100)},
+            {"vsi", 1, table_scale(dials::vsi_pivot, dials::vsi.points), {}},
+            {"boost", 1, table_scale(dials::boost_pivot, dials::boost.points), {}},
+            {"cht", 1, table_scale(dials::cht_pivot, dials::cht.points), {}},
+            {"tri", 1, table_scale(dials::tri_fuel_pressure_pivot, dials::tri_fuel_pressure.points), {}},
+            {"tri", 2, table_scale(dials::tri_oil_pressure_pivot, dials::tri_oil_pressure.points), {}},
+            {"tri", 3, table_scale(dials::tri_oil_temperature_pivot, dials::tri_oil_temperature.points), {}},
+            // Drawn up, above the ball's tube, which is as pale as the marks; the rate marks.
+            {"att", 2, turned_scale(-90, 1), {-45, 0, 45}, 72},
+            {"gyro", 1, heading, every(0, 330, 30)},
+            {"gyro", 2, heading, every(0, 330, 30)},
+            {"fuel", 1, table_scale(dials::fuel_lower_right_pivot, dials::fuel_lower_right.points), {}},
+            {"fuel", 2, table_scale(dials::fuel_upper_right_pivot, dials::fuel_upper_right.points), {}},
+            {"fuel", 3, table_scale(dials::fuel_lower_left_pivot, dials::fuel_lower_left.points), {}},
+            {"fuel", 4, table_scale(dials::fuel_upper_left_pivot, dials::fuel_upper_left.points), {}},
+            {"vai", 1, table_scale(dials::vai_current_pivot, dials::vai_current.points), {}},
+            {"vai", 2, table_scale(dials::vai_voltage_pivot, dials::vai_voltage.points), {}},
+            {"clock", 3, hours, every(0, 11, 1), 30},  // the stopwatch's hours
+            {"clock", 4, minutes, every(0, 55, 5), 30},
+            {"clock", 5, stopwatch_seconds, every(0, 29, 1), 30},
+            {"clock", 6, hours, every(0, 11, 1), 92},
+            {"clock", 7, minutes, every(0, 55, 5)},
+            {"clock", 8, minutes, every(0, 55, 5)},  // the seconds
+        },
+        {{"att", 8}, {"radio", 1}, {"radio", 2}});
+}
+
+TEST_CASE("the dial reading rejects a needle one mark off and a dial whose mark of the value is missing") {
+    // Each needle is set one mark past its value: its tip lies on a painted mark, the
+    // neighbour's, and must still be read as off. Then the value's mark is painted over,
+    // and there must be no mark where the dial puts the value.
+    struct Case {
+        const char* gauge;
+        std::size_t element;
+        Scale scale;
+        double value, one_mark_on;
+        double marks_at = 0;
+    };
+    const Case cases[] = {
+        {"Boost", 1, table_scale(mainpanel_dials::boost_pivot, mainpanel_dials::boost.points), 60, 65},
+        {"Rpm", 1, turned_scale(-90, mainpanel_dials::rpm_degrees_per_rpm, -180), 1000, 1100},
+        {"Hodiny", 3, turned_scale(0, 12, -90), 7, 8},  // the closest marks: the chronometer's minutes
+        {"Vyskomer", 2, turned_scale(-90, 180 / mainpanel_dials::vyskomer_short_hand_metres_per_half_turn, 180),
+         3000, 3200, 134},
+    };
+    Instruments instruments("mainpanel");
+    for (const Case& c : cases) {
+        const std::string gauge_name = c.gauge;
+        CAPTURE(gauge_name);
+        CAPTURE(c.value);
+        const host::GaugeDecl& decl = instruments.gauge(c.gauge);
+        const Drawing face = instruments.drawn(decl, needles_of(decl));
+        NeedleOnDial needle(instruments, decl, c.element, face);
+        const double mark_bearing = c.scale.bearing(c.value);
+
+        const std::optional<ValueReading> set_true = needle.read(c.scale.shown(c.value), mark_bearing, c.marks_at);
+        REQUIRE(set_true);
+        CHECK(set_true->reads_true());
+
+        const std::optional<ValueReading> one_off = needle.read(c.scale.shown(c.one_mark_on), mark_bearing, c.marks_at);
+        REQUIRE(one_off);
+        CHECK(one_off->tip_seen);
+        const double ring = c.marks_at > 0 ? c.marks_at : one_off->tip.radius;
+        const std::optional<double> nearest =
+            offset_to_nearest_mark(face, needle.px, needle.py, one_off->tip.bearing, ring);
+        REQUIRE(nearest);
+        CHECK(std::abs(*nearest) / degrees * ring <= 1.0);  // on a painted mark
+        REQUIRE(one_off->mark_off);
+        CHECK(std::abs(*one_off->mark_off) <= 1.0);  // the value's mark is found...
+        CHECK(std::abs(one_off->tip_off) > 2.0);     // ...and the tip is well off it
+        CHECK_FALSE(one_off->reads_true());
+
+        Drawing without_mark = face;
+        const double reach = c.marks_at > 0 ? c.marks_at : set_true->tip.radius;
+        paint_over_mark(without_mark, needle.px, needle.py, mark_bearing, reach - 12, reach + 6);
+        NeedleOnDial on_bare_dial(instruments, decl, c.element, without_mark);
+        const std::optional<ValueReading> unmarked =
+            on_bare_dial.read(c.scale.shown(c.value), mark_bearing, c.marks_at);
+        REQUIRE(unmarked);
+        if (unmarked->mark_off) CHECK(std::abs(*unmarked->mark_off) > 2.0);
+        CHECK_FALSE(unmarked->reads_true());
+    }
 }
 
 TEST_CASE("the horizon cards read their pitch against the miniature aircraft") {

@@ -15,6 +15,7 @@
 #include "host/aircraft/aircraft.h"
 #include "host/runtime/gauge_runtime.h"
 #include "host/modules/module.h"
+#include "host/modules/module_names.h"
 
 namespace test {
 

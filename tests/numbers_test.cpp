@@ -52,3 +52,38 @@ TEST_CASE("numbers, whole numbers and tokens are read whole or refused") {
     CHECK(host::hex(0) == "0x0");
     CHECK(host::hex(0xFFFFFFFF) == "0xFFFFFFFF");
 }
+
+TEST_CASE("whole numbers as files and options write them: decimal digits, the whole word, within the type") {
+    struct Case {
+        const char* word;
+        std::optional<long long> as_int, as_unsigned;
+    };
+    const Case cases[] = {
+        {"0", 0, 0},
+        {"8018", 8018, 8018},
+        {"-16384", -16384, std::nullopt},
+        {"2147483647", 2147483647, 2147483647},
+        {"2147483648", std::nullopt, 2147483648},
+        {"4294967295", std::nullopt, 4294967295},
+        {"4294967296", std::nullopt, std::nullopt},
+        {"99999999999999999999999", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"-", std::nullopt, std::nullopt},
+        {"+5", std::nullopt, std::nullopt},
+        {" 5", std::nullopt, std::nullopt},
+        {"5 ", std::nullopt, std::nullopt},
+        {"5x", std::nullopt, std::nullopt},
+        {"0x10", std::nullopt, std::nullopt},
+        {"1e2", std::nullopt, std::nullopt},
+        {"2.0", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.word));
+        const auto as_int = host::decimal_whole<int>(c.word);
+        const auto as_unsigned = host::decimal_whole<std::uint32_t>(c.word);
+        CHECK(as_int.has_value() == c.as_int.has_value());
+        if (as_int && c.as_int) CHECK(*as_int == *c.as_int);
+        CHECK(as_unsigned.has_value() == c.as_unsigned.has_value());
+        if (as_unsigned && c.as_unsigned) CHECK(*as_unsigned == *c.as_unsigned);
+    }
+}

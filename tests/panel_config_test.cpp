@@ -14,6 +14,7 @@
 #include "host/formats/host_error.h"
 #include "host/formats/panel_config.h"
 #include "host/drawing/panel_render.h"
+#include "host/modules/module_names.h"
 
 namespace {
 
@@ -120,10 +121,6 @@ TEST_CASE("a faulty panel configuration is an error naming its file and line") {
         {"[Window+1]\nsize_mm=100,100\n", 1, "'window+1': windows are numbered"},
         {window + "gauge12345=mainpanel!Rpm, 1, 2\n", 3, "'gauge12345': gauges are numbered with 1 to 4 digits"},
         {window + "gauge1x=mainpanel!Rpm, 1, 2\n", 3, "'gauge1x': gauges are numbered"},
-        // A module is a file in the modules folder: no paths.
-        {window + "gauge00=../../elsewhere/evil!Rpm, 1, 2\n", 3, "module name '../../elsewhere/evil' is a path"},
-        {window + "gauge00=sub\\mainpanel!Rpm, 1, 2\n", 3, "is a path"},
-        {window + "gauge00=..!Rpm, 1, 2\n", 3, "names a folder"},
         // Whatever a line holds, the message stays one line.
         {window + "gauge00=main\x1bpanel!Rpm, 1\n", 3, "gauge main\\x1bpanel!Rpm needs x, y"},
         {window + "gauge00=mainpanel!Rpm\x01\x02\xff, 1\n", 3, "gauge mainpanel!Rpm\\x01\\x02\\xff needs x, y"},
@@ -240,16 +237,17 @@ TEST_CASE("a panel loads each module once, leaves out gauges a module lacks, and
     panel.update();
     CHECK(panel.find("Spinac_hlavni")->element(1).shown_bitmap == 4097);
 
-    const host::Picture window = panel.draw_window(1);
+    host::PanelDrawing drawing(panel);
+    const host::Picture window = drawing.draw_window(1);
     CHECK(window.width() == 120);
     CHECK(window.height() == 50);
     CHECK(rgb(window.pixel(110, 45)) == 0xC80000);
 
     // The visible window alone, or every window: the top row above the bottom row.
-    const host::Picture visible = panel.draw_screen(false);
+    const host::Picture visible = drawing.draw_screen(false);
     CHECK(visible.width() == 300);
     CHECK(visible.height() == 100);
-    const host::Picture screen = panel.draw_screen(true);
+    const host::Picture screen = drawing.draw_screen(true);
     CHECK(screen.width() == 300);
     CHECK(screen.height() == 150);
     CHECK(rgb(screen.pixel(115, 5)) == 0xC80000);
@@ -283,6 +281,11 @@ TEST_CASE("a panel reads what the simulator reads and warns about what it leaves
         // A module's own file name is not its name, even with that file in the current folder.
         {"module named by its file", "gauge00=" + host::module_file_name("mainpanel") + "!Rpm, 0, 0\n",
          {"test.cfg:3: there is no module"}, "", 0},
+        // A module is a file in the modules folder: no paths.
+        {"module named by a path", "gauge00=mainpanel!Rpm, 0, 0\ngauge01=../../elsewhere/evil!Rpm, 1, 2\n", {},
+         "test.cfg:4: module name '../../elsewhere/evil' is a path", 0},
+        {"module named by a Windows path", "gauge00=sub\\mainpanel!Rpm, 1, 2\n", {}, "test.cfg:3: module name 'sub\\mainpanel' is a path", 0},
+        {"module named as a folder", "gauge00=..!Rpm, 1, 2\n", {}, "test.cfg:3: module name '..' names a folder", 0},
     };
     const std::filesystem::path started_in = std::filesystem::current_path();
     std::filesystem::current_path(broken_dir);
@@ -316,18 +319,19 @@ TEST_CASE("gauges in a closed window wait until its button opens it") {
         "gauge00=mainpanel!Spinac_baterie, 0, 0\n";
     host::HostServices services;
     host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), services);
+    host::PanelDrawing drawing(panel);
     panel.update();
     CHECK_FALSE(panel.find("Spinac_baterie")->element(1).updated);
     CHECK_THROWS_WITH_AS(panel.click("Spinac_baterie", 0, mouse_flag::left_click),
                          "'Spinac_baterie' is in the closed window SWITCH_PANEL; open it first", host::HostError);
-    CHECK(panel.draw_screen(false).height() == 100);
+    CHECK(drawing.draw_screen(false).height() == 100);
 
     panel.click("Panel_spinace", 0, mouse_flag::left_click);
     panel.click("Spinac_baterie", 0, mouse_flag::left_click);
     panel.update();
     CHECK(panel.find("Spinac_baterie")->element(1).updated);
     CHECK(services.key_events.size() == 2);
-    CHECK(panel.draw_screen(false).height() == 150);
+    CHECK(drawing.draw_screen(false).height() == 150);
 
     panel.click("Panel_spinace", 0, mouse_flag::left_click);
     CHECK_THROWS_AS(panel.click("Spinac_baterie", 0, mouse_flag::left_click), host::HostError);
@@ -340,7 +344,7 @@ TEST_CASE("a panel refuses a screen beyond the picture limit and backgrounds tha
                              "position=3\n[Window02]\nsize_mm=1,1\nposition=6\n";
     try {
         host::Panel panel(host::parse_panel_config(huge, "huge.cfg"), module_source(), services);
-        panel.draw_screen(true);
+        host::PanelDrawing(panel).draw_screen(true);
         FAIL("drawn");
     } catch (const host::HostError& e) {
         CHECK(std::string(e.what()).starts_with("huge.cfg: "));
@@ -362,7 +366,7 @@ TEST_CASE("a panel refuses a screen beyond the picture limit and backgrounds tha
             host::parse_panel_config("[Window00]\nsize_mm=10,10\nfile=" + c.file + "\n", "/tmp/background.cfg"),
             module_source(), services);
         try {
-            with_background.draw_window(0);
+            host::PanelDrawing(with_background).draw_window(0);
             FAIL("drawn");
         } catch (const host::HostError& e) {
             CHECK(std::string(e.what()).starts_with("/tmp/background.cfg:1: "));

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "test_support/drawing_fixture.h"
@@ -122,13 +123,14 @@ TEST_CASE("a frame drawn gauge by gauge as they change equals the same state dra
         set_cruise(services);
         host::Panel kept(host::read_panel_config(c.panel), module_source(), services);
         host::Panel fresh(host::read_panel_config(c.panel), module_source(), services);
-        kept.set_drawing(c.drawing);
-        fresh.set_drawing(c.drawing);
+        host::PanelDrawing kept_drawing(kept), fresh_drawing(fresh);
+        kept_drawing.set_drawing(c.drawing);
+        fresh_drawing.set_drawing(c.drawing);
         const auto windows = kept.config().windows;
 
         kept.update();
         fresh.update();
-        for (const host::PanelWindow& window : windows) kept.frame(window.number);
+        for (const host::PanelWindow& window : windows) kept_drawing.frame(window.number);
         for (int step = 0; step < 6; ++step) {
             fly_step(services, step);
             if (step == 3)  // a switch flips: an icon and every instrument it powers
@@ -136,28 +138,28 @@ TEST_CASE("a frame drawn gauge by gauge as they change equals the same state dra
                     if (host::Gauge* master = panel->find("Spinac_hlavni")) master->click(0, mouse_flag::left_click);
             kept.update();
             fresh.update();
-            for (const host::PanelWindow& window : windows) kept.frame(window.number);
+            for (const host::PanelWindow& window : windows) kept_drawing.frame(window.number);
         }
         for (const host::PanelWindow& window : windows) {
             CAPTURE(window.number);
-            CHECK(same_pixels(kept.frame(window.number), fresh.frame(window.number)));
+            CHECK(same_pixels(kept_drawing.frame(window.number), fresh_drawing.frame(window.number)));
         }
 
         // With nothing changed (the needles that turn at a limited rate settled) nothing is
         // redrawn; after a change, only what changed.
         for (int i = 0; i < 100; ++i) kept.update();
-        for (const host::PanelWindow& window : windows) kept.frame(window.number);
+        for (const host::PanelWindow& window : windows) kept_drawing.frame(window.number);
         kept.update();
         for (const host::PanelWindow& window : windows) {
-            kept.frame(window.number);
-            CHECK(kept.gauges_redrawn() == 0);
+            kept_drawing.frame(window.number);
+            CHECK(kept_drawing.gauges_redrawn() == 0);
         }
         services.tokens.set(61, 150);
         kept.update();
         std::size_t redrawn = 0;
         for (const host::PanelWindow& window : windows) {
-            kept.frame(window.number);
-            redrawn += kept.gauges_redrawn();
+            kept_drawing.frame(window.number);
+            redrawn += kept_drawing.gauges_redrawn();
         }
         CHECK(redrawn >= 1);
         CHECK(redrawn <= 3);
@@ -173,13 +175,20 @@ TEST_CASE("the cockpit drawn in layers stays close to each gauge drawn whole and
     set_cruise(services);
     host::Panel panel(host::read_panel_config(cockpits[0]), module_source(), services);
     for (const host::PanelWindow& window : panel.config().windows) panel.windows().open(window);  // every gauge updates
-    std::map<std::string, host::LoadedModule> modules;
+    struct Loaded {
+        std::unique_ptr<host::Module> module;
+        std::unique_ptr<host::BitmapLibrary> bitmaps;
+    };
+    std::map<std::string, Loaded> modules;
     std::vector<host::Gauge> gauges;
     for (const host::PanelWindow& window : panel.config().windows)
         for (const host::PanelGauge& entry : window.gauges) {
             auto found = modules.find(entry.module);
-            if (found == modules.end())
-                found = modules.emplace(entry.module, host::load_module_by_name(entry.module, module_source(), services)).first;
+            if (found == modules.end()) {
+                auto module = host::load_module_by_name(entry.module, module_source(), services);
+                auto bitmaps = std::make_unique<host::BitmapLibrary>(*module);
+                found = modules.emplace(entry.module, Loaded{std::move(module), std::move(bitmaps)}).first;
+            }
             gauges.emplace_back(*found->second.module, entry.gauge, services);
         }
     for (host::Gauge& gauge : gauges) gauge.start();
@@ -188,6 +197,7 @@ TEST_CASE("the cockpit drawn in layers stays close to each gauge drawn whole and
         for (host::Gauge& gauge : gauges) gauge.update();
     }
 
+    host::PanelDrawing drawing(panel);
     std::size_t next = 0;
     for (const host::PanelWindow& window : panel.config().windows) {
         CAPTURE(window.number);
@@ -206,7 +216,7 @@ TEST_CASE("the cockpit drawn in layers stays close to each gauge drawn whole and
                 size = host::PixelSize{*entry.width, int(std::lround(double(*entry.width) * own->height / own->width))};
             host::draw_gauge_at(cr.get(), gauge, bitmaps, entry.x, entry.y, size);
         }
-        const host::Picture& layered = panel.frame(window.number);
+        const host::Picture& layered = drawing.frame(window.number);
         CHECK(share_beyond(layered, whole, 48) < 0.002);
         CHECK(share_beyond(layered, whole, 12) < 0.02);
     }
@@ -215,8 +225,9 @@ TEST_CASE("the cockpit drawn in layers stays close to each gauge drawn whole and
 TEST_CASE("the panel at any scale: its size, a shrink and an enlarge that look right, and the largest picture") {
     host::HostServices services;
     set_cruise(services);
-    host::Panel panel(host::read_panel_config(cockpits[0]), module_source(), services);
-    panel.update();
+    host::Panel running(host::read_panel_config(cockpits[0]), module_source(), services);
+    running.update();
+    host::PanelDrawing panel(running);
     const host::Picture normal = panel.draw_screen(true);
 
     panel.set_drawing({.scale = 0.5});
@@ -302,12 +313,13 @@ TEST_CASE("in full day the lighting step changes no byte; the daylight follows t
     set_cruise(services);
     host::Panel plain(host::read_panel_config(cockpits[0]), module_source(), services);
     host::Panel lamps(host::read_panel_config(cockpits[0]), module_source(), services);
-    lamps.set_drawing({.lighting = {host::Daylight::day, true}});
+    host::PanelDrawing plain_drawing(plain), lamps_drawing(lamps);
+    lamps_drawing.set_drawing({.lighting = {host::Daylight::day, true}});
     plain.update();
     lamps.update();
-    CHECK(same_pixels(plain.draw_screen(true), lamps.draw_screen(true)));
-    lamps.set_drawing({.lighting = {host::Daylight::night, true}});
-    CHECK_FALSE(same_pixels(plain.draw_screen(true), lamps.draw_screen(true)));
+    CHECK(same_pixels(plain_drawing.draw_screen(true), lamps_drawing.draw_screen(true)));
+    lamps_drawing.set_drawing({.lighting = {host::Daylight::night, true}});
+    CHECK_FALSE(same_pixels(plain_drawing.draw_screen(true), lamps_drawing.draw_screen(true)));
 
     const std::pair<double, host::Daylight> times[] = {
         {0, host::Daylight::night},      {4.99 * 3600, host::Daylight::night}, {5 * 3600, host::Daylight::dusk},

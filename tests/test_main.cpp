@@ -1,6 +1,5 @@
+// doctest's header is already in, through doctest_strings.h ahead of every test source, so
+// its implementation is asked for by name as well.
 #define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
-// The host's fault barrier owns the fault signals; doctest would put its own crash handler
-// in their place around each test case. A crash still ends the program with the signal
-// (natively, with the sanitizers' report).
-#define DOCTEST_CONFIG_NO_POSIX_SIGNALS
+#define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>

@@ -9,6 +9,7 @@
 #include "host/cli/command_line.h"
 #include "host/formats/host_error.h"
 #include "host/modules/module.h"
+#include "host/modules/module_names.h"
 #include "host/cli/render_command.h"
 #include "host/runtime/report.h"
 #include "host/scenario/scenario.h"

@@ -167,29 +167,32 @@ Picture draw_panel(const RenderOptions& options, HostServices& services, const A
     for (int i = 0; i < options.updates; ++i) panel.update();
     // A module stopped by a fault would leave a picture that is not the panel's.
     if (!panel.faults().empty()) throw HostError(panel.faults().front());
+    PanelDrawing pictures(panel);
     DrawSettings drawing{.scale = options.scale.value_or(1)};
     if (options.light)
         drawing.lighting = {.daylight = *options.light == "clock" ? daylight_at(aircraft.time_of_day())
                                                                    : *daylight_named(*options.light),
                             .panel_lights = aircraft.panel_lights_on()};
     try {
-        panel.set_drawing(drawing);
+        pictures.set_drawing(drawing);
     } catch (const HostError& e) {
         throw UsageError("--scale " + args_text(drawing.scale) + ": " + e.what());
     }
-    panel.on_progress([&](const std::string& what) { progress.report("drawing " + what); });
-    return options.window ? panel.draw_window(*options.window) : panel.draw_screen(options.all_windows);
+    pictures.on_progress([&](const std::string& what) { progress.report("drawing " + what); });
+    return options.window ? pictures.draw_window(*options.window) : pictures.draw_screen(options.all_windows);
 }
 
 Picture draw_gauges(const RenderOptions& options, HostServices& services) {
     const bool sheet = !options.sheet.empty();
     const std::size_t bang = options.gauge.find('!');
-    LoadedModule loaded = load_module_by_name(sheet ? options.sheet : options.gauge.substr(0, bang), options.source, services);
+    const std::unique_ptr<Module> module =
+        load_module_by_name(sheet ? options.sheet : options.gauge.substr(0, bang), options.source, services);
+    BitmapLibrary bitmaps(*module);
     std::vector<Gauge> gauges;
     if (sheet) {
-        for (const GaugeDecl& decl : loaded.module->declarations().gauges) gauges.emplace_back(*loaded.module, decl, services);
+        for (const GaugeDecl& decl : module->declarations().gauges) gauges.emplace_back(*module, decl, services);
     } else {
-        gauges.emplace_back(*loaded.module, options.gauge.substr(bang + 1), services);
+        gauges.emplace_back(*module, options.gauge.substr(bang + 1), services);
     }
     for (Gauge& gauge : gauges) gauge.start();
     for (const Click& c : options.clicks) {
@@ -202,16 +205,16 @@ Picture draw_gauges(const RenderOptions& options, HostServices& services) {
         for (Gauge& gauge : gauges) gauge.update();
     if (sheet) {
         std::vector<SheetEntry> entries;
-        for (const Gauge& gauge : gauges) entries.push_back({&gauge, loaded.bitmaps.get()});
+        for (const Gauge& gauge : gauges) entries.push_back({&gauge, &bitmaps});
         return draw_contact_sheet(entries);
     }
     const Gauge& gauge = gauges.front();
-    const auto size = options.size ? options.size : gauge_size(gauge, *loaded.bitmaps);
+    const auto size = options.size ? options.size : gauge_size(gauge, bitmaps);
     if (!size)
-        throw HostError(loaded.module->path() + ": gauge '" + gauge.declaration().name +
+        throw HostError(module->path() + ": gauge '" + gauge.declaration().name +
                         "' has no background bitmap to take its size from; give --size");
     Picture picture(size->width, size->height);
-    draw_gauge_at(picture.context().get(), gauge, *loaded.bitmaps, 0, 0, size);
+    draw_gauge_at(picture.context().get(), gauge, bitmaps, 0, 0, size);
     return picture;
 }
 

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <sstream>
 
 #include "host/formats/host_error.h"
-#include "host/modules/module.h"
 
 namespace host {
 
@@ -31,96 +29,12 @@ std::optional<PixelSize> placed_size(const PanelGauge& entry, std::optional<Pixe
 
 }  // namespace
 
-namespace {
-
-LoadedModule load_module_file(const std::string& file, HostServices& services) {
-    LoadedModule loaded;
-    loaded.module = Module::load(file, services.services_table());
-    loaded.bitmaps = std::make_unique<BitmapLibrary>(*loaded.module);
-    return loaded;
-}
-
-}  // namespace
-
-LoadedModule load_module_by_name(const std::string& name_or_file, const ModuleSource& source, HostServices& services) {
-    return load_module_file(module_file(name_or_file, source.module_dir), services);
-}
-
-Panel::Panel(PanelConfig config, const ModuleSource& source, HostServices& services)
-    : config_(std::move(config)), windows_(config_, services) {
-    std::set<std::string> missing;  // module names as written, each warned about once
-    for (const PanelWindow& window : config_.windows) {
-        for (const PanelGauge& entry : window.gauges) {
-            const std::string where = config_.path + ":" + std::to_string(entry.line) + ": ";
-            if (missing.contains(entry.module)) continue;
-            try {
-                // As in the simulator, a panel names a module by its file name in the modules folder.
-                const auto file = find_named_module(entry.module, source.module_dir);
-                if (!file) {
-                    warnings_.push_back(where + "there is no module " + module_file_name(entry.module) + " in " +
-                                        source.module_dir + "; its gauges are left out");
-                    missing.insert(entry.module);
-                    continue;
-                }
-                auto found = modules_.find(*file);
-                if (found == modules_.end()) found = modules_.emplace(*file, load_module_file(*file, services)).first;
-                LoadedModule& loaded = found->second;
-                const GaugeDecl* decl = loaded.module->declarations().find_gauge(entry.gauge);
-                if (decl == nullptr) {
-                    warnings_.push_back(where + loaded.module->path() + " has no gauge '" + entry.gauge + "'; left out");
-                    continue;
-                }
-                placed_.push_back({&window, &entry, Gauge(*loaded.module, *decl, services), loaded.bitmaps.get(), {}});
-            } catch (const HostError& e) {
-                throw HostError(where + e.what());
-            }
-        }
+PanelDrawing::PanelDrawing(Panel& panel) : panel_(&panel) {
+    for (Panel::Placed& placed : panel.placed()) {
+        std::unique_ptr<BitmapLibrary>& bitmaps = bitmaps_[placed.module];
+        if (!bitmaps) bitmaps = std::make_unique<BitmapLibrary>(*placed.module);
+        placed_.push_back({&placed, bitmaps.get()});
     }
-    for (Placed& placed : placed_) run_gauge([&] { placed.gauge.start(); });
-}
-
-void Panel::update() {
-    for (Placed& placed : placed_)
-        if (windows_.is_open(*placed.window)) run_gauge([&] { placed.gauge.update(); });
-}
-
-// A module that faults is stopped and its line kept; the panel goes on without it.
-template <typename Call>
-void Panel::run_gauge(Call&& call) {
-    try {
-        call();
-    } catch (const ModuleFault& fault) {
-        faults_.push_back(fault.what());
-    }
-}
-
-Gauge* Panel::find(std::string_view gauge_name) {
-    for (Placed& placed : placed_)
-        if (placed.entry->gauge == gauge_name) return &placed.gauge;
-    return nullptr;
-}
-
-const PanelWindow* Panel::window_of(std::string_view gauge_name) const {
-    for (const Placed& placed : placed_)
-        if (placed.entry->gauge == gauge_name) return placed.window;
-    return nullptr;
-}
-
-Gauge& Panel::reachable(std::string_view gauge_name) {
-    Gauge* gauge = find(gauge_name);
-    if (gauge == nullptr) throw HostError("the panel has no gauge '" + std::string(gauge_name) + "'");
-    const PanelWindow& window = *window_of(gauge_name);
-    if (!windows_.is_open(window))
-        throw HostError("'" + std::string(gauge_name) + "' is in the closed window " +
-                        (window.ident.empty() ? "[Window" + std::string(window.number < 10 ? "0" : "") + std::to_string(window.number) + "]"
-                                             : window.ident) +
-                        "; open it first");
-    return *gauge;
-}
-
-std::optional<std::uint32_t> Panel::click(std::string_view gauge_name, std::size_t child_area, std::uint32_t mouse_flags,
-                                          int held_repeats) {
-    return reachable(gauge_name).click(child_area, mouse_flags, held_repeats);
 }
 
 namespace {
@@ -143,12 +57,6 @@ std::string too_large(const std::string& what, double width, double height) {
     return text.str();
 }
 
-std::uint64_t bits(double value) {
-    std::uint64_t out;
-    std::memcpy(&out, &value, sizeof out);
-    return out;
-}
-
 void check_drawing(cairo_t* cr, const std::string& what) {
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) throw HostError(what + ": " + cairo_status_to_string(cairo_status(cr)));
 }
@@ -165,54 +73,47 @@ void copy_box(cairo_t* cr, cairo_surface_t* from, int x0, int y0, int x1, int y1
 
 }  // namespace
 
-// Values that are no numbers compare by their bits, so that a NaN needle is not redrawn
-// every frame.
-bool Panel::DrawnElement::operator==(const DrawnElement& o) const {
-    return hidden == o.hidden && shown_bitmap == o.shown_bitmap && bits(angle) == bits(o.angle) &&
-           bits(x_shift) == bits(o.x_shift) && bits(y_shift) == bits(o.y_shift) && text == o.text;
-}
-
-void Panel::set_drawing(const DrawSettings& settings) {
+void PanelDrawing::set_drawing(const DrawSettings& settings) {
     if (!(settings.scale >= smallest_scale) || !std::isfinite(settings.scale)) {
         std::ostringstream text;
         text << "a scale is a number from " << smallest_scale << " up, not " << settings.scale;
         throw HostError(text.str());
     }
-    for (const PanelWindow& window : config_.windows) {
+    for (const PanelWindow& window : panel_->config().windows) {
         const double width = window.width * settings.scale, height = window.height * settings.scale;
         if (!within_limits(width, height))
-            throw HostError(config_.path + ": " + too_large("window " + std::to_string(window.number), width, height));
+            throw HostError(panel_->config().path + ": " + too_large("window " + std::to_string(window.number), width, height));
     }
     const DrawSettings before = drawing_;
     drawing_ = settings;
     const PixelSize screen = screen_size(true, ScreenLayout::every_window);
     if (!within_limits(screen.width, screen.height)) {
         drawing_ = before;
-        throw HostError(config_.path + ": " + too_large("the screen", screen.width, screen.height));
+        throw HostError(panel_->config().path + ": " + too_large("the screen", screen.width, screen.height));
     }
 }
 
-std::vector<Panel::PlacedGauge> Panel::placed_gauges() {
+std::vector<PanelDrawing::PlacedGauge> PanelDrawing::placed_gauges() {
     std::vector<PlacedGauge> gauges;
     for (Placed& placed : placed_) {
-        const auto size = placed_size(*placed.entry, gauge_size(placed.gauge, *placed.bitmaps));
-        gauges.push_back({placed.window, placed.entry, &placed.gauge, placed.bitmaps, size});
+        const auto size = placed_size(*placed.placed->entry, gauge_size(placed.placed->gauge, *placed.bitmaps));
+        gauges.push_back({placed.placed->window, placed.placed->entry, &placed.placed->gauge, placed.bitmaps, size});
     }
     return gauges;
 }
 
-PixelSize Panel::window_size(const PanelWindow& window) const {
+PixelSize PanelDrawing::window_size(const PanelWindow& window) const {
     return {scaled(window.width, drawing_.scale), scaled(window.height, drawing_.scale)};
 }
 
 // Where a gauge goes on its window at the drawing's scale: its panel box scaled and
 // widened to whole pixels, and the transform from its own pixels into that box.
-void Panel::place(Placed& placed) {
+void PanelDrawing::place(Placed& placed) {
     const double s = drawing_.scale;
-    const PanelGauge& entry = *placed.entry;
-    const auto own = gauge_size(placed.gauge, *placed.bitmaps);
+    const PanelGauge& entry = *placed.placed->entry;
+    const auto own = gauge_size(placed.placed->gauge, *placed.bitmaps);
     const auto size = placed_size(entry, own);
-    const PixelSize window = window_size(*placed.window);
+    const PixelSize window = window_size(*placed.placed->window);
     cairo_matrix_init_translate(&placed.placement, entry.x * s, entry.y * s);
     if (size && own) {
         cairo_matrix_scale(&placed.placement, size->width * s / own->width, size->height * s / own->height);
@@ -226,7 +127,7 @@ void Panel::place(Placed& placed) {
         cairo_matrix_scale(&placed.placement, s, s);
         placed.box = {0, 0, window.width, window.height};
     }
-    const auto& elements = placed.gauge.declaration().elements;
+    const auto& elements = placed.placed->gauge.declaration().elements;
     placed.first_moving = 0;
     while (placed.first_moving < elements.size() && elements[placed.first_moving].kind == ElementKind::static_image)
         ++placed.first_moving;
@@ -238,7 +139,7 @@ void Panel::place(Placed& placed) {
 
 // The window's unchanging picture: its colour and bitmap, and each gauge's leading static
 // images drawn at the gauge's own size and scaled into its box with the best filter.
-void Panel::draw_still(const PanelWindow& window, WindowPictures& pictures) {
+void PanelDrawing::draw_still(const PanelWindow& window, WindowPictures& pictures) {
     const PixelSize size = window_size(window);
     pictures.still.emplace(size.width, size.height);
     pictures.frame.emplace(size.width, size.height);
@@ -248,12 +149,12 @@ void Panel::draw_still(const PanelWindow& window, WindowPictures& pictures) {
     const Lighting lighting = drawing_.lighting;
     fill(cr, lit(window.background_rgb, panel_light(lighting)), 0, 0, size.width, size.height);
     if (!window.file.empty()) {
-        const std::string file = (std::filesystem::path(config_.path).parent_path() / window.file).string();
+        const std::string file = (std::filesystem::path(panel_->config().path).parent_path() / window.file).string();
         Bitmap background;
         try {
             background = read_bmp_file(file);
         } catch (const HostError& e) {
-            throw HostError(config_.path + ":" + std::to_string(window.line) + ": " + e.what());
+            throw HostError(panel_->config().path + ":" + std::to_string(window.line) + ": " + e.what());
         }
         const SurfaceHandle surface = surface_of(background, false, panel_light(lighting));
         cairo_save(cr);
@@ -263,30 +164,30 @@ void Panel::draw_still(const PanelWindow& window, WindowPictures& pictures) {
         cairo_paint(cr);
         cairo_restore(cr);
     }
-    const auto on_window = std::count_if(placed_.begin(), placed_.end(), [&](const Placed& p) { return p.window == &window; });
+    const auto on_window = std::count_if(placed_.begin(), placed_.end(), [&](const Placed& p) { return p.placed->window == &window; });
     int done = 0;
     for (Placed& placed : placed_) {
-        if (placed.window != &window) continue;
+        if (placed.placed->window != &window) continue;
         if (progress_)
             progress_("window " + std::to_string(window.number) + ", gauge " + std::to_string(++done) + " of " +
                       std::to_string(on_window));
         place(placed);
         if (placed.first_moving == 0) continue;
-        const auto own = gauge_size(placed.gauge, *placed.bitmaps);
+        const auto own = gauge_size(placed.placed->gauge, *placed.bitmaps);
         cairo_save(cr);
         cairo_rectangle(cr, placed.box.x0, placed.box.y0, placed.box.x1 - placed.box.x0, placed.box.y1 - placed.box.y0);
         cairo_clip(cr);
         const ElementDrawing still{.first = 0, .end = placed.first_moving, .lighting = lighting, .filter = CAIRO_FILTER_BEST};
         if (own) {
             Picture at_own_size(own->width, own->height);
-            draw_gauge(at_own_size.context().get(), placed.gauge, *placed.bitmaps, still);
+            draw_gauge(at_own_size.context().get(), placed.placed->gauge, *placed.bitmaps, still);
             cairo_transform(cr, &placed.placement);
             cairo_set_source_surface(cr, at_own_size.surface(), 0, 0);
             cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
             cairo_paint(cr);
         } else {
             cairo_transform(cr, &placed.placement);
-            draw_gauge(cr, placed.gauge, *placed.bitmaps, still);
+            draw_gauge(cr, placed.placed->gauge, *placed.bitmaps, still);
         }
         cairo_restore(cr);
     }
@@ -296,28 +197,28 @@ void Panel::draw_still(const PanelWindow& window, WindowPictures& pictures) {
 
 // A gauge's moving part: every element from the first that can change, at its size on
 // the panel, each resampled once, with the bilinear filter.
-void Panel::draw_moving(cairo_t* cr, Placed& placed) {
+void PanelDrawing::draw_moving(cairo_t* cr, Placed& placed) {
     cairo_save(cr);
     cairo_rectangle(cr, placed.box.x0, placed.box.y0, placed.box.x1 - placed.box.x0, placed.box.y1 - placed.box.y0);
     cairo_clip(cr);
     cairo_transform(cr, &placed.placement);
-    draw_gauge(cr, placed.gauge, *placed.bitmaps,
+    draw_gauge(cr, placed.placed->gauge, *placed.bitmaps,
                {.first = placed.first_moving, .lighting = drawing_.lighting, .filter = CAIRO_FILTER_BILINEAR});
     cairo_restore(cr);
 }
 
-const Picture& Panel::frame(int number) {
-    const PanelWindow& window = config_.window(number);
+const Picture& PanelDrawing::frame(int number) {
+    const PanelWindow& window = panel_->config().window(number);
     WindowPictures& pictures = pictures_[number];
 
     // Which gauges to redraw: all when the still is new; else those whose moving part
     // changed, and with them any gauge whose box overlaps one that is redrawn.
     std::vector<Placed*> gauges;
     for (Placed& placed : placed_)
-        if (placed.window == &window) gauges.push_back(&placed);
+        if (placed.placed->window == &window) gauges.push_back(&placed);
     bool new_still = pictures.drawn_with != drawing_;
     for (const Placed* placed : gauges) {
-        const auto& elements = placed->gauge.declaration().elements;
+        const auto& elements = placed->placed->gauge.declaration().elements;
         for (std::size_t i = 0; !new_still && i < placed->still_hidden.size(); ++i)
             new_still = placed->still_hidden[i] != ((elements[i].header->image_flags & image_flag::hidden) != 0);
     }
@@ -326,14 +227,11 @@ const Picture& Panel::frame(int number) {
     std::vector<bool> redraw(gauges.size(), false);
     for (std::size_t g = 0; g < gauges.size(); ++g) {
         Placed& placed = *gauges[g];
-        const auto& elements = placed.gauge.declaration().elements;
+        const auto& elements = placed.placed->gauge.declaration().elements;
         std::vector<DrawnElement> now;
         now.reserve(elements.size() - placed.first_moving);
-        for (std::size_t i = placed.first_moving; i < elements.size(); ++i) {
-            const ElementState& state = placed.gauge.element(i);
-            now.push_back({elements[i].header->image_flags & image_flag::hidden, state.shown_bitmap, state.angle,
-                           state.x_shift, state.y_shift, state.text});
-        }
+        for (std::size_t i = placed.first_moving; i < elements.size(); ++i)
+            now.push_back(drawn_element(elements[i], placed.placed->gauge.element(i)));
         if (new_still || now != placed.drawn) redraw[g] = true;
         placed.drawn = std::move(now);
     }
@@ -366,18 +264,18 @@ const Picture& Panel::frame(int number) {
     return *pictures.frame;
 }
 
-void Panel::redraw_every_gauge() {
+void PanelDrawing::redraw_every_gauge() {
     for (Placed& placed : placed_) placed.drawn.reset();
 }
 
-Picture Panel::draw_window(int number) {
+Picture PanelDrawing::draw_window(int number) {
     const Picture& drawn = frame(number);
     Picture picture(drawn.width(), drawn.height());
     copy_box(picture.context().get(), drawn.surface(), 0, 0, drawn.width(), drawn.height());
     return picture;
 }
 
-void Panel::draw_window(cairo_t* cr, int number, double x, double y) {
+void PanelDrawing::draw_window(cairo_t* cr, int number, double x, double y) {
     const Picture& drawn = frame(number);
     cairo_save(cr);
     cairo_set_source_surface(cr, drawn.surface(), x, y);
@@ -418,22 +316,22 @@ std::pair<PixelSize, std::vector<ScreenPlace>> lay_out(const std::vector<const P
 
 }  // namespace
 
-PixelSize Panel::screen_size(bool every_window, ScreenLayout layout) const {
+PixelSize PanelDrawing::screen_size(bool every_window, ScreenLayout layout) const {
     std::vector<const PanelWindow*> laid;
-    for (const PanelWindow& window : config_.windows)
-        if (layout == ScreenLayout::every_window || every_window || windows_.is_open(window)) laid.push_back(&window);
-    if (laid.empty()) throw HostError(config_.path + ": no window is open");
+    for (const PanelWindow& window : panel_->config().windows)
+        if (layout == ScreenLayout::every_window || every_window || panel_->windows().is_open(window)) laid.push_back(&window);
+    if (laid.empty()) throw HostError(panel_->config().path + ": no window is open");
     return lay_out(laid, [&](const PanelWindow& w) { return window_size(w); }).first;
 }
 
-Picture Panel::draw_screen(bool every_window, ScreenLayout layout) {
+Picture PanelDrawing::draw_screen(bool every_window, ScreenLayout layout) {
     std::vector<const PanelWindow*> laid;
-    for (const PanelWindow& window : config_.windows)
-        if (layout == ScreenLayout::every_window || every_window || windows_.is_open(window)) laid.push_back(&window);
-    if (laid.empty()) throw HostError(config_.path + ": no window is open");
+    for (const PanelWindow& window : panel_->config().windows)
+        if (layout == ScreenLayout::every_window || every_window || panel_->windows().is_open(window)) laid.push_back(&window);
+    if (laid.empty()) throw HostError(panel_->config().path + ": no window is open");
     const auto [size, places] = lay_out(laid, [&](const PanelWindow& w) { return window_size(w); });
     if (!within_limits(size.width, size.height))
-        throw HostError(config_.path + ": " + too_large("the screen", size.width, size.height));
+        throw HostError(panel_->config().path + ": " + too_large("the screen", size.width, size.height));
     Picture picture(size.width, size.height);
     ContextHandle cr = picture.context();
 
@@ -452,7 +350,7 @@ Picture Panel::draw_screen(bool every_window, ScreenLayout layout) {
 
     for (const ScreenPlace& place : places) {
         const PanelWindow& window = *place.window;
-        if (!(every_window || windows_.is_open(window))) continue;
+        if (!(every_window || panel_->windows().is_open(window))) continue;
         draw_window(cr.get(), window.number, place.x, place.y);
     }
     return picture;

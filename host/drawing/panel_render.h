@@ -1,31 +1,18 @@
 #pragma once
-// Panels as the host shows them: every gauge of a panel configuration, started and
-// updated together, drawn window by window; and contact sheets of gauges.
+// Panels as the host shows them: a running panel's windows drawn, each gauge from its
+// module's bitmaps; and contact sheets of gauges.
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "host/formats/panel_config.h"
 #include "host/drawing/renderer.h"
-#include "host/runtime/panel_windows.h"
+#include "host/runtime/panel.h"
 
 namespace host {
-
-// Where modules are found: <module_dir>/<module file name>.
-struct ModuleSource {
-    std::string module_dir = "out/modules";
-};
-
-// A module loaded by name (or from its file), with its bitmaps.
-struct LoadedModule {
-    std::unique_ptr<Module> module;
-    std::unique_ptr<BitmapLibrary> bitmaps;
-};
-LoadedModule load_module_by_name(const std::string& name_or_file, const ModuleSource& source, HostServices& services);
 
 // How a panel is drawn: at what scale of its panel pixels, and in what light.
 struct DrawSettings {
@@ -45,35 +32,14 @@ inline constexpr double smallest_scale = 0.01;
 // window called up later does not change the screen's size).
 enum class ScreenLayout { shown_windows, every_window };
 
-class Panel {
+class PanelDrawing {
 public:
-    // Loads each module the configuration names once (its name in any case, as Windows
-    // finds files) and starts every gauge, window by window in entry order. A module that
-    // is not there and a gauge the module lacks are left out with a warning, as the
-    // simulator leaves them out; a module that is there but does not load is an error
-    // naming the configuration's file and line.
-    Panel(PanelConfig config, const ModuleSource& source, HostServices& services);
-    Panel(const Panel&) = delete;
-    Panel& operator=(const Panel&) = delete;
+    // Draws the panel's gauges from their modules' bitmaps. The panel outlives the drawing.
+    explicit PanelDrawing(Panel& panel);
+    PanelDrawing(const PanelDrawing&) = delete;
+    PanelDrawing& operator=(const PanelDrawing&) = delete;
 
-    const PanelConfig& config() const { return config_; }
-    // "<file>:<line>: ..." for each gauge left out.
-    const std::vector<std::string>& warnings() const { return warnings_; }
-    // Every gauge in an open window, in the order it was started; the gauges of a stopped
-    // module are left as they stood.
-    void update();
-    // The line of each module stopped by a fault in starting or updating its gauges, in order.
-    const std::vector<std::string>& faults() const { return faults_; }
-    // The first gauge placed under that name, or nullptr.
-    Gauge* find(std::string_view gauge_name);
-    // A placed gauge the mouse can reach; a HostError when it is not placed or its window
-    // is closed.
-    Gauge& reachable(std::string_view gauge_name);
-    // A mouse event on a reachable gauge's child area (Gauge::click).
-    std::optional<std::uint32_t> click(std::string_view gauge_name, std::size_t child_area, std::uint32_t mouse_flags,
-                                       int held_repeats = 0);
-
-    PanelWindows& windows() { return windows_; }
+    Panel& panel() { return *panel_; }
 
     // Each placed gauge as the live cockpit sees it, windows in order: where it is placed,
     // the size the panel draws it at, and its bitmaps.
@@ -85,8 +51,6 @@ public:
         std::optional<PixelSize> size;
     };
     std::vector<PlacedGauge> placed_gauges();
-    // The window of the first gauge placed under that name, or nullptr.
-    const PanelWindow* window_of(std::string_view gauge_name) const;
 
     // Scale and light of the pictures from now on. A scale that is no positive number, or
     // that makes a picture larger than the largest, is an error naming the size.
@@ -119,18 +83,8 @@ private:
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool overlaps(const Box& other) const { return x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1; }
     };
-    // What an element looked like when it was last drawn.
-    struct DrawnElement {
-        std::uint32_t hidden = 0;
-        std::int32_t shown_bitmap = 0;
-        double angle = 0, x_shift = 0, y_shift = 0;
-        std::string text;
-        bool operator==(const DrawnElement&) const;
-    };
     struct Placed {
-        const PanelWindow* window;
-        const PanelGauge* entry;
-        Gauge gauge;
+        Panel::Placed* placed;
         BitmapLibrary* bitmaps;
         std::size_t first_moving = 0;        // elements before it are static images, in the window's still
         std::vector<bool> still_hidden;       // their hidden flags when the still was drawn
@@ -142,19 +96,14 @@ private:
         std::optional<DrawSettings> drawn_with;
         std::optional<Picture> still, frame;
     };
-    template <typename Call>
-    void run_gauge(Call&& call);
     PixelSize window_size(const PanelWindow& window) const;
     void place(Placed& placed);
     void draw_still(const PanelWindow& window, WindowPictures& pictures);
     void draw_moving(cairo_t* cr, Placed& placed);
 
-    PanelConfig config_;
-    PanelWindows windows_;
-    std::map<std::string, LoadedModule> modules_;  // by file
+    Panel* panel_;
+    std::map<const Module*, std::unique_ptr<BitmapLibrary>> bitmaps_;  // by module
     std::vector<Placed> placed_;  // every window's gauges, windows in order
-    std::vector<std::string> warnings_;
-    std::vector<std::string> faults_;
     DrawSettings drawing_;
     std::map<int, WindowPictures> pictures_;  // by window number
     std::function<void(const std::string&)> progress_;

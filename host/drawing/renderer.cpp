@@ -156,6 +156,12 @@ double whole_pixels(double shift) {
     return std::round(shift);
 }
 
+// An angle that is no number turns nothing, and whole turns are dropped.
+double within_a_turn(double degrees) {
+    if (!std::isfinite(degrees)) return 0;
+    return std::fmod(degrees, 360.0);
+}
+
 // Where a part `size` pixels long starts along a gauge `extent` pixels long: where its
 // shift puts it, unless that is wholly out of sight, when it is held at the nearer edge,
 // just inside. A part is never lost off its gauge, however far its value runs.
@@ -165,10 +171,7 @@ double in_sight(double start, int size, int extent) {
     return start;
 }
 
-double radians(double degrees) {
-    if (!std::isfinite(degrees)) return 0;
-    return std::fmod(degrees, 360.0) * std::numbers::pi / 180.0;
-}
+double radians(double degrees_within_a_turn) { return degrees_within_a_turn * std::numbers::pi / 180.0; }
 
 bool drawn_black_see_through(const ElementHeader* header) {
     return (header->image_flags & image_flag::black_is_transparent) != 0;
@@ -205,14 +208,14 @@ void mask_with(cairo_t* cr, cairo_surface_t* window, double x, double y, cairo_f
 // Moving images: the mask's window at the element's position; the image behind it has
 // its left (top) edge on the window's at min and its right (bottom) edge on the
 // window's at max. The shifts hold how far along, 0 to 1.
-void draw_moving_image(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* header, const ElementState& state,
+void draw_moving_image(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* header, const DrawnElement& drawn,
                        Light light, cairo_filter_t filter) {
     const std::int64_t mask_id = std::int64_t{header->bitmap_id} + 1;
     const Bitmap* image = bitmaps.bitmap(header->bitmap_id);
     const Bitmap* mask = bitmaps.bitmap(mask_id);
     if (image == nullptr || mask == nullptr) return;
-    const double x = header->position.x + whole_pixels(state.x_shift * (mask->width - image->width));
-    const double y = header->position.y + whole_pixels(state.y_shift * (mask->height - image->height));
+    const double x = header->position.x + whole_pixels(drawn.x * (mask->width - image->width));
+    const double y = header->position.y + whole_pixels(drawn.y * (mask->height - image->height));
     cairo_set_source_surface(cr, bitmaps.image(header->bitmap_id, drawn_black_see_through(header), light), x, y);
     cairo_pattern_set_filter(cairo_get_source(cr), filter);
     mask_with(cr, bitmaps.window(mask_id), header->position.x, header->position.y, filter);
@@ -225,7 +228,7 @@ void draw_moving_image(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader*
 // mask's window placed at the element's position. Beyond its edges the texture's edge
 // colours go on, as a real card never shows its edge: the classic attitude card,
 // squeezed to 0.7 of its height, is shorter than its travel behind the window.
-void draw_sprite(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* header, const ElementState& state, Light light,
+void draw_sprite(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* header, const DrawnElement& drawn, Light light,
                  cairo_filter_t filter) {
     const std::int64_t mask_id = std::int64_t{header->bitmap_id} + 1;
     const Bitmap* texture = bitmaps.bitmap(header->bitmap_id);
@@ -234,12 +237,11 @@ void draw_sprite(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* heade
 
     cairo_matrix_t placement;
     cairo_matrix_init_translate(&placement, header->offset.x + 0.5, header->offset.y + 0.5);
-    cairo_matrix_rotate(&placement, radians(state.angle));
+    cairo_matrix_rotate(&placement, radians(drawn.angle));
     // A card shifted 8192 pixels shows nothing but its edge colour in any window, and
     // cairo's fixed-point sampling would overflow not far beyond; so the shift stops there.
     constexpr double farthest = 8192;
-    cairo_matrix_translate(&placement, std::clamp(whole_pixels(state.x_shift), -farthest, farthest),
-                           std::clamp(whole_pixels(state.y_shift), -farthest, farthest));
+    cairo_matrix_translate(&placement, std::clamp(drawn.x, -farthest, farthest), std::clamp(drawn.y, -farthest, farthest));
     cairo_matrix_scale(&placement, sprite.texture_scale_x, sprite.texture_scale_y);
     cairo_matrix_translate(&placement, -texture->width / 2.0, -texture->height / 2.0);
     // A texture scale of 0 (or no number) leaves nothing to draw.
@@ -256,11 +258,9 @@ void draw_sprite(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* heade
 }
 
 void set_colour(cairo_t* cr, std::uint32_t bgr, Light light) {
-    if (!light.full()) {
-        const std::uint32_t rgb = lit((bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF), light);
-        bgr = (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-    }
-    cairo_set_source_rgb(cr, (bgr & 0xFF) / 255.0, (bgr >> 8 & 0xFF) / 255.0, (bgr >> 16 & 0xFF) / 255.0);
+    std::uint32_t rgb = rgb_of_bgr(bgr);
+    if (!light.full()) rgb = lit(rgb, light);
+    cairo_set_source_rgb(cr, (rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
 }
 
 // The Windows text-drawing flags the text elements use.
@@ -270,7 +270,7 @@ constexpr std::uint32_t centre = 0x1, right = 0x2, middle = 0x4, bottom = 0x8, s
 
 // Text elements: the box filled with the background colour and the text in it, in a
 // face as wide as it is tall to fit char_count characters, placed by the text format.
-void draw_text(cairo_t* cr, const ElementHeader* header, const ElementState& state, Light light) {
+void draw_text(cairo_t* cr, const ElementHeader* header, const DrawnElement& drawn, Light light) {
     const auto& element = *reinterpret_cast<const StringElement*>(header);
     constexpr int largest_box = 4096;
     const int width = std::min(element.box_width, largest_box), height = std::min(element.box_height, largest_box);
@@ -288,7 +288,7 @@ void draw_text(cairo_t* cr, const ElementHeader* header, const ElementState& sta
     const double size = std::min(0.85 * height, 0.9 * width / (0.6 * characters));
     cairo_set_font_face(cr, text_font());
     cairo_set_font_size(cr, size);
-    const std::string text = utf8_of_windows_text(state.text);
+    const std::string& text = drawn.text;
     cairo_text_extents_t extents;
     cairo_text_extents(cr, text.c_str(), &extents);
     cairo_font_extents_t font;
@@ -309,7 +309,7 @@ void draw_text(cairo_t* cr, const ElementHeader* header, const ElementState& sta
     cairo_restore(cr);
 }
 
-void draw_element(cairo_t* cr, BitmapLibrary& bitmaps, const ElementDecl& element, const ElementState& state,
+void draw_element(cairo_t* cr, BitmapLibrary& bitmaps, const ElementDecl& element, const DrawnElement& drawn,
                   const ElementDrawing& how, std::optional<PixelSize> gauge) {
     const ElementHeader* header = element.header;
     const bool see_through = drawn_black_see_through(header);
@@ -321,17 +321,17 @@ void draw_element(cairo_t* cr, BitmapLibrary& bitmaps, const ElementDecl& elemen
             paint_at(cr, image, header->position.x, header->position.y, filter);
         break;
     case ElementKind::icon:
-        if (cairo_surface_t* image = bitmaps.image(state.shown_bitmap, see_through, light))
+        if (cairo_surface_t* image = bitmaps.image(drawn.bitmap, see_through, light))
             paint_at(cr, image, header->position.x, header->position.y, filter);
         break;
     case ElementKind::needle:
         if (cairo_surface_t* image = bitmaps.image(header->bitmap_id, see_through, light))
-            draw_needle(cr, image, header, state.angle, filter);
+            draw_needle(cr, image, header, drawn.angle, filter);
         break;
     case ElementKind::slider:
         if (cairo_surface_t* image = bitmaps.image(header->bitmap_id, see_through, light)) {
-            double x = header->position.x + whole_pixels(state.x_shift);
-            double y = header->position.y + whole_pixels(state.y_shift);
+            double x = header->position.x + drawn.x;
+            double y = header->position.y + drawn.y;
             if (gauge) {
                 x = in_sight(x, cairo_image_surface_get_width(image), gauge->width);
                 y = in_sight(y, cairo_image_surface_get_height(image), gauge->height);
@@ -339,13 +339,39 @@ void draw_element(cairo_t* cr, BitmapLibrary& bitmaps, const ElementDecl& elemen
             paint_at(cr, image, x, y, filter);
         }
         break;
-    case ElementKind::moving_image: draw_moving_image(cr, bitmaps, header, state, light, filter); break;
-    case ElementKind::sprite: draw_sprite(cr, bitmaps, header, state, light, filter); break;
-    case ElementKind::string: draw_text(cr, header, state, light); break;
+    case ElementKind::moving_image: draw_moving_image(cr, bitmaps, header, drawn, light, filter); break;
+    case ElementKind::sprite: draw_sprite(cr, bitmaps, header, drawn, light, filter); break;
+    case ElementKind::string: draw_text(cr, header, drawn, light); break;
     }
 }
 
 }  // namespace
+
+DrawnElement drawn_element(const ElementDecl& element, const ElementState& state) {
+    DrawnElement drawn{.flags = element.header->image_flags};
+    switch (element.kind) {
+    case ElementKind::static_image: break;
+    case ElementKind::needle: drawn.angle = within_a_turn(state.angle); break;
+    case ElementKind::icon: drawn.bitmap = state.shown_bitmap; break;
+    case ElementKind::slider:
+        drawn.x = whole_pixels(state.x_shift);
+        drawn.y = whole_pixels(state.y_shift);
+        break;
+    case ElementKind::moving_image:
+        drawn.x = std::isfinite(state.x_shift) ? state.x_shift : 0;
+        drawn.y = std::isfinite(state.y_shift) ? state.y_shift : 0;
+        break;
+    case ElementKind::sprite:
+        drawn.x = whole_pixels(state.x_shift);
+        drawn.y = whole_pixels(state.y_shift);
+        drawn.angle = within_a_turn(state.angle);
+        break;
+    case ElementKind::string: drawn.text = utf8_of_windows_text(state.text); break;
+    }
+    return drawn;
+}
+
+std::uint32_t rgb_of_bgr(std::uint32_t bgr) { return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF); }
 
 namespace {
 // 64 MiB of pixels: a screen of panels many times the shipped one, drawn in a second.
@@ -456,7 +482,7 @@ void draw_gauge(cairo_t* context, const Gauge& gauge, BitmapLibrary& bitmaps, co
     }
     for (std::size_t i = how.first; i < std::min(how.end, elements.size()); ++i) {
         if ((elements[i].header->image_flags & image_flag::hidden) != 0) continue;
-        draw_element(context, bitmaps, elements[i], gauge.element(i), how, size);
+        draw_element(context, bitmaps, elements[i], drawn_element(elements[i], gauge.element(i)), how, size);
     }
     cairo_restore(context);
     check(cairo_status(context), "drawing gauge '" + gauge.declaration().name + "'");

@@ -123,6 +123,30 @@ std::string png_of_bitmap(const Bitmap& bitmap, BitmapLook look);
 // the UTF-8 that cairo draws.
 std::string utf8_of_windows_text(const std::string& text);
 
+// What is drawn of an element after its gauge's last update, by the rules the renderer
+// draws by: elements whose drawn states are equal look the same. Panels redraw a gauge
+// when one of its elements' drawn state changed, and the live cockpit sends a page the
+// drawn states that changed, for the page to draw by the same rules.
+//   every element: its image flags (hidden, black see-through, lighting)
+//   needles: the angle in degrees within a turn (whole turns dropped; 0 for no number)
+//   sliders: the shifts in whole pixels (a value that is no number leaves the part at 0)
+//   moving images: how far along, 0 at min to 1 at max (0 for no number); the image
+//       moves by that share of its travel, in whole pixels
+//   sprites: the shifts in whole pixels and the angle within a turn, as above
+//   icons: the bitmap shown; text elements: the text, in UTF-8
+struct DrawnElement {
+    std::uint32_t flags = 0;
+    double angle = 0;
+    double x = 0, y = 0;
+    std::int32_t bitmap = 0;
+    std::string text;
+    bool operator==(const DrawnElement&) const = default;
+};
+DrawnElement drawn_element(const ElementDecl& element, const ElementState& state);
+
+// A text element's colours are 0x00BBGGRR: the same as 0xRRGGBB.
+std::uint32_t rgb_of_bgr(std::uint32_t bgr);
+
 struct PixelSize {
     int width = 0;
     int height = 0;

@@ -1,12 +1,12 @@
 #include "host/formats/panel_config.h"
 
 #include <algorithm>
-#include <charconv>
 #include <map>
 #include <sstream>
 
 #include "host/formats/files.h"
 #include "host/formats/host_error.h"
+#include "host/formats/numbers.h"
 
 namespace host {
 
@@ -50,14 +50,12 @@ public:
     }
 
     int whole(std::string_view text, const std::string& what, int low, int high) const {
-        int value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (text.empty() || error != std::errc() || end != text.data() + text.size())
-            fail(what + " '" + std::string(text) + "' is not a whole number");
-        if (value < low || value > high)
-            fail(what + " " + std::to_string(value) + " is not within " + std::to_string(low) + " to " +
+        const auto value = decimal_whole<int>(text);
+        if (!value) fail(what + " '" + std::string(text) + "' is not a whole number");
+        if (*value < low || *value > high)
+            fail(what + " " + std::to_string(*value) + " is not within " + std::to_string(low) + " to " +
                  std::to_string(high));
-        return value;
+        return *value;
     }
 
     std::vector<std::string_view> numbers(std::string_view value, const std::string& key, std::size_t count) const {
@@ -78,7 +76,6 @@ public:
         }
         if (gauge.module.empty() || gauge.gauge.empty())
             fail("a gauge is named module!Gauge, not '" + std::string(name) + "'");
-        if (const std::string why = module_name_fault(gauge.module); !why.empty()) fail(why);
         if (parts.size() < 3 || parts.size() > 5)
             fail("gauge " + std::string(name) + " needs x, y and optionally width and height");
         gauge.x = whole(parts[1], "x", -largest_side, largest_side);
@@ -103,9 +100,7 @@ std::optional<int> numbered(const Reader& reader, std::string_view name, std::st
     if (!is_digit(digits.front()) && digits.front() != '-' && digits.front() != '+') return std::nullopt;
     if (digits.size() > 4 || !std::all_of(digits.begin(), digits.end(), is_digit))
         reader.fail("'" + std::string(name) + "': " + std::string(word) + "s are numbered with 1 to 4 digits, 0 to 9999");
-    int number = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    return number;
+    return decimal_whole<int>(digits);
 }
 
 struct WindowBeingRead {
@@ -143,15 +138,6 @@ void read_window_key(const Reader& reader, WindowBeingRead& entry, const std::st
 }
 
 }  // namespace
-
-std::string module_name_fault(std::string_view name) {
-    const std::string shown = "module name '" + std::string(name) + "'";
-    if (name.find_first_of("/\\") != std::string_view::npos)
-        return shown + " is a path; a module is named by its file name in the modules folder";
-    if (name == "." || name == "..") return shown + " names a folder, not a module";
-    if (name.find('\0') != std::string_view::npos) return shown + " holds a NUL";
-    return {};
-}
 
 const PanelWindow& PanelConfig::window(int number) const {
     for (const PanelWindow& window : windows)

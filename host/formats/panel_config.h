@@ -57,10 +57,6 @@ struct PanelConfig {
     const PanelWindow& window(int number) const;  // HostError when absent
 };
 
-// Why a module name (the part before '!') names no module, or "" when it is sound. As in
-// the simulator, a module is a file in the modules folder, so a name holds no path.
-std::string module_name_fault(std::string_view name);
-
 // Errors are one line, "<path>:<line>: <what is wrong>".
 PanelConfig parse_panel_config(std::string_view text, const std::string& path);
 PanelConfig read_panel_config(const std::string& path);

@@ -15,10 +15,6 @@
 
 namespace host {
 
-// The file name of a module in this build: NAME.gau where the real modules run, NAME.so
-// natively. A name with a path in it is a HostError.
-std::string module_file_name(const std::string& name);
-
 // A module that faulted, or whose call did not return: one line naming the module, the
 // gauge and the callback. The module is stopped; the host goes on without it.
 struct ModuleFault : HostError {
@@ -103,15 +99,5 @@ auto Module::call(const ModuleCallSite& site, Call&& function) -> decltype(funct
         return context.result;
     }
 }
-
-// Where the module a user names is. A word with a '/' or ending in the build's file name
-// ending is a file; any other word is a module name, found in `dir` as its file name with
-// letters in any case, as Windows finds MAINPANEL!Gauge in mainpanel.gau. Nothing when no
-// such file is there.
-std::optional<std::string> find_module_file(const std::string& word, const std::string& dir);
-// A module by name alone, in `dir` only, letters in any case: how a panel names its modules.
-std::optional<std::string> find_named_module(const std::string& name, const std::string& dir);
-// The same, or a HostError naming what was looked for.
-std::string module_file(const std::string& word, const std::string& dir);
 
 }  // namespace host

@@ -19,6 +19,7 @@
 #include "host/formats/numbers.h"
 #include "host/drawing/panel_render.h"
 #include "host/drawing/picture_files.h"
+#include "host/modules/module_names.h"
 #include "host/runtime/report.h"
 
 namespace host {
@@ -143,6 +144,7 @@ private:
         if (panel_) throw HostError("a scenario shows one panel");
         const std::string file = (std::filesystem::path(path_).parent_path() / words[0]).string();
         panel_ = std::make_unique<Panel>(read_panel_config(file), ModuleSource{options_.module_dir}, services_);
+        drawing_ = std::make_unique<PanelDrawing>(*panel_);
         for (const std::string& warning : panel_->warnings()) out_ << "warning: " << warning << "\n";
     }
 
@@ -173,8 +175,8 @@ private:
     }
 
     Picture screen() {
-        panel_->set_drawing({.lighting = {daylight_.value_or(daylight_at(aircraft_.time_of_day())), aircraft_.panel_lights_on()}});
-        return panel_->draw_screen(false, ScreenLayout::every_window);
+        drawing_->set_drawing({.lighting = {daylight_.value_or(daylight_at(aircraft_.time_of_day())), aircraft_.panel_lights_on()}});
+        return drawing_->draw_screen(false, ScreenLayout::every_window);
     }
 
     // The film: the screen at half size, a few frames for each second of flight.
@@ -450,6 +452,7 @@ private:
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<std::unique_ptr<Gauge>> gauges_;
     std::unique_ptr<Panel> panel_;
+    std::unique_ptr<PanelDrawing> drawing_;  // the panel's, made with it
     int snapshots_ = 0;
     std::optional<Daylight> daylight_ = Daylight::day;  // nothing: from the clock
     std::unique_ptr<Film> film_;

@@ -48,17 +48,6 @@ std::string colour(std::uint32_t rgb) {
     return text;
 }
 
-// A text element's colours are 0x00BBGGRR.
-std::string colour_of_bgr(std::uint32_t bgr) {
-    return colour((bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF));
-}
-
-// As the renderer takes them: parts move in whole pixels and a non-number leaves a part
-// where it stands; an angle that is no number turns nothing, and whole turns are dropped.
-double whole_pixels(double shift) { return std::isnan(shift) ? 0 : std::round(shift); }
-double fraction(double along) { return std::isfinite(along) ? along : 0; }
-double within_a_turn(double degrees) { return std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0; }
-
 // JSON has no NaN or infinity; a watched token that holds one is sent as text.
 json number_or_text(double value) {
     if (std::isfinite(value)) return value;
@@ -88,7 +77,8 @@ std::optional<PixelPoint> point_field(const json& message) {
 }  // namespace
 
 Cockpit::World::World(const std::string& panel_path, const ModuleSource& source)
-    : aircraft(services), panel(read_panel_config(panel_path), source, services), placed(panel.placed_gauges()) {}
+    : aircraft(services), panel(read_panel_config(panel_path), source, services), drawing(panel),
+      placed(drawing.placed_gauges()) {}
 
 Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate)
     : panel_path_(std::move(panel_path)), source_(std::move(source)), rate_(rate) {
@@ -113,7 +103,7 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate)
     }
     json gauges = json::array();
     for (std::size_t g = 0; g < world_->placed.size(); ++g) {
-        const Panel::PlacedGauge& placed = world_->placed[g];
+        const PanelDrawing::PlacedGauge& placed = world_->placed[g];
         const GaugeDecl& decl = placed.gauge->declaration();
         const auto own = gauge_size(*placed.gauge, *placed.bitmaps);
         const auto size = placed.size;
@@ -125,8 +115,8 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate)
             if (element.kind == ElementKind::string) {
                 const auto& text = *reinterpret_cast<const StringElement*>(h);
                 e["box"] = {text.box_width, text.box_height};
-                e["colour"] = colour_of_bgr(text.text_colour);
-                e["background"] = colour_of_bgr(text.background_colour);
+                e["colour"] = colour(rgb_of_bgr(text.text_colour));
+                e["background"] = colour(rgb_of_bgr(text.background_colour));
                 e["format"] = text.text_format;
                 e["chars"] = text.char_count;
             } else if (element.kind == ElementKind::sprite) {
@@ -163,7 +153,7 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate)
     // Which of the bitmaps the elements may show the modules have, so that a page asks
     // for those only: each element's, a moving image's or sprite's mask, an icon's images.
     std::map<std::string, std::set<std::int64_t>> present;
-    for (const Panel::PlacedGauge& placed : world_->placed) {
+    for (const PanelDrawing::PlacedGauge& placed : world_->placed) {
         std::set<std::int64_t>& ids = present[placed.entry->module];
         for (const ElementDecl& element : placed.gauge->declaration().elements) {
             const std::int64_t first = element.header->bitmap_id;
@@ -242,34 +232,6 @@ void Cockpit::reset(bool cruise) {
     world_->services.key_events.clear();
 }
 
-Cockpit::Drawn Cockpit::drawn(std::size_t gauge, std::size_t element) const {
-    const Gauge& g = *world_->placed[gauge].gauge;
-    const ElementDecl& decl = g.declaration().elements[element];
-    const ElementState& state = g.element(element);
-    Drawn d;
-    d.flags = decl.header->image_flags;
-    switch (decl.kind) {
-    case ElementKind::static_image: break;
-    case ElementKind::needle: d.angle = within_a_turn(state.angle); break;
-    case ElementKind::icon: d.bitmap = state.shown_bitmap; break;
-    case ElementKind::slider:
-        d.x = whole_pixels(state.x_shift);
-        d.y = whole_pixels(state.y_shift);
-        break;
-    case ElementKind::moving_image:
-        d.x = fraction(state.x_shift);
-        d.y = fraction(state.y_shift);
-        break;
-    case ElementKind::sprite:
-        d.x = whole_pixels(state.x_shift);
-        d.y = whole_pixels(state.y_shift);
-        d.angle = within_a_turn(state.angle);
-        break;
-    case ElementKind::string: d.text = utf8_of_windows_text(state.text); break;
-    }
-    return d;
-}
-
 std::string Cockpit::state_message(bool for_new_page) {
     World& w = *world_;
     auto& placed = w.placed;
@@ -278,14 +240,15 @@ std::string Cockpit::state_message(bool for_new_page) {
     if (sent_.size() != placed.size()) sent_.assign(placed.size(), {});
     json changes = json::array();
     for (std::size_t g = 0; g < placed.size(); ++g) {
-        std::vector<Drawn>& told = sent_[g];
-        const std::size_t count = placed[g].gauge->element_count();
-        if (told.size() != count) told.assign(count, Drawn{});
+        std::vector<DrawnElement>& told = sent_[g];
+        const Gauge& gauge = *placed[g].gauge;
+        const std::size_t count = gauge.element_count();
+        if (told.size() != count) told.assign(count, DrawnElement{});
         for (std::size_t e = 0; e < count; ++e) {
-            Drawn now = drawn(g, e);
+            DrawnElement now = drawn_element(gauge.declaration().elements[e], gauge.element(e));
             if (!everything && now == told[e]) continue;
             json change = {{"g", g}, {"e", e}, {"f", now.flags}};
-            switch (placed[g].gauge->declaration().elements[e].kind) {
+            switch (gauge.declaration().elements[e].kind) {
             case ElementKind::static_image: break;
             case ElementKind::needle: change["a"] = now.angle; break;
             case ElementKind::icon: change["b"] = now.bitmap; break;
@@ -512,7 +475,7 @@ std::optional<std::string> Cockpit::bitmap_png(std::string_view module, std::uin
     else return std::nullopt;
     const std::string key = std::string(module) + "/" + std::to_string(id) + "/" + std::string(look);
     if (const auto cached = png_cache_.find(key); cached != png_cache_.end()) return cached->second;
-    for (const Panel::PlacedGauge& placed : world_->placed) {
+    for (const PanelDrawing::PlacedGauge& placed : world_->placed) {
         if (placed.entry->module != module) continue;
         const Bitmap* bitmap = placed.bitmaps->bitmap(id);
         if (bitmap == nullptr) return std::nullopt;
@@ -523,7 +486,7 @@ std::optional<std::string> Cockpit::bitmap_png(std::string_view module, std::uin
 
 std::optional<std::string> Cockpit::window_png(int number) {
     for (const PanelWindow& window : world_->panel.config().windows)
-        if (window.number == number) return world_->panel.draw_window(number).png();
+        if (window.number == number) return world_->drawing.draw_window(number).png();
     return std::nullopt;
 }
 

@@ -82,16 +82,8 @@ private:
         HostServices services;
         Aircraft aircraft;
         Panel panel;
-        std::vector<Panel::PlacedGauge> placed;  // windows in order
-    };
-    // What the page draws of an element, as sent: angles in degrees within a turn,
-    // shifts as the renderer uses them, non-numbers as the renderer treats them.
-    struct Drawn {
-        double angle = 0, x = 0, y = 0;
-        std::int64_t bitmap = 0;
-        std::uint32_t flags = 0;
-        std::string text;
-        bool operator==(const Drawn&) const = default;
+        PanelDrawing drawing;
+        std::vector<PanelDrawing::PlacedGauge> placed;  // windows in order
     };
     struct Hold {
         std::size_t gauge;
@@ -111,7 +103,6 @@ private:
     void reset(bool cruise);
     void fly_to_cruise();
     void run_cycles(int cycles);
-    Drawn drawn(std::size_t gauge, std::size_t element) const;
     std::string state_message(bool for_new_page);
     std::string reply(ClientId client, std::string_view message);
     std::string press(Client& client, std::size_t gauge, PixelPoint point, std::uint32_t mouse_flags);
@@ -126,7 +117,7 @@ private:
     bool paused_ = false;
     std::uint64_t cycle_ = 0;
     std::size_t faults_said_ = 0;
-    std::vector<std::vector<Drawn>> sent_;  // per gauge, per element: what the pages were last told
+    std::vector<std::vector<DrawnElement>> sent_;  // per gauge, per element: what the pages were last told
     std::vector<int> open_windows_sent_;
     std::map<ClientId, Client> clients_;
     std::map<std::string, std::string> png_cache_;

@@ -1,8 +1,7 @@
 #include "host/server/serve_command.h"
 
-#include <charconv>
-
 #include "host/formats/host_error.h"
+#include "host/formats/numbers.h"
 #include "host/server/web_server.h"
 
 namespace host {
@@ -19,12 +18,11 @@ void describe_serve_options(std::ostream& out) {
 namespace {
 
 int whole(const std::string& word, const std::string& option, int low, int high) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (word.empty() || error != std::errc() || end != word.data() + word.size() || value < low || value > high)
+    const auto value = decimal_whole<int>(word);
+    if (!value || *value < low || *value > high)
         throw HostError(option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
                         ", not '" + word + "'");
-    return value;
+    return *value;
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <boost/beast/websocket.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include <sstream>
 
 #include "host/formats/host_error.h"
+#include "host/formats/numbers.h"
 
 namespace host {
 
@@ -50,14 +50,6 @@ std::optional<std::string> read_file(const std::string& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
-}
-
-template <typename Number>
-std::optional<Number> whole_number(std::string_view text) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 bool is_loopback(const std::string& address) {
@@ -320,7 +312,7 @@ http::response<http::string_body> Server::answer(const http::request<http::strin
         const std::size_t first = rest.find('/'), second = rest.rfind('/');
         std::optional<std::string> png;
         if (first != std::string_view::npos && second != first) {
-            if (const auto id = whole_number<std::uint32_t>(rest.substr(first + 1, second - first - 1)))
+            if (const auto id = decimal_whole<std::uint32_t>(rest.substr(first + 1, second - first - 1)))
                 png = cockpit_.bitmap_png(rest.substr(0, first), *id, rest.substr(second + 1));
         }
         if (png) content("image/png", std::move(*png));
@@ -328,7 +320,7 @@ http::response<http::string_body> Server::answer(const http::request<http::strin
     } else if (target.starts_with("/picture/") && target.ends_with(".png")) {
         // /picture/N.png: the window as the host draws it, to compare the page with.
         std::optional<std::string> png;
-        if (const auto number = whole_number<int>(std::string_view(target).substr(9, target.size() - 9 - 4)))
+        if (const auto number = decimal_whole<int>(std::string_view(target).substr(9, target.size() - 9 - 4)))
             png = cockpit_.window_png(*number);
         if (png) content("image/png", std::move(*png));
         else text(http::status::not_found, "no such window");
