@@ -24,7 +24,7 @@ set(library_headers
   "framework:^framework/")
 set(c_library_headers assert complex ctype dirent dlfcn errno fcntl fenv float inttypes limits link
     locale math netdb poll pthread sched setjmp signal stdarg stddef stdint stdio stdlib string strings
-    termios time unistd wchar)
+    termios time ucontext unistd wchar)
 
 foreach(entry ${HOST_LAYERS})
   string(REPLACE ":" ";" parts "${entry}")

@@ -124,9 +124,12 @@ ResourceTree resource_tree(const PeFile& f) {
 
 }  // namespace
 
-TEST_CASE("a well-formed module is mapped, relocated and indexed") {
+TEST_CASE("a well-formed module is mapped at its preferred base; a second copy elsewhere, relocated and indexed") {
     Sample s = sample();
     PeFile file = s.dll.build();
+    PeImage at_home = load(file);
+    REQUIRE(reinterpret_cast<std::uintptr_t>(at_home.base()) == kImageBase);
+    CHECK(word_at(at_home.base() + s.data + 4) == kImageBase + s.rdata);
     PeImage image = load(file);
     std::uint8_t* base = image.base();
     REQUIRE(reinterpret_cast<std::uintptr_t>(base) != kImageBase);  // otherwise nothing was relocated
@@ -184,6 +187,7 @@ TEST_CASE("a page shared by two sections gets the access of both") {
     Sample s = sample();
     PeFile file = s.dll.build();
     file.section(".data").virtual_address = s.text + 0x800;
+    file.directories[pe_test::kRelocDir] = {};  // they were made for .data where it was
     PeImage image = load(file);
     CHECK(access_of(image.base() + s.text) == "rwx");
 }
@@ -380,6 +384,25 @@ const BrokenCase broken_cases[] = {
     {.what = "relocation target outside the image",
      .dll = [](Sample& s) { s.dll.add_reloc(0x7ffe); },
      .error = "x.gau: relocation at RVA 0x7FFE lies outside the image"},
+    // A relocated word lies wholly in one section, and is relocated once.
+    {.what = "relocation in the headers",
+     .dll = [](Sample& s) { s.dll.add_reloc(0x3c); },
+     .error = "x.gau: relocation at RVA 0x3C lies in the headers"},
+    {.what = "relocation between sections",
+     .dll = [](Sample& s) { s.dll.add_reloc(s.rdata + 0x100); },
+     .error = "x.gau: relocation at RVA 0x1100 lies outside every section"},
+    {.what = "relocation across a section's end",
+     .dll = [](Sample& s) { s.dll.add_reloc(s.rdata + 4); },
+     .error = "x.gau: relocation at RVA 0x1004 lies outside every section"},
+    {.what = "a word relocated twice in one block",
+     .dll = [](Sample& s) { s.dll.add_reloc(s.data + 4); },
+     .error = "x.gau: relocation at RVA 0x2004 is listed twice"},
+    {.what = "a word relocated again by a second block for its page",
+     .file = [](PeFile& f) { f.write32(kReloc + 12, 0x2000), f.write16(kReloc + 20, 0x3004); },
+     .error = "x.gau: relocation at RVA 0x2004 is listed twice"},
+    {.what = "overlapping relocated words",
+     .dll = [](Sample& s) { s.dll.add_reloc(s.data + 6); },
+     .error = "x.gau: relocations at RVA 0x2004 and 0x2006 overlap"},
     {.what = "64-bit relocation",
      .dll = [](Sample& s) { s.dll.add_reloc(s.data + 8, 10); },
      .error = "x.gau: relocation type 10 at RVA 0x2008 is not supported"},
@@ -462,6 +485,36 @@ const BrokenCase broken_cases[] = {
 };
 
 }  // namespace
+
+// What the format allows though a linker never writes it: a second block for a page that
+// relocates other words, and blocks of padding alone, which relocate nothing. A module
+// whose pointers a padding block leaves unrelocated runs as linked at its preferred base;
+// elsewhere those pointers are wild, which the fault barrier stops when they are used.
+TEST_CASE("relocation blocks the format allows load and relocate exactly what they list") {
+    Sample s = sample();
+    PeFile file = s.dll.build();
+    const PeImage at_home = load(file);  // so that the copies below are relocated
+    struct Case {
+        const char* what;
+        std::function<void(PeFile&)> change;
+        std::uint32_t relocated_word;  // a word the change moves into the block for .data's page
+    } cases[] = {
+        {"a second block for a page", [](PeFile& f) { f.write32(kReloc + 12, 0x2000), f.write16(kReloc + 20, 0x3008); }, 8},
+        {"a block of padding alone", [](PeFile& f) { f.write16(kReloc + 20, 0); }, 0},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.what);
+        PeFile changed = file;
+        c.change(changed);
+        const PeImage image = load(changed);
+        const std::uint8_t* base = image.base();
+        const auto delta = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(base)) - kImageBase;
+        REQUIRE(delta != 0);
+        CHECK(word_at(base + s.data + 4) == kImageBase + s.rdata + delta);
+        CHECK(word_at(base + s.text + 5) == kImageBase + s.data + 8);  // its block now relocates other words, or none
+        if (c.relocated_word) CHECK(word_at(base + s.data + c.relocated_word) == 0 + delta);
+    }
+}
 
 TEST_CASE("each malformed module is refused with its own reason") {
     for (const BrokenCase& c : broken_cases) {

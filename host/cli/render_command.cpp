@@ -183,11 +183,15 @@ Picture draw_panel(const RenderOptions& options, HostServices& services, const A
         if (clicked_gauge(panel.find(c.gauge), c) == nullptr) continue;
         try {
             panel.click(c.gauge, c.area, mouse_flag::left_click);
+        } catch (const ModuleFault&) {
+            throw;
         } catch (const HostError& e) {
             throw UsageError(c.origin + ": " + e.what());
         }
     }
     for (int i = 0; i < options.updates; ++i) panel.update();
+    // A module stopped by a fault would leave a picture that is not the panel's.
+    if (!panel.faults().empty()) throw HostError(panel.faults().front());
     PanelDrawing pictures(panel);
     DrawSettings drawing{.scale = options.scale.value_or(1)};
     if (options.light)

@@ -185,14 +185,20 @@ private:
         sections_.push_back(s);
     }
 
+    // At the module's preferred base when that is free, as the simulator loads it, so that
+    // a module is run at the addresses it was linked for; anywhere below 4 GiB otherwise,
+    // and relocated.
     void map_image() {
         page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         std::size_t length = (image_.size_ + page_ - 1) / page_ * page_;
-        int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+        void* p = map_at_preferred_base(length);
+        if (p == MAP_FAILED) {
+            int flags = MAP_PRIVATE | MAP_ANONYMOUS;
 #if defined(__x86_64__)
-        flags |= MAP_32BIT;  // relocated addresses are stored as 32-bit words
+            flags |= MAP_32BIT;  // relocated addresses are stored as 32-bit words
 #endif
-        void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, flags, -1, 0);
+            p = mmap(nullptr, length, PROT_READ | PROT_WRITE, flags, -1, 0);
+        }
         if (p == MAP_FAILED) fail("cannot map " + hex(length) + " bytes (" + std::strerror(errno) + ")");
         image_.base_ = static_cast<std::uint8_t*>(p);
         image_.mapped_ = length;
@@ -206,6 +212,43 @@ private:
                             std::min(s.raw_size, s.extent));
     }
 
+    void* map_at_preferred_base(std::size_t length) const {
+        if (image_base_ == 0 || image_base_ % page_ != 0 || std::uint64_t{image_base_} + length > 0x100000000u)
+            return MAP_FAILED;
+        void* wanted = reinterpret_cast<void*>(std::uintptr_t{image_base_});
+        void* p = mmap(wanted, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        // A kernel that does not know the flag takes the address as a hint only.
+        if (p != MAP_FAILED && p != wanted) {
+            munmap(p, length);
+            return MAP_FAILED;
+        }
+        return p;
+    }
+
+    // Each relocated word lies wholly within one section: a fixup in the headers or between
+    // sections changes what the loader has read, or memory no section declares. A word is
+    // relocated once: listed twice (or overlapping another) it would be moved twice, and
+    // point nowhere. Two blocks for one page are legal, as are padding (absolute) entries
+    // and blocks of nothing else: they change nothing.
+    void check_relocation_targets(std::vector<std::uint32_t>& targets) const {
+        for (std::uint32_t target : targets) {
+            const bool in_section = std::any_of(sections_.begin(), sections_.end(), [&](const Section& s) {
+                return target >= s.virtual_address && fits(target - s.virtual_address, 4, s.extent);
+            });
+            if (in_section) continue;
+            const bool in_headers = std::all_of(sections_.begin(), sections_.end(), [&](const Section& s) {
+                return s.extent == 0 || target < s.virtual_address;
+            });
+            fail("relocation at RVA " + hex(target) + (in_headers ? " lies in the headers" : " lies outside every section"));
+        }
+        std::sort(targets.begin(), targets.end());
+        for (std::size_t i = 1; i < targets.size(); ++i) {
+            if (targets[i] == targets[i - 1]) fail("relocation at RVA " + hex(targets[i]) + " is listed twice");
+            if (targets[i] - targets[i - 1] < 4)
+                fail("relocations at RVA " + hex(targets[i - 1]) + " and " + hex(targets[i]) + " overlap");
+        }
+    }
+
     void apply_relocations() {
         Extent directory = directories_[kRelocDirectory];
         if (directory.size == 0) return;
@@ -213,6 +256,7 @@ private:
         // A copy, because fixups may land on the table itself.
         std::vector<std::uint8_t> table(start, start + directory.size);
         std::uint32_t delta = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(image_.base_)) - image_base_;
+        std::vector<std::uint32_t> targets;
         for (std::size_t offset = 0; offset < table.size();) {
             auto block = [&] { return "relocation block at RVA " + hex(std::uint64_t{directory.rva} + offset); };
             if (table.size() - offset < 8) fail(block() + " runs past the relocation directory");
@@ -228,10 +272,14 @@ private:
                 if (type != kRelocHighLow)
                     fail("relocation type " + std::to_string(type) + " at RVA " + hex(target) + " is not supported");
                 if (!fits(target, 4, image_.size_)) fail("relocation at RVA " + hex(target) + " lies outside the image");
-                std::uint8_t* word = image_.base_ + target;
-                put32(word, get32(word) + delta);
+                targets.push_back(static_cast<std::uint32_t>(target));
             }
             offset += block_size;
+        }
+        check_relocation_targets(targets);
+        for (std::uint32_t target : targets) {
+            std::uint8_t* word = image_.base_ + target;
+            put32(word, get32(word) + delta);
         }
     }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <tuple>
@@ -15,6 +16,7 @@
 
 #include "host/formats/files.h"
 #include "host/formats/host_error.h"
+#include "host/formats/numbers.h"
 #include "host/formats/pe_image.h"
 
 namespace host {
@@ -23,7 +25,9 @@ namespace {
 
 class PeModule : public Module {
 public:
-    PeModule(const std::string& path, PeImage image) : Module(path), image_(std::move(image)) {}
+    PeModule(const std::string& path, PeImage image) : Module(path), image_(std::move(image)) {
+        load_address_ = reinterpret_cast<std::uintptr_t>(image_.base());
+    }
     ~PeModule() override { unlink(); }
     bool contains(const void* address, std::size_t size) const override { return image_.contains(address, size); }
     bool writable(const void* address, std::size_t size) const override { return image_.writable(address, size); }
@@ -32,7 +36,8 @@ public:
         return image_.bitmap_resource(id);
     }
     void start(const void* services_table) {
-        if (image_.call_entry_point() == 0) throw HostError(path() + ": the entry point reported failure");
+        if (call({.callback = "entry point"}, [&] { return image_.call_entry_point(); }) == 0)
+            throw HostError(path() + ": the entry point reported failure");
         link(services_table);
     }
 
@@ -149,6 +154,7 @@ private:
             },
             &search);
         if (high_ <= low_) throw HostError(path() + ": the module has no loaded segments");
+        load_address_ = low_;
         for (const Segment& relro : search.read_only_after_relocation) {
             std::vector<Segment> remaining;
             for (const Segment& w : writable_) {
@@ -212,8 +218,22 @@ void Module::link(const void* services_table) {
     // The services go in before any other call.
     import_table_->services = static_cast<HostPanelServices*>(const_cast<void*>(services_table));
     declarations_ = read_declarations(linkage, bounds(), path_);
-    if (linkage->module_init != nullptr) linkage->module_init();
+    if (linkage->module_init != nullptr) call({.callback = "start routine"}, [&] { linkage->module_init(); });
     linkage_ = linkage;
+}
+
+void Module::stop(const ModuleCallSite& site, const ModuleCallFault& fault) {
+    std::string line = path_ + ": ";
+    if (site.gauge != nullptr) line += "gauge '" + *site.gauge + "': ";
+    line += site.callback;
+    if (site.numbered != nullptr) line += std::string(" (") + site.numbered + " " + std::to_string(site.number) + ")";
+    line += ": " + describe(fault);
+    const void* instruction = reinterpret_cast<const void*>(fault.instruction);
+    if (contains(instruction, 1)) line += ", in its code at +" + hex(fault.instruction - load_address_);
+    else if (fault.instruction != 0) line += ", in code at " + hex(fault.instruction) + " outside the module";
+    line += "; the module is stopped";
+    fault_ = line;
+    throw ModuleFault(fault_);
 }
 
 ImageBounds Module::bounds() const {
@@ -222,8 +242,16 @@ ImageBounds Module::bounds() const {
             [this](const void* a) { return runs_code(a); }};
 }
 
+// A stopped module's stop routine is not called. One that faults is reported here, as
+// the module goes, since a module goes where nobody is left to hear it.
 void Module::unlink() {
-    if (linkage_ != nullptr && linkage_->module_deinit != nullptr) linkage_->module_deinit();
+    if (linkage_ != nullptr && linkage_->module_deinit != nullptr && !stopped()) {
+        try {
+            call({.callback = "stop routine"}, [&] { linkage_->module_deinit(); });
+        } catch (const ModuleFault& fault) {
+            std::cerr << "panelhost: " << fault.what() << "\n";
+        }
+    }
     linkage_ = nullptr;
 }
 

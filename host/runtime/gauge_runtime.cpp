@@ -88,14 +88,24 @@ Gauge::Gauge(Module& module, const GaugeDecl& declaration, HostServices& service
 Gauge::Gauge(Module& module, std::string_view name, HostServices& services)
     : Gauge(module, module.gauge(name), services) {}
 
+ModuleCallSite Gauge::site(const char* callback, const char* numbered, std::uint32_t number) const {
+    return {.gauge = &decl_->name, .callback = callback, .numbered = numbered, .number = number};
+}
+
+void Gauge::call_gauge_callback(std::int32_t service) {
+    module_->call(site("gauge callback", "service", static_cast<std::uint32_t>(service)),
+                  [&] { decl_->callback(decl_->header, service, 0); });
+}
+
 void Gauge::start() {
-    if (decl_->callback == nullptr) return;
-    decl_->callback(decl_->header, service_id::gauge_start_2, 0);
-    decl_->callback(decl_->header, service_id::gauge_start_4, 0);
+    if (decl_->callback == nullptr || stopped()) return;
+    call_gauge_callback(service_id::gauge_start_2);
+    call_gauge_callback(service_id::gauge_start_4);
 }
 
 void Gauge::update() {
-    if (decl_->callback != nullptr) decl_->callback(decl_->header, service_id::update, 0);
+    if (stopped()) return;
+    if (decl_->callback != nullptr) call_gauge_callback(service_id::update);
     for (std::size_t i = 0; i < states_.size(); ++i) update_element(i);
 }
 
@@ -111,7 +121,9 @@ double token_value(const TokenVar& var) {
 
 // A channel's value: its callback's, or without one its token's, or 0.
 double Gauge::value_of(const Channel& channel, ElementHeader* header) {
-    if (channel.callback != nullptr) return channel.callback(header);
+    if (channel.callback != nullptr)
+        return module_->call(site("element callback", "element", element_in_update_),
+                             [&] { return channel.callback(header); });
     if (channel.token_var->token == 0) return 0;
     return token_value(*channel.token_var);
 }
@@ -120,6 +132,7 @@ double Gauge::value_of(const Channel& channel, ElementHeader* header) {
 // drawn state its kind makes of the values.
 void Gauge::update_element(std::size_t index) {
     const ElementDecl& element = decl_->elements[index];
+    element_in_update_ = static_cast<std::uint32_t>(index);
     const Channels channels = element_kind(element.kind).channels(element.header);
     for (const Channel& channel : channels) refresh(*channel.token_var);
     ElementState& state = states_[index];
@@ -219,15 +232,23 @@ std::size_t Gauge::child_area_count() const {
 std::uint32_t Gauge::dispatch(const MouseAreaDecl& area, std::uint32_t mouse_flags, int held_repeats) {
     const PixelPoint point{area.box.x + area.box.width / 2, area.box.y + area.box.height / 2};
     const int times = (area.mouse_flags & mouse_flag::repeat) != 0 ? 1 + std::max(0, held_repeats) : 1;
+    std::uint32_t child = 0;
+    for (const MouseAreaDecl& a : decl_->mouse_areas) {
+        if (&a == &area) break;
+        if (a.kind == MouseRectKind::child) ++child;
+    }
     std::uint32_t result = 0;
     for (int i = 0; i < times; ++i) {
-        if (area.handler != nullptr) result = area.handler(&point, mouse_flags);
+        if (area.handler != nullptr)
+            result = module_->call(site("mouse handler", "child area", child),
+                                   [&] { return area.handler(&point, mouse_flags); });
         else services_->trigger_key_event(area.event_id, 0);
     }
     return result;
 }
 
 std::optional<std::uint32_t> Gauge::click(std::size_t child_area, std::uint32_t mouse_flags, int held_repeats) {
+    if (stopped()) return std::nullopt;
     std::size_t n = 0;
     for (const MouseAreaDecl& area : decl_->mouse_areas) {
         if (area.kind != MouseRectKind::child) continue;
@@ -254,12 +275,14 @@ const MouseAreaDecl* Gauge::child_area_at(PixelPoint point, std::uint32_t mouse_
 }
 
 std::optional<std::uint32_t> Gauge::click_at(PixelPoint point, std::uint32_t mouse_flags, int held_repeats) {
+    if (stopped()) return std::nullopt;
     const MouseAreaDecl* area = child_area_at(point, mouse_flags);
     if (area == nullptr) return std::nullopt;
     return dispatch(*area, mouse_flags, held_repeats);
 }
 
 Tooltip Gauge::tooltip_at(PixelPoint point) {
+    if (stopped()) return {};
     // The innermost parent area that holds the point speaks: its tooltip record if it has
     // one, else its help id.
     std::vector<bool> holding(decl_->mouse_areas.size(), false);
@@ -280,6 +303,7 @@ Tooltip Gauge::tooltip_at(PixelPoint point) {
 
 std::vector<Tooltip> Gauge::parent_tooltips() {
     std::vector<Tooltip> shown;
+    if (stopped()) return shown;
     for (std::size_t i = 0; i < decl_->mouse_areas.size(); ++i) {
         const MouseAreaDecl& parent = decl_->mouse_areas[i];
         if (parent.kind != MouseRectKind::parent) continue;
@@ -299,15 +323,19 @@ std::string Gauge::format_tooltip(const MouseAreaDecl& area) {
     for (TooltipArg* arg : area.tooltip_args) {
         refresh(arg->token_var);
         const double value = token_value(arg->token_var);
+        const auto argument = static_cast<std::uint32_t>(arguments.size() + 1);
         InsertArgument inserted;
         if (arg->numeric_callback != nullptr) {
-            inserted.number = truncate_to_int32(
-                arg->numeric_callback(value, 0, area.record->action.tooltip_text, &arg->token_var, 0));
+            inserted.number = truncate_to_int32(module_->call(site("tooltip callback", "argument", argument), [&] {
+                return arg->numeric_callback(value, 0, area.record->action.tooltip_text, &arg->token_var, 0);
+            }));
         } else {
             inserted.number = truncate_to_int32(value);
         }
         if (arg->string_callback != nullptr) {
-            const char* text = arg->string_callback(value, 0, area.record->action.tooltip_text, &arg->token_var, 0);
+            const char* text = module_->call(site("tooltip text callback", "argument", argument), [&] {
+                return arg->string_callback(value, 0, area.record->action.tooltip_text, &arg->token_var, 0);
+            });
             inserted.text = read_module_string(
                 text, module_->bounds(), 1024,
                 module_->path() + ": gauge '" + decl_->name + "': tooltip text");
@@ -331,14 +359,15 @@ std::uint32_t Gauge::call_header_routine(int order, std::uint32_t argument) {
                             " lies outside the module's code");
         return routine;
     };
+    const ModuleCallSite called = site("header routine", "number", static_cast<std::uint32_t>(order));
     switch (order) {
-    case 1: return checked(r.service_60)();
-    case 2: return checked(r.service_64)(argument);
-    case 3: return checked(r.service_68)();
-    case 4: return checked(r.service_6c)();
-    case 5: return checked(r.service_70)(argument);
-    case 6: return checked(r.service_74)();
-    case 7: return checked(r.service_7c)();
+    case 1: return module_->call(called, [&, f = checked(r.service_60)] { return f(); });
+    case 2: return module_->call(called, [&, f = checked(r.service_64)] { return f(argument); });
+    case 3: return module_->call(called, [&, f = checked(r.service_68)] { return f(); });
+    case 4: return module_->call(called, [&, f = checked(r.service_6c)] { return f(); });
+    case 5: return module_->call(called, [&, f = checked(r.service_70)] { return f(argument); });
+    case 6: return module_->call(called, [&, f = checked(r.service_74)] { return f(); });
+    case 7: return module_->call(called, [&, f = checked(r.service_7c)] { return f(); });
     default: throw HostError("there is no header routine " + std::to_string(order));
     }
 }

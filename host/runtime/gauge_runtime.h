@@ -42,8 +42,13 @@ public:
     const ElementState& element(std::size_t index) const { return states_.at(index); }
     std::size_t element_count() const { return states_.size(); }
 
+    // A call into the module that faults, or does not return, stops the module and throws
+    // its ModuleFault; a gauge of a stopped module does nothing more: it keeps its last
+    // state, takes no mouse events and shows no tooltips.
     void start();   // service ids 2 and 4
     void update();  // service id 6, then the elements
+    bool stopped() const { return module_->stopped(); }
+    const Module& module() const { return *module_; }
 
     // A mouse event on the n-th child area (list order), at the area's centre. The area
     // answers when its flags contain the event; with the repeat flag it answers again for
@@ -66,6 +71,8 @@ public:
     std::uint32_t call_header_routine(int order, std::uint32_t argument = 0);
 
 private:
+    ModuleCallSite site(const char* callback, const char* numbered, std::uint32_t number) const;
+    void call_gauge_callback(std::int32_t service);
     void update_element(std::size_t index);
     void update_needle(const ElementDecl& element, const Channels& channels, ElementState& state);
     void update_icon(const ElementDecl& element, const Channels& channels, ElementState& state);
@@ -83,6 +90,7 @@ private:
     const GaugeDecl* decl_;
     HostServices* services_;
     std::vector<ElementState> states_;
+    std::uint32_t element_in_update_ = 0;  // names the element whose callback faults
     // The buffer the host hands each text element (by element index), with room to spare
     // so that an overlong text is caught rather than written past the end. The elements
     // keep the buffers' addresses, so a buffer never moves while its gauge lives.

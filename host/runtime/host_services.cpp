@@ -6,6 +6,7 @@
 
 #include "framework/tokens.h"
 #include "framework/whole_numbers.h"
+#include "host/modules/fault_barrier.h"
 
 namespace host {
 
@@ -73,19 +74,29 @@ namespace {
 
 HostServices& services() { return *active; }
 
+// The services are host code run for a module (HostCodeScope): a fault in them is the
+// host's. Reading and writing the record a module hands in is the module's part, since a
+// wild pointer there is its fault.
 std::uint32_t HOST_SERVICE lookup_token_var(TokenVar* var) {
-    services().token_lookups.push_back(var->token);
-    services().tokens.fill(*var);
+    TokenVar filled = *var;
+    {
+        HostCodeScope host;
+        services().token_lookups.push_back(filled.token);
+        services().tokens.fill(filled);
+    }
+    *var = filled;
     return 0;
 }
 
 std::uint32_t HOST_SERVICE trigger_key_event(std::uint32_t key_event, std::uint32_t argument) {
+    HostCodeScope host;
     services().trigger_key_event(key_event, argument);
     return 0;
 }
 
 template <std::uint32_t Slot, typename... Args>
 std::uint32_t HOST_SERVICE record(Args... args) {
+    HostCodeScope host;
     return services().record_service_call(Slot, {static_cast<std::uintptr_t>(args)...});
 }
 
@@ -93,11 +104,13 @@ std::uint32_t HOST_SERVICE record(Args... args) {
 // undefined (clang's -fsanitize=function reports it).
 template <std::uint32_t Slot>
 std::uint32_t HOST_SERVICE record_pointer(ElementHeader* root) {
+    HostCodeScope host;
     return services().record_service_call(Slot, {reinterpret_cast<std::uintptr_t>(root)});
 }
 
 template <std::uint32_t Slot>
 std::uint32_t HOST_SERVICE record_pointer_word(ElementHeader* root, std::uint32_t a) {
+    HostCodeScope host;
     return services().record_service_call(Slot, {reinterpret_cast<std::uintptr_t>(root), a});
 }
 

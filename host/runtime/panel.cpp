@@ -44,11 +44,11 @@ Panel::Panel(PanelConfig config, const ModuleSource& source, HostServices& servi
             }
         }
     }
-    for (Placed& placed : placed_) placed.gauge.start();
+    for (Placed& placed : placed_) run_gauge([&] { placed.gauge.start(); });
 }
 
 void Panel::update(Placed& placed) {
-    placed.gauge.update();
+    run_gauge([&] { placed.gauge.update(); });
     placed.updated_at_opening = windows_.openings(*placed.window);
 }
 
@@ -61,6 +61,16 @@ void Panel::update_newly_opened() {
     for (Placed& placed : placed_)
         if (windows_.is_open(*placed.window) && placed.updated_at_opening != windows_.openings(*placed.window))
             update(placed);
+}
+
+// A module that faults is stopped and its line kept; the panel goes on without it.
+template <typename Call>
+void Panel::run_gauge(Call&& call) {
+    try {
+        call();
+    } catch (const ModuleFault& fault) {
+        faults_.push_back(fault.what());
+    }
 }
 
 Gauge* Panel::find(std::string_view gauge_name) {

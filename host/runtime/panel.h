@@ -41,12 +41,15 @@ public:
     const PanelConfig& config() const { return config_; }
     // "<file>:<line>: ..." for each gauge left out.
     const std::vector<std::string>& warnings() const { return warnings_; }
-    // Every gauge in an open window, in the order it was started.
+    // Every gauge in an open window, in the order it was started; the gauges of a stopped
+    // module are left as they stood.
     void update();
     // The gauges of windows opened since their last update, updated now: as in the
     // simulator, a window's gauges are updated before it is first drawn. Every drawing of
     // the panel asks for it first.
     void update_newly_opened();
+    // The line of each module stopped by a fault in starting or updating its gauges, in order.
+    const std::vector<std::string>& faults() const { return faults_; }
     // The first gauge placed under that name, or nullptr.
     Gauge* find(std::string_view gauge_name);
     // A placed gauge the mouse can reach; a HostError when it is not placed or its window
@@ -73,12 +76,15 @@ public:
 
 private:
     void update(Placed& placed);
+    template <typename Call>
+    void run_gauge(Call&& call);
 
     PanelConfig config_;
     PanelWindows windows_;
     std::map<std::string, std::unique_ptr<Module>> modules_;  // by file
     std::vector<Placed> placed_;  // made whole before the first gauge starts, never moved after
     std::vector<std::string> warnings_;
+    std::vector<std::string> faults_;
 };
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <span>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "host/aircraft/aircraft.h"
@@ -114,18 +115,29 @@ public:
         if (command == nullptr) throw HostError("unknown command " + quoted_text(words[0]));
         const Words arguments = Words(words).subspan(1);
         check_arity(*command, "", arguments);
-        (this->*command->run)(arguments);
+        // A module's fault stops that module; the run goes on without it and fails at its end.
+        try {
+            (this->*command->run)(arguments);
+        } catch (const ModuleFault& fault) {
+            faults_.push_back(fault.what());
+        }
+        if (panel_)
+            faults_.insert(faults_.end(), panel_->faults().begin() + static_cast<std::ptrdiff_t>(panel_faults_seen_),
+                           panel_->faults().end());
+        if (panel_) panel_faults_seen_ = panel_->faults().size();
     }
 
     int expectations_held() const { return expectations_held_; }
+    // The module faults met since the last call.
+    std::vector<std::string> take_faults() { return std::exchange(faults_, {}); }
 
 private:
     void load(Words words) {
         modules_.push_back(Module::load(module_file(words[0], options_.module_dir), services_.services_table()));
-        for (const GaugeDecl& decl : modules_.back()->declarations().gauges) {
+        const std::size_t first = gauges_.size();
+        for (const GaugeDecl& decl : modules_.back()->declarations().gauges)
             gauges_.push_back(std::make_unique<Gauge>(*modules_.back(), decl, services_));
-            gauges_.back()->start();
-        }
+        for (std::size_t i = first; i < gauges_.size(); ++i) run_gauge(*gauges_[i], &Gauge::start);
     }
 
     // panel FILE: the gauges a panel configuration places, loaded and started as the
@@ -194,6 +206,13 @@ public:
     }
 
 private:
+    void run_gauge(Gauge& gauge, void (Gauge::*step)()) {
+        try {
+            (gauge.*step)();
+        } catch (const ModuleFault& fault) {
+            faults_.push_back(fault.what());
+        }
+    }
 
     Gauge& gauge(const std::string& name) {
         for (auto& gauge : gauges_)
@@ -276,7 +295,7 @@ private:
     // scenario never reads it, so it is dropped rather than left to grow with every update.
     void cycle() {
         aircraft_.advance(1 / updates_per_second);
-        for (auto& gauge : gauges_) gauge->update();
+        for (auto& gauge : gauges_) run_gauge(*gauge, &Gauge::update);
         if (panel_) panel_->update();
         if (panel_ && !options_.film.empty() && cycles_++ % updates_per_film_frame == 0) film_frame();
         services_.token_lookups.clear();
@@ -465,6 +484,8 @@ private:
     std::uint64_t cycles_ = 0;
     std::size_t events_seen_ = 0;
     int expectations_held_ = 0;
+    std::vector<std::string> faults_;
+    std::size_t panel_faults_seen_ = 0;
 };
 
 const std::vector<ScenarioCommand>& ScenarioRun::commands() {
@@ -545,20 +566,26 @@ void run_scenario(const std::string& name, std::istream& script, const ScenarioO
     // Windows editors save UTF-8 with a byte-order mark.
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     int number = 0;
+    std::vector<std::string> faults;  // "file:line: ..." for each module stopped
     for (const std::string_view line : text_lines(text)) {
         ++number;
         try {
             const std::vector<std::string> words = split(std::string(line));
             if (!words.empty()) run.line(words);
         } catch (const HostError& e) {
-            throw HostError(name + ":" + std::to_string(number) + ": " + e.what());
+            const std::string error = name + ":" + std::to_string(number) + ": " + e.what();
+            // The fault first: what follows may be only its consequence.
+            throw HostError(faults.empty() ? error : faults.front() + "; then " + error);
         }
+        for (const std::string& fault : run.take_faults()) faults.push_back(name + ":" + std::to_string(number) + ": " + fault);
     }
     try {
         run.finish();
     } catch (const HostError& e) {
         throw HostError(name + ": " + e.what());
     }
+    if (!faults.empty())
+        throw HostError(faults.front() + (faults.size() > 1 ? " (and " + std::to_string(faults.size() - 1) + " more)" : ""));
     out << name << ": passed, " << run.expectations_held() << (run.expectations_held() == 1 ? " expectation" : " expectations")
         << " held\n";
 }

@@ -307,11 +307,19 @@ std::optional<std::string> Cockpit::update(bool tell_anyway) {
         const std::uint64_t held_for = cycle_ - client.hold->pressed_at;
         const std::uint64_t delay = std::max<std::uint64_t>(1, std::lround(0.35 * rate_));
         const std::uint64_t every = std::max<std::uint64_t>(1, std::lround(0.15 * rate_));
-        if (held_for >= delay && (held_for - delay) % every == 0 && gauge_window_open(client.hold->gauge))
-            w.placed[client.hold->gauge].gauge->click_at(client.hold->point, client.hold->mouse_flags);
+        if (held_for >= delay && (held_for - delay) % every == 0 && gauge_window_open(client.hold->gauge)) {
+            try {
+                w.placed[client.hold->gauge].gauge->click_at(client.hold->point, client.hold->mouse_flags);
+            } catch (const ModuleFault& fault) {
+                std::fprintf(stderr, "panelhost: %s\n", fault.what());
+            }
+        }
     }
     if (!paused_) w.aircraft.advance(1.0 / rate_);
     w.panel.update();
+    // A module stopped by a fault is said once; the cockpit runs on without it.
+    for (; faults_said_ < w.panel.faults().size(); ++faults_said_)
+        std::fprintf(stderr, "panelhost: %s\n", w.panel.faults()[faults_said_].c_str());
     w.services.token_lookups.clear();
     w.services.service_calls.clear();
     std::string message = state_message(false, tell_anyway);

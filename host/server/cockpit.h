@@ -128,6 +128,7 @@ private:
     std::string layout_;
     bool paused_ = false;
     std::uint64_t cycle_ = 0;
+    std::size_t faults_said_ = 0;
     std::vector<std::vector<DrawnElement>> sent_;  // per gauge, per element: what the pages were last told
     std::vector<int> open_windows_sent_;
     std::map<ClientId, Client> clients_;
