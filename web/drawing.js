@@ -5,9 +5,9 @@
 // - needles turned clockwise about their pivot: the bitmap's `offset` pixel on the gauge's
 //   `position` pixel (pixel centres, hence the halves);
 // - sliders moved by their shift in whole pixels;
-// - moving images behind the window of their mask (bitmap id + 1 at the position): from
-//   0 to 1 the image travels from its left (top) edge on the window's to its right
-//   (bottom) edge on the window's;
+// - moving images behind the window of their mask (bitmap id + 1 at the position),
+//   shifted by the whole pixels the server says (from its left (top) edge on the window's
+//   at min to its right (bottom) edge on the window's at max);
 // - sprites: the texture's middle on the gauge point `offset`, scaled about its middle,
 //   shifted along its own axes in whole pixels, turned about that point, and showing
 //   through the mask's window at the position;
@@ -172,8 +172,7 @@ export function drawElement(ctx, module, element, state, bitmaps, own = null) {
       const image = bitmaps.get(module, element.bitmap, look);
       const mask = bitmaps.get(module, element.bitmap + 1, 'window');
       if (!image || !mask) break;
-      const dx = wholePixels((state.x ?? 0) * (mask.width - image.width));
-      const dy = wholePixels((state.y ?? 0) * (mask.height - image.height));
+      const dx = wholePixels(state.x ?? 0), dy = wholePixels(state.y ?? 0);
       throughWindow(ctx, mask, element.x, element.y, (part) => part.drawImage(image, dx, dy));
       break;
     }

@@ -233,7 +233,7 @@ const Picture& PanelDrawing::frame(int number) {
         std::vector<DrawnElement> now;
         now.reserve(elements.size() - placed.first_moving);
         for (std::size_t i = placed.first_moving; i < elements.size(); ++i)
-            now.push_back(drawn_element(elements[i], placed.placed->gauge.element(i)));
+            now.push_back(drawn_element(elements[i], placed.placed->gauge.element(i), *placed.bitmaps));
         if (new_still || now != placed.drawn) redraw[g] = true;
         placed.drawn = std::move(now);
     }

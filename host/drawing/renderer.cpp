@@ -144,10 +144,11 @@ double whole_pixels(double shift) {
     return std::round(shift);
 }
 
-// An angle that is no number turns nothing, and whole turns are dropped.
-double within_a_turn(double degrees) {
-    if (!std::isfinite(degrees)) return 0;
-    return std::fmod(degrees, 360.0);
+// How far a moving image is moved: the share of its travel, in whole pixels; a share that
+// is no number leaves it at min.
+double travelled(double share, int travel) {
+    if (!std::isfinite(share)) return 0;
+    return whole_pixels(share * travel);
 }
 
 // Where a part `size` pixels long starts along a gauge `extent` pixels long: where its
@@ -195,15 +196,15 @@ void mask_with(cairo_t* cr, cairo_surface_t* window, double x, double y, cairo_f
 
 // Moving images: the mask's window at the element's position; the image behind it has
 // its left (top) edge on the window's at min and its right (bottom) edge on the
-// window's at max. The shifts hold how far along, 0 to 1.
+// window's at max. The shifts hold how far it has moved, in whole pixels.
 void draw_moving_image(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* header, const DrawnElement& drawn,
                        Light light, cairo_filter_t filter) {
     const std::int64_t mask_id = std::int64_t{header->bitmap_id} + 1;
     const Bitmap* image = bitmaps.bitmap(header->bitmap_id);
     const Bitmap* mask = bitmaps.bitmap(mask_id);
     if (image == nullptr || mask == nullptr) return;
-    const double x = header->position.x + whole_pixels(drawn.x * (mask->width - image->width));
-    const double y = header->position.y + whole_pixels(drawn.y * (mask->height - image->height));
+    const double x = header->position.x + drawn.x;
+    const double y = header->position.y + drawn.y;
     cairo_set_source_surface(cr, bitmaps.image(header->bitmap_id, drawn_black_see_through(header), light), x, y);
     cairo_pattern_set_filter(cairo_get_source(cr), filter);
     mask_with(cr, bitmaps.window(mask_id), header->position.x, header->position.y, filter);
@@ -335,24 +336,36 @@ void draw_element(cairo_t* cr, BitmapLibrary& bitmaps, const ElementDecl& elemen
 
 }  // namespace
 
-DrawnElement drawn_element(const ElementDecl& element, const ElementState& state) {
+double drawn_angle(double degrees) {
+    // An angle that is no number turns nothing, and whole turns are dropped.
+    if (!std::isfinite(degrees)) return 0;
+    const double stepped = std::round(std::fmod(degrees, 360.0) * angle_steps_per_degree) / angle_steps_per_degree;
+    // A full turn is none; and + 0.0 makes -0 plain 0.
+    return std::fabs(stepped) == 360 ? 0 : stepped + 0.0;
+}
+
+DrawnElement drawn_element(const ElementDecl& element, const ElementState& state, BitmapLibrary& bitmaps) {
     DrawnElement drawn{.flags = element.header->image_flags};
     switch (element.kind) {
     case ElementKind::static_image: break;
-    case ElementKind::needle: drawn.angle = within_a_turn(state.angle); break;
+    case ElementKind::needle: drawn.angle = drawn_angle(state.angle); break;
     case ElementKind::icon: drawn.bitmap = state.shown_bitmap; break;
     case ElementKind::slider:
         drawn.x = whole_pixels(state.x_shift);
         drawn.y = whole_pixels(state.y_shift);
         break;
-    case ElementKind::moving_image:
-        drawn.x = std::isfinite(state.x_shift) ? state.x_shift : 0;
-        drawn.y = std::isfinite(state.y_shift) ? state.y_shift : 0;
+    case ElementKind::moving_image: {
+        const Bitmap* image = bitmaps.bitmap(element.header->bitmap_id);
+        const Bitmap* mask = bitmaps.bitmap(std::int64_t{element.header->bitmap_id} + 1);
+        if (image == nullptr || mask == nullptr) break;
+        drawn.x = travelled(state.x_shift, mask->width - image->width);
+        drawn.y = travelled(state.y_shift, mask->height - image->height);
         break;
+    }
     case ElementKind::sprite:
         drawn.x = whole_pixels(state.x_shift);
         drawn.y = whole_pixels(state.y_shift);
-        drawn.angle = within_a_turn(state.angle);
+        drawn.angle = drawn_angle(state.angle);
         break;
     case ElementKind::string: drawn.text = utf8_of_windows_text(state.text); break;
     }
@@ -470,7 +483,7 @@ void draw_gauge(cairo_t* context, const Gauge& gauge, BitmapLibrary& bitmaps, co
     }
     for (std::size_t i = how.first; i < std::min(how.end, elements.size()); ++i) {
         if ((elements[i].header->image_flags & image_flag::hidden) != 0) continue;
-        draw_element(context, bitmaps, elements[i], drawn_element(elements[i], gauge.element(i)), how, size);
+        draw_element(context, bitmaps, elements[i], drawn_element(elements[i], gauge.element(i), bitmaps), how, size);
     }
     cairo_restore(context);
     check(cairo_status(context), "drawing gauge '" + gauge.declaration().name + "'");

@@ -120,14 +120,18 @@ enum class BitmapLook { as_is, black_see_through, window };
 std::string png_of_bitmap(const Bitmap& bitmap, BitmapLook look);
 
 // What is drawn of an element after its gauge's last update, by the rules the renderer
-// draws by: elements whose drawn states are equal look the same. Panels redraw a gauge
-// when one of its elements' drawn state changed, and the live cockpit sends a page the
-// drawn states that changed, for the page to draw by the same rules.
+// draws by: elements whose drawn states are equal look the same, and the renderer draws
+// an element from its drawn state alone. Panels redraw a gauge when one of its elements'
+// drawn state changed, and the live cockpit sends a page the drawn states that changed,
+// for the page to draw by the same rules. So a change too small to see (a needle that
+// settles by a thousandth of a degree) redraws and sends nothing, while a slow drift shows
+// as soon as it reaches the next step, since each update is compared with what was drawn.
 //   every element: its image flags (hidden, black see-through, lighting)
-//   needles: the angle in degrees within a turn (whole turns dropped; 0 for no number)
+//   needles: the angle in degrees within a turn (whole turns dropped; 0 for no number),
+//       in steps of 1/angle_steps_per_degree
 //   sliders: the shifts in whole pixels (a value that is no number leaves the part at 0)
-//   moving images: how far along, 0 at min to 1 at max (0 for no number); the image
-//       moves by that share of its travel, in whole pixels
+//   moving images: the image's shift in whole pixels, the share of its travel its value
+//       gives, 0 at min to 1 at max (0 for no number, and when a bitmap is missing)
 //   sprites: the shifts in whole pixels and the angle within a turn, as above
 //   icons: the bitmap shown; text elements: the text, in UTF-8
 struct DrawnElement {
@@ -138,7 +142,17 @@ struct DrawnElement {
     std::string text;
     bool operator==(const DrawnElement&) const = default;
 };
-DrawnElement drawn_element(const ElementDecl& element, const ElementState& state);
+DrawnElement drawn_element(const ElementDecl& element, const ElementState& state, BitmapLibrary& bitmaps);
+
+// Angles are drawn in twentieths of a degree, one resolution for every needle and card,
+// so that the live cockpit's pages and every scale share one drawn state. A step moves
+// a tip 114 pixels from its pivot a tenth of a pixel; the longest hand on the shipped
+// panels (the turn coordinator's) reaches 97 pixels at the panel's size, whose tip a
+// step moves 0.085 pixels (0.2 in a 4K-wide cockpit). The steps are k / 20, which
+// travel as short decimals.
+inline constexpr double angle_steps_per_degree = 20;
+// An angle in degrees as drawn: within a turn (0 for no number), in those steps.
+double drawn_angle(double degrees);
 
 // A text element's colours are 0x00BBGGRR: the same as 0xRRGGBB.
 std::uint32_t rgb_of_bgr(std::uint32_t bgr);
