@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "host/formats/bitmap.h"
 #include "host/runtime/gauge_runtime.h"
@@ -166,13 +167,37 @@ struct PixelSize {
 // the module lacks that bitmap.
 std::optional<PixelSize> gauge_size(const Gauge& gauge, BitmapLibrary& bitmaps);
 
+// The parts of a gauge that never turn (static images and icons drawn over the moving
+// parts, such as glass, and the windows of masks), each resampled once at the transform
+// it is drawn under and from then on painted pixel for pixel: resampling them through a
+// scale on every frame costs more than the rest of the frame. Each part comes out as it
+// would drawn straight through the transform (the same samples at the same pixels), so
+// only the time changes. One keeper per transform: its owner clears it when that changes.
+class ResampledParts {
+public:
+    // The part (a bitmap's surface at (x, y) in user space) under the context's transform,
+    // with the filter, as a picture in device pixels whose top-left corner is `corner`.
+    cairo_surface_t* part(cairo_t* cr, cairo_surface_t* bitmap, double x, double y, cairo_filter_t filter,
+                          int (&corner)[2]);
+    void clear() { parts_.clear(); }
+
+private:
+    struct Part {
+        SurfaceHandle surface;
+        int corner[2];
+    };
+    std::map<std::tuple<cairo_surface_t*, double, double>, Part> parts_;
+};
+
 // How a gauge's elements are drawn: which of them, in what light, and with what filter
-// their bitmaps are resampled when the context's transform moves them off whole pixels.
+// their bitmaps are resampled when the context's transform moves them off whole pixels;
+// and where the parts that never turn are kept resampled, if anywhere.
 struct ElementDrawing {
     std::size_t first = 0;                     // elements from this one in tree order
     std::size_t end = SIZE_MAX;                // up to this one
     Lighting lighting;
     cairo_filter_t filter = CAIRO_FILTER_GOOD;
+    ResampledParts* resampled = nullptr;
 };
 
 // Draws the gauge with its pixel (0, 0) at the context's origin, under the context's
