@@ -72,15 +72,19 @@ const inSight = (start, size, extent) =>
   (start + size <= 0 ? 0 : start >= extent ? Math.max(0, extent - size) : start);
 const radians = (degrees) => (Number.isFinite(degrees) ? ((degrees % 360) * Math.PI) / 180 : 0);
 
-// A scratch canvas the size of a mask, for parts that show through a window.
-let scratch = null;
+// A scratch canvas per mask size, for parts that show through a window: made once, as
+// a canvas whose size is set anew is made anew.
+const scratches = new Map();
 function scratchOfSize(width, height) {
-  if (!scratch) scratch = document.createElement('canvas');
-  if (scratch.width !== width || scratch.height !== height) {
-    scratch.width = width;
-    scratch.height = height;
+  const key = `${width}x${height}`;
+  let canvas = scratches.get(key);
+  if (!canvas) {
+    canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    scratches.set(key, canvas);
   }
-  const ctx = scratch.getContext('2d');
+  const ctx = canvas.getContext('2d');
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalCompositeOperation = 'source-over';
   ctx.clearRect(0, 0, width, height);
@@ -95,7 +99,7 @@ function throughWindow(ctx, windowImage, x, y, place) {
   part.setTransform(1, 0, 0, 1, 0, 0);
   part.globalCompositeOperation = 'destination-in';
   part.drawImage(windowImage, 0, 0);
-  ctx.drawImage(scratch, x, y);
+  ctx.drawImage(part.canvas, x, y);
 }
 
 function drawText(ctx, element, state) {
