@@ -118,9 +118,11 @@ async function pageInCruise(url, seconds) {
     await complete;
     const mainThreads = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' &&
                                                    e.args?.name === 'CrRendererMain').map((e) => `${e.pid}/${e.tid}`));
+    // A task run by the thread's scheduler, named as this Chromium names it.
+    const topLevelTasks = new Set(['ThreadControllerImpl::RunTask', 'RunTask']);
     const busy = new Map();
     for (const e of events)
-      if (e.ph === 'X' && e.name === 'RunTask' && mainThreads.has(`${e.pid}/${e.tid}`))
+      if (e.ph === 'X' && topLevelTasks.has(e.name) && mainThreads.has(`${e.pid}/${e.tid}`))
         busy.set(`${e.pid}/${e.tid}`, (busy.get(`${e.pid}/${e.tid}`) ?? 0) + e.dur / 1000);
     const ms = Math.max(0, ...busy.values());  // the page's renderer: the busiest
     return { perUpdate: messages ? ms / messages : 0, perSecond: ms / seconds, messages, seconds };
