@@ -198,39 +198,43 @@ void exit_handle(cairo_t* cr, const Box& b) {
     cairo_pattern_destroy(red);
 }
 
-// A trim wheel seen edge on through its slot: a knurled rim, lit as a cylinder.
+// A trim wheel seen edge on through a slot in a metal frame: a knurled rim, lit as a
+// cylinder, bright enough to stand out from the dark panel.
 void trim_wheel(cairo_t* cr, const Box& b) {
-    recess(cr, b, 4);
-    const Box rim{b.x + 6, b.y + 4, b.w - 12, b.h - 8};
+    plate(cr, b.x, b.y, b.w, b.h, 4, paint::metal);
+    const Box slot{b.x + 4, b.y + 4, b.w - 8, b.h - 8};
+    rounded_rectangle(cr, slot.x, slot.y, slot.w, slot.h, 2);
+    fill(cr, rgb(22, 22, 24));
+    const Box rim{slot.x + 2, slot.y + 2, slot.w - 4, slot.h - 4};
     cairo_pattern_t* cylinder = cairo_pattern_create_linear(0, rim.y, 0, rim.bottom());
-    cairo_pattern_add_color_stop_rgb(cylinder, 0, 0.10, 0.10, 0.11);
-    cairo_pattern_add_color_stop_rgb(cylinder, 0.4, 0.42, 0.43, 0.45);
-    cairo_pattern_add_color_stop_rgb(cylinder, 0.55, 0.48, 0.49, 0.51);
-    cairo_pattern_add_color_stop_rgb(cylinder, 1, 0.10, 0.10, 0.11);
-    rounded_rectangle(cr, rim.x, rim.y, rim.w, rim.h, 3);
+    cairo_pattern_add_color_stop_rgb(cylinder, 0, 0.34, 0.34, 0.36);
+    cairo_pattern_add_color_stop_rgb(cylinder, 0.45, 0.66, 0.67, 0.69);
+    cairo_pattern_add_color_stop_rgb(cylinder, 0.55, 0.72, 0.73, 0.75);
+    cairo_pattern_add_color_stop_rgb(cylinder, 1, 0.34, 0.34, 0.36);
+    cairo_rectangle(cr, rim.x, rim.y, rim.w, rim.h);
     cairo_set_source(cr, cylinder);
     cairo_fill(cr);
     cairo_pattern_destroy(cylinder);
     // Ridges closer together toward the ends, as on a turning wheel seen from the front.
     for (int i = -20; i <= 20; ++i) {
         const double y = rim.centre().y + rim.h / 2 * std::sin(i / 21.0 * pi / 2);
-        cairo_move_to(cr, rim.x + 1, y);
-        cairo_line_to(cr, rim.right() - 1, y);
-        stroke(cr, rgb(18, 18, 19), 1.2);
+        cairo_move_to(cr, rim.x, y);
+        cairo_line_to(cr, rim.right(), y);
+        stroke(cr, rgb(30, 30, 32), 1.2);
     }
     // The white mark of neutral on the rim.
-    cairo_rectangle(cr, rim.x + 2, rim.centre().y - 1.5, rim.w - 4, 3);
+    cairo_rectangle(cr, rim.x, rim.centre().y - 1.5, rim.w, 3);
     fill(cr, paint::marking);
 }
 
-// The rudder trim: a small knurled knob.
+// The rudder trim: a small knurled metal knob with its mark.
 void rudder_trim_knob(cairo_t* cr, const Box& b) {
     const Point c = b.centre();
-    disc(cr, c, b.w / 2, rgb(30, 31, 32));
-    knob(cr, c, b.w / 2 - 1, rgb(40, 40, 42), 16);
-    cairo_move_to(cr, c.x, c.y - b.w / 2 + 3);
-    cairo_line_to(cr, c.x, c.y - 2);
-    stroke(cr, paint::marking, 1.5);
+    disc(cr, c, b.w / 2, rgb(22, 22, 24));
+    knob(cr, c, b.w / 2 - 1, paint::metal, 16);
+    cairo_move_to(cr, c.x, c.y - b.w / 2 + 2);
+    cairo_line_to(cr, c.x, c.y - 1);
+    stroke(cr, rgb(22, 22, 24), 2);
 }
 
 // A placard: light lettering on a dark plate with a screw at each end.
