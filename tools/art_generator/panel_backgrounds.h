@@ -5,9 +5,9 @@
 //
 // Written as the simulator of the 2002/2004 generation reads a panel background: an
 // uncompressed 8-bit palettised BMP beside panel.cfg, named by the window's file=. Both
-// generations read that format (24-bit ones only the later), and the host reads it with the
-// same decoder as the gauge art. The backgrounds hold no pure black: in the simulator a
-// background's pure black is see-through.
+// generations read that format, and the host reads it with the same decoder as the gauge
+// art (8-bit only); 24 bits would add colours a painted panel does not need. The
+// backgrounds hold no pure black: in the simulator a background's pure black is see-through.
 #include <filesystem>
 
 namespace art {
