@@ -235,6 +235,11 @@ TEST_CASE("the cockpit drawn in layers stays close to each gauge drawn whole and
         cairo_set_source_rgb(cr.get(), (window.background_rgb >> 16) / 255.0, (window.background_rgb >> 8 & 0xFF) / 255.0,
                              (window.background_rgb & 0xFF) / 255.0);
         cairo_paint(cr.get());
+        if (!window.file.empty()) {
+            const host::SurfaceHandle background = host::surface_of(host::read_window_background(panel.config(), window), false);
+            cairo_set_source_surface(cr.get(), background.get(), 0, 0);
+            cairo_paint(cr.get());
+        }
         for (const host::PanelGauge& entry : window.gauges) {
             host::Gauge& gauge = gauges[next++];
             host::BitmapLibrary& bitmaps = *modules.at(entry.module).bitmaps;

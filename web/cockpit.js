@@ -1,7 +1,7 @@
 // The live cockpit page: one canvas pair per panel window (the still picture below, the
 // moving parts above), kept at CSS size × devicePixelRatio; the mouse and touch go to the
 // server, which runs the modules; the control strip below.
-import { Bitmaps, TEXT_FACE, HIDDEN, drawElements, stillElementCount } from './drawing.js';
+import { Bitmaps, TEXT_FACE, HIDDEN, drawElements, drawWindowBackground, stillElementCount } from './drawing.js';
 
 const HAND = 5, UP_ARROW = 1, DOWN_ARROW = 2;
 const LEFT_CLICK = 0x20000000, RIGHT_CLICK = 0x80000000;
@@ -236,8 +236,7 @@ function drawStill(entry) {
   const ctx = still.getContext('2d');
   const k = still.width / window.width;
   ctx.setTransform(k, 0, 0, k, 0, 0);
-  ctx.fillStyle = window.background;
-  ctx.fillRect(0, 0, window.width, window.height);
+  drawWindowBackground(ctx, window, bitmaps);
   for (const gauge of entry.gauges) drawGaugePart(ctx, gauge, 'still');
 }
 

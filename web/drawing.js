@@ -19,7 +19,7 @@
 // Each gauge paints only its own rectangle, and a slider is never lost off its gauge: one
 // shifted wholly out of sight is held at the nearer edge, just inside.
 // A gauge is drawn at its own size on a layer of its own, then scaled onto the window in
-// one paint, as the host does.
+// one paint, as the host does. Under the gauges lies the window's colour and background.
 
 export const BLACK_SEE_THROUGH = 0x1;
 export const HIDDEN = 0x40000000;
@@ -45,14 +45,22 @@ export class Bitmaps {
   get(module, id, look) {
     if (!Number.isInteger(id) || id < 0 || id > 0xFFFFFFFF) return null;
     if (this.present.get(module)?.has(id) === false) return null;
-    const key = `${module}/${id}/${look}`;
-    let entry = this.entries.get(key);
+    return this.image(`bitmap/${module}/${id}/${look}.png`);
+  }
+
+  // A window's background picture (the layout's `picture`), likewise.
+  picture(url) {
+    return this.image(url);
+  }
+
+  image(url) {
+    let entry = this.entries.get(url);
     if (!entry) {
       entry = { image: new Image(), ready: false, failed: false };
       entry.image.onload = () => { entry.ready = true; this.onLoaded(); };
       entry.image.onerror = () => { entry.failed = true; };
-      entry.image.src = `bitmap/${key}.png`;
-      this.entries.set(key, entry);
+      entry.image.src = url;
+      this.entries.set(url, entry);
     }
     return entry.ready ? entry.image : null;
   }
@@ -215,6 +223,20 @@ export function drawElements(ctx, gauge, states, bitmaps, first, end) {
     drawElement(ctx, gauge.module, gauge.elements[i], state, bitmaps, gauge.own);
   }
   ctx.restore();
+}
+
+// Under a window's gauges: its colour, and its background bitmap (the panel.cfg's file=)
+// stretched over the whole window as the host stretches it.
+export function drawWindowBackground(ctx, window, bitmaps) {
+  ctx.fillStyle = window.background;
+  ctx.fillRect(0, 0, window.width, window.height);
+  const picture = window.picture ? bitmaps.picture(window.picture) : null;
+  if (picture) {
+    ctx.save();
+    ctx.imageSmoothingQuality = 'high';
+    ctx.drawImage(picture, 0, 0, window.width, window.height);
+    ctx.restore();
+  }
 }
 
 // How many leading elements never move: the static images at the bottom of the tree,

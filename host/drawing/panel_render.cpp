@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <sstream>
 
 #include "host/formats/host_error.h"
@@ -151,13 +150,7 @@ void PanelDrawing::draw_still(const PanelWindow& window, WindowPictures& picture
     const Lighting lighting = drawing_.lighting;
     fill(cr, lit(window.background_rgb, panel_light(lighting)), 0, 0, size.width, size.height);
     if (!window.file.empty()) {
-        const std::string file = (std::filesystem::path(panel_->config().path).parent_path() / window.file).string();
-        Bitmap background;
-        try {
-            background = read_bmp_file(file);
-        } catch (const HostError& e) {
-            throw HostError(panel_->config().path + ":" + std::to_string(window.line) + ": " + e.what());
-        }
+        const Bitmap background = read_window_background(panel_->config(), window);
         const SurfaceHandle surface = surface_of(background, false, panel_light(lighting));
         cairo_save(cr);
         cairo_scale(cr, window.width * s / background.width, window.height * s / background.height);
