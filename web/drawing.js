@@ -5,9 +5,9 @@
 // - needles turned clockwise about their pivot: the bitmap's `offset` pixel on the gauge's
 //   `position` pixel (pixel centres, hence the halves);
 // - sliders moved by their shift in whole pixels;
-// - moving images behind the window of their mask (bitmap id + 1 at the position): from
-//   0 to 1 the image travels from its left (top) edge on the window's to its right
-//   (bottom) edge on the window's;
+// - moving images behind the window of their mask (bitmap id + 1 at the position),
+//   shifted by the whole pixels the server says (from its left (top) edge on the window's
+//   at min to its right (bottom) edge on the window's at max);
 // - sprites: the texture's middle on the gauge point `offset`, scaled about its middle,
 //   shifted along its own axes in whole pixels, turned about that point, and showing
 //   through the mask's window at the position;
@@ -72,15 +72,19 @@ const inSight = (start, size, extent) =>
   (start + size <= 0 ? 0 : start >= extent ? Math.max(0, extent - size) : start);
 const radians = (degrees) => (Number.isFinite(degrees) ? ((degrees % 360) * Math.PI) / 180 : 0);
 
-// A scratch canvas the size of a mask, for parts that show through a window.
-let scratch = null;
+// A scratch canvas per mask size, for parts that show through a window: made once, as
+// a canvas whose size is set anew is made anew.
+const scratches = new Map();
 function scratchOfSize(width, height) {
-  if (!scratch) scratch = document.createElement('canvas');
-  if (scratch.width !== width || scratch.height !== height) {
-    scratch.width = width;
-    scratch.height = height;
+  const key = `${width}x${height}`;
+  let canvas = scratches.get(key);
+  if (!canvas) {
+    canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    scratches.set(key, canvas);
   }
-  const ctx = scratch.getContext('2d');
+  const ctx = canvas.getContext('2d');
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalCompositeOperation = 'source-over';
   ctx.clearRect(0, 0, width, height);
@@ -95,7 +99,7 @@ function throughWindow(ctx, windowImage, x, y, place) {
   part.setTransform(1, 0, 0, 1, 0, 0);
   part.globalCompositeOperation = 'destination-in';
   part.drawImage(windowImage, 0, 0);
-  ctx.drawImage(scratch, x, y);
+  ctx.drawImage(part.canvas, x, y);
 }
 
 function drawText(ctx, element, state) {
@@ -172,8 +176,7 @@ export function drawElement(ctx, module, element, state, bitmaps, own = null) {
       const image = bitmaps.get(module, element.bitmap, look);
       const mask = bitmaps.get(module, element.bitmap + 1, 'window');
       if (!image || !mask) break;
-      const dx = wholePixels((state.x ?? 0) * (mask.width - image.width));
-      const dy = wholePixels((state.y ?? 0) * (mask.height - image.height));
+      const dx = wholePixels(state.x ?? 0), dy = wholePixels(state.y ?? 0);
       throughWindow(ctx, mask, element.x, element.y, (part) => part.drawImage(image, dx, dy));
       break;
     }

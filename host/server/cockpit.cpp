@@ -247,7 +247,7 @@ std::string Cockpit::state_message(bool for_new_page, bool tell_anyway) {
         const std::size_t count = gauge.element_count();
         if (told.size() != count) told.assign(count, DrawnElement{});
         for (std::size_t e = 0; e < count; ++e) {
-            DrawnElement now = drawn_element(gauge.declaration().elements[e], gauge.element(e));
+            DrawnElement now = drawn_element(gauge.declaration().elements[e], gauge.element(e), *placed[g].bitmaps);
             if (!everything && now == told[e]) continue;
             json change = {{"g", g}, {"e", e}, {"f", now.flags}};
             switch (gauge.declaration().elements[e].kind) {
