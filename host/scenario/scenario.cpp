@@ -14,6 +14,7 @@
 
 #include "host/aircraft/aircraft.h"
 #include "host/runtime/failures.h"
+#include "host/flight/jsbsim_flight.h"
 #include "host/runtime/gauge_runtime.h"
 #include "host/formats/cockpit_state.h"
 #include "host/formats/files.h"
@@ -290,6 +291,46 @@ private:
         }
     }
 
+    // flight jsbsim cruise|runway: JSBSim moves the aircraft from now on, from these
+    // initial conditions; the aircraft's systems and switches stay as they are.
+    void flight(Words words) {
+        if (words[0] != "jsbsim") throw HostError("'flight' knows jsbsim, not " + quoted_text(words[0]));
+        if (words[1] != "cruise" && words[1] != "runway")
+            throw HostError("'flight jsbsim' starts in cruise or on the runway, not " + quoted_text(words[1]));
+        aircraft_.fly_with(std::make_unique<JsbsimFlight>(jsbsim_start(words[1])));
+    }
+
+    // stick pitch|roll|rudder NUMBER [...]: the stick and pedals, -1 to 1 (forward, right,
+    // right pedal), where the pilot holds them.
+    void stick(Words words) {
+        if (words.size() % 2 != 0) throw HostError("'stick' takes pairs: pitch, roll or rudder, and -1 to 1");
+        for (std::size_t i = 0; i < words.size(); i += 2) {
+            const double number = parse_number(words[i + 1]);
+            if (!(number >= -1 && number <= 1)) throw HostError("'stick " + words[i] + "' takes -1 to 1");
+            const double keep = std::nan("");
+            if (words[i] == "pitch") aircraft_.move_stick(number, keep, keep);
+            else if (words[i] == "roll") aircraft_.move_stick(keep, number, keep);
+            else if (words[i] == "rudder") aircraft_.move_stick(keep, keep, number);
+            else throw HostError("'stick' knows pitch, roll and rudder, not " + quoted_text(words[i]));
+        }
+    }
+
+    // throttle FRACTION: the throttle lever to this part of its travel.
+    void throttle(Words words) {
+        const double fraction = parse_number(words[0]);
+        if (!(fraction >= 0 && fraction <= 1)) throw HostError("'throttle' takes 0 to 1");
+        aircraft_.move_throttle(fraction);
+    }
+
+    // hold airspeed KM/H: the throttle holds this indicated airspeed (a flight source's autopilot).
+    void hold(Words words) {
+        if (words[0] != "airspeed") throw HostError("'hold' knows airspeed, not " + quoted_text(words[0]));
+        if (!aircraft_.flight_source()) throw HostError("'hold airspeed' needs a flight model ('flight jsbsim ...')");
+        const double speed = parse_number(words[1]);
+        if (!(speed >= 0 && speed <= 400)) throw HostError("'hold airspeed' takes 0 to 400 km/h");
+        aircraft_.hold_airspeed(speed);
+    }
+
     // One update cycle: the aircraft moves on by one update's time, then every gauge updates
     // (on the panel, those in open windows).
     // The host services' record of token lookups and service calls serves the unit tests; a
@@ -466,6 +507,23 @@ private:
 
     void expect_aircraft(Words words) { check_number("aircraft " + words[0], aircraft_quantity(words[0]), words[1]); }
 
+    // The flight model's own truth, beside what the panel reads from it.
+    void expect_truth(Words words) {
+        const FlightSource* source = aircraft_.flight_source();
+        if (!source) throw HostError("'expect truth' needs a flight model ('flight jsbsim ...')");
+        const FlightTruth& t = source->truth();
+        const std::pair<const char*, double> quantities[] = {
+            {"altitude", t.altitude},           {"airspeed", t.indicated_airspeed * 3.6},
+            {"climb", t.vertical_speed},        {"pitch", t.pitch},
+            {"bank", t.bank},                   {"heading", t.heading},
+            {"rpm", t.rpm},                     {"on_ground", t.on_ground ? 1.0 : 0.0},
+        };
+        for (const auto& [name, value] : quantities)
+            if (words[0] == name) return check_number("truth " + words[0], value, words[1]);
+        throw HostError("the flight model's truth has no " + quoted_text(words[0]) +
+                        " (altitude m, airspeed km/h indicated, climb m/s, pitch, bank, heading, rpm, on_ground)");
+    }
+
     void expect_channel(Words words, std::string_view what, double ElementState::*channel) {
         check_number(words[0] + " element " + words[1] + " " + std::string(what), element(words[0], words[1]).*channel,
                      words[2]);
@@ -618,6 +676,13 @@ const std::vector<ScenarioCommand>& ScenarioRun::commands() {
         {"fuel", "LEFT RIGHT", 2, 2, "fill or drain the tanks to these many litres", &ScenarioRun::fuel},
         {"fly", "pitch|bank|heading|altitude NUMBER ...", 2, any_number, "what the pilot holds or flies to",
          &ScenarioRun::fly},
+        {"flight", "jsbsim cruise|runway", 2, 2, "JSBSim moves the aircraft from now on, from cruise or the runway",
+         &ScenarioRun::flight},
+        {"stick", "pitch|roll|rudder NUMBER ...", 2, any_number, "the stick and pedals, -1 to 1 (forward, right)",
+         &ScenarioRun::stick},
+        {"throttle", "FRACTION", 1, 1, "the throttle lever to this part of its travel", &ScenarioRun::throttle},
+        {"hold", "airspeed KM/H", 2, 2, "the throttle holds this indicated airspeed (with a flight model)",
+         &ScenarioRun::hold},
         {"click", "GAUGE AREA [left|right|FLAGS] [hold N]", 2, 5,
          "a mouse event on the gauge's child area AREA (numbered as 'panelhost list' shows)", &ScenarioRun::click},
         {"update", "[N]", 0, 1, "run N update cycles (default 1)", &ScenarioRun::update},
@@ -657,6 +722,8 @@ const std::vector<ScenarioCommand>& ScenarioRun::expectations() {
         {"aircraft", "NAME VALUE", 2, 2, "the host's own state, 1 for yes", &ScenarioRun::expect_aircraft},
         {"failure", "NAME none|armed|failing|active", 2, 3, "a failure's state (failing: gradual, not yet in effect)",
          &ScenarioRun::expect_failure},
+        {"truth", "NAME VALUE", 2, 2, "the flight model's own figure (altitude, airspeed, climb, pitch, bank, heading, rpm)",
+         &ScenarioRun::expect_truth},
         {"events", "[ID ...]", 0, any_number, "the key events sent since the last 'expect events'",
          &ScenarioRun::expect_events},
     };
