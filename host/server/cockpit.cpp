@@ -98,9 +98,16 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate, bool fro
     Panel& panel = world_->panel;
     json windows = json::array();
     for (const PanelWindow& window : panel.config().windows) {
+        // The background bitmap is read now, so that a missing one stops the server at once.
+        json picture = nullptr;
+        if (!window.file.empty()) {
+            background_pngs_[window.number] = png_of_bitmap(read_window_background(panel.config(), window), BitmapLook::as_is);
+            picture = "background/" + std::to_string(window.number) + ".png";
+        }
         windows.push_back({{"number", window.number}, {"title", window.title}, {"ident", window.ident},
                            {"width", window.width}, {"height", window.height}, {"position", window.position},
-                           {"background", colour(window.background_rgb)}, {"gauges", json::array()}});
+                           {"background", colour(window.background_rgb)}, {"picture", std::move(picture)},
+                           {"gauges", json::array()}});
     }
     json gauges = json::array();
     for (std::size_t g = 0; g < world_->placed.size(); ++g) {
@@ -247,7 +254,7 @@ std::string Cockpit::state_message(bool for_new_page, bool tell_anyway) {
         const std::size_t count = gauge.element_count();
         if (told.size() != count) told.assign(count, DrawnElement{});
         for (std::size_t e = 0; e < count; ++e) {
-            DrawnElement now = drawn_element(gauge.declaration().elements[e], gauge.element(e));
+            DrawnElement now = drawn_element(gauge.declaration().elements[e], gauge.element(e), *placed[g].bitmaps);
             if (!everything && now == told[e]) continue;
             json change = {{"g", g}, {"e", e}, {"f", now.flags}};
             switch (gauge.declaration().elements[e].kind) {
@@ -493,6 +500,11 @@ std::optional<std::string> Cockpit::bitmap_png(std::string_view module, std::uin
         if (bitmap == nullptr) return std::nullopt;
         return png_cache_[key] = png_of_bitmap(*bitmap, as);
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> Cockpit::background_png(int number) const {
+    if (const auto found = background_pngs_.find(number); found != background_pngs_.end()) return found->second;
     return std::nullopt;
 }
 

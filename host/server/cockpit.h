@@ -79,6 +79,9 @@ public:
     std::optional<std::string> bitmap_png(std::string_view module, std::uint32_t id, std::string_view look);
     // A window as the host draws it now, as PNG; nothing for a window the panel lacks.
     std::optional<std::string> window_png(int number);
+    // A window's background bitmap (its file=) as PNG, read when the cockpit starts; nothing
+    // for a window without one or that the panel lacks.
+    std::optional<std::string> background_png(int number) const;
 
     // For tests and figures: the world as it stands.
     HostServices& services() { return world_->services; }
@@ -133,6 +136,7 @@ private:
     std::vector<int> open_windows_sent_;
     std::map<ClientId, Client> clients_;
     std::map<std::string, std::string> png_cache_;
+    std::map<int, std::string> background_pngs_;  // by window number
 };
 
 }  // namespace host
