@@ -1,4 +1,5 @@
-// The one source that includes Boost.Beast, so its compile time stays here.
+// The one source that uses Boost.Beast (its compiled parts are in beast.cpp), so its
+// compile time stays here.
 #include "host/server/web_server.h"
 
 #include <boost/asio/ip/tcp.hpp>
