@@ -160,6 +160,11 @@ function takeState(message) {
   cockpit.paused = message.paused;
   setText($('pause'), message.paused ? 'Resume' : 'Pause');
   setText($('cycle'), `update ${message.cycle}${message.paused ? ' (paused)' : ''}`);
+  // Flying from FlightGear: said when its lines stop (the instruments then hold).
+  if (message.feed) {
+    $('feed').hidden = message.feed.live;
+    setText($('feed'), message.feed.live ? '' : 'no data from FlightGear: the instruments hold');
+  }
   for (const change of message.changes) {
     const gauge = cockpit.layout?.gauges[change.g];
     if (!gauge || change.e >= gauge.elements.length) continue;

@@ -77,14 +77,17 @@ std::optional<PixelPoint> point_field(const json& message) {
 
 }  // namespace
 
-Cockpit::World::World(const std::string& panel_path, const ModuleSource& source)
+Cockpit::World::World(const std::string& panel_path, const ModuleSource& source, const FlightMaker& flight)
     : aircraft(services), panel(read_panel_config(panel_path), source, services), drawing(panel),
-      placed(drawing.placed_gauges()) {}
+      placed(drawing.placed_gauges()) {
+    if (flight) aircraft.fly_with(flight());
+}
 
-Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate, bool frozen)
-    : panel_path_(std::move(panel_path)), source_(std::move(source)), rate_(rate), frozen_(frozen) {
+Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate, bool frozen, FlightMaker flight)
+    : panel_path_(std::move(panel_path)), source_(std::move(source)), rate_(rate), frozen_(frozen),
+      flight_(std::move(flight)) {
     if (rate_ < 1 || rate_ > 120) throw HostError("the update rate is 1 to 120 a second, not " + std::to_string(rate));
-    world_ = std::make_unique<World>(panel_path_, source_);
+    world_ = std::make_unique<World>(panel_path_, source_, flight_);
     // A cockpit without a single gauge is a mistake (the modules not where they were
     // looked for), not something to serve.
     if (world_->placed.empty()) {
@@ -234,7 +237,7 @@ void Cockpit::fly_to_cruise() {
 void Cockpit::reset(bool cruise) {
     for (auto& [id, client] : clients_) client.hold.reset();
     world_.reset();  // one simulation at a time: the old one goes first
-    world_ = std::make_unique<World>(panel_path_, source_);
+    world_ = std::make_unique<World>(panel_path_, source_, flight_);
     run_cycles(1);
     if (cruise) fly_to_cruise();
     world_->services.key_events.clear();
@@ -295,9 +298,16 @@ std::string Cockpit::state_message(bool for_new_page, bool tell_anyway) {
         w.services.key_events.clear();
     }
 
-    if (!everything && !tell_anyway && changes.empty() && !windows_changed && events.empty()) return {};
+    const FlightSource* flight = w.aircraft.flight_source();
+    const std::optional<FlightFeed> feed = flight ? flight->feed() : std::nullopt;
+    const bool feed_changed = feed != feed_sent_;
+    if (!for_new_page) feed_sent_ = feed;
+
+    if (!everything && !tell_anyway && changes.empty() && !windows_changed && events.empty() && !feed_changed) return {};
     json message = {{"type", "state"}, {"cycle", cycle_}, {"paused", paused_}, {"open", open},
                     {"changes", std::move(changes)}, {"events", std::move(events)}};
+    if (feed && (everything || feed_changed))
+        message["feed"] = {{"live", feed->live}, {"lines", feed->lines}, {"refused", feed->refused}, {"foreign", feed->foreign}};
     if (more > 0) message["more_events"] = more;
     if (everything) message["full"] = true;
     return message.dump();
@@ -440,6 +450,7 @@ std::string Cockpit::reply(ClientId id, std::string_view text) {
         const auto to = message.find("to");
         if (to == message.end() || (*to != "cold" && *to != "cruise"))
             return error("reset takes \"to\": \"cold\" or \"cruise\"").dump();
+        if (flight_ && *to == "cruise") return error("the pilot in FlightGear flies this aircraft: no cruise to reset to").dump();
         reset(*to == "cruise");
         return {};
     }

@@ -7,7 +7,8 @@
 // What travels (JSON text messages):
 //   to a page:  {"type":"layout", ...}  once, on connecting: windows, gauges, elements, mouse areas
 //               {"type":"state", ...}   every element's drawn state on connecting, then per update
-//                                       only what changed, with the key events sent and the open windows
+//                                       only what changed, with the key events sent and the open windows;
+//                                       flying from outside, "feed" (FlightFeed) when it changed
 //               {"type":"tooltip", ...} the answer to a tooltip request
 //               {"type":"watch", ...}   the watched tokens' values when they change
 //               {"type":"error","message":...}  a message that was not understood; nothing changed
@@ -15,6 +16,7 @@
 //               frozen cockpit (see handle()).
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,12 +40,17 @@ inline constexpr double client_message_burst = 120;
 // A frozen cockpit's step runs at most this many update cycles (about ten minutes at 18 a second).
 inline constexpr std::int64_t most_cycles_a_step = 10000;
 
+// Makes the flight source a cockpit flies with, anew at each reset; none: the host's own model.
+using FlightMaker = std::function<std::unique_ptr<FlightSource>()>;
+
 class Cockpit {
 public:
     // Loads the panel's modules and starts its gauges, cold and dark, updating `rate`
     // times a second of the aircraft's time. A frozen cockpit (for tests) runs no update
     // cycles on the wall clock: a page's {"type":"step","cycles":N} asks for N of them.
-    Cockpit(std::string panel_path, ModuleSource source, int rate, bool frozen = false);
+    // With a flight maker, its source moves the aircraft (FlightGear: the pilot flies there, so
+    // the cockpit cannot be reset to cruise).
+    Cockpit(std::string panel_path, ModuleSource source, int rate, bool frozen = false, FlightMaker flight = {});
     ~Cockpit();
 
     int rate() const { return rate_; }
@@ -91,7 +98,7 @@ public:
 
 private:
     struct World {
-        World(const std::string& panel_path, const ModuleSource& source);
+        World(const std::string& panel_path, const ModuleSource& source, const FlightMaker& flight);
         HostServices services;
         Aircraft aircraft;
         Panel panel;
@@ -134,6 +141,8 @@ private:
     std::size_t faults_said_ = 0;
     std::vector<std::vector<DrawnElement>> sent_;  // per gauge, per element: what the pages were last told
     std::vector<int> open_windows_sent_;
+    FlightMaker flight_;
+    std::optional<FlightFeed> feed_sent_;
     std::map<ClientId, Client> clients_;
     std::map<std::string, std::string> png_cache_;
     std::map<int, std::string> background_pngs_;  // by window number

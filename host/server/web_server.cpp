@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 
+#include "host/flight/flightgear_flight.h"
 #include "host/formats/host_error.h"
 #include "host/formats/numbers.h"
 
@@ -92,10 +93,21 @@ private:
     std::shared_ptr<int> connections_;
 };
 
+std::shared_ptr<UdpPort> flightgear_link(const ServeOptions& options) {
+    if (!options.flightgear_port) return nullptr;
+    return std::make_shared<UdpPort>(*options.flightgear_port, static_cast<std::uint16_t>(*options.flightgear_port + 1));
+}
+
+FlightMaker flight_maker(const std::shared_ptr<UdpPort>& link) {
+    if (!link) return {};
+    return [link] { return std::make_unique<FlightGearFlight>(link); };
+}
+
 class Server {
 public:
     explicit Server(const ServeOptions& options)
-        : options_(options), cockpit_(options.panel, options.source, options.rate, options.frozen), acceptor_(io_),
+        : options_(options), flightgear_(flightgear_link(options)),
+          cockpit_(options.panel, options.source, options.rate, options.frozen, flight_maker(flightgear_)), acceptor_(io_),
           signals_(io_, SIGINT, SIGTERM) {}
 
     void run(std::ostream& out);
@@ -122,6 +134,7 @@ private:
     // The context first: it goes last, with whatever handlers still wait in it.
     net::io_context io_;
     ServeOptions options_;
+    std::shared_ptr<UdpPort> flightgear_;  // one port through every reset
     Cockpit cockpit_;
     tcp::acceptor acceptor_;
     net::signal_set signals_;
@@ -416,6 +429,9 @@ void Server::run(std::ostream& out) {
     out << "serving the cockpit of " << options_.panel << " at http://" << shown << ":" << port_ << "/ ("
         << (options_.frozen ? "frozen: it updates when a page steps it" : std::to_string(options_.rate) + " updates a second")
         << "; Ctrl-C stops)" << std::endl;
+    if (flightgear_)
+        out << "flying from FlightGear: its lines to 127.0.0.1:" << flightgear_->port() << " (UDP), the controls back to "
+            << flightgear_->port() + 1 << std::endl;
     if (!address.is_loopback())
         out << "note: bound to " << options_.bind << ": anyone who reaches this address can fly the cockpit"
             << std::endl;
@@ -442,6 +458,15 @@ void Server::run(std::ostream& out) {
 }
 
 }  // namespace
+
+std::uint16_t flightgear_port_of(const std::string& flight) {
+    const std::string why = "--flight takes flightgear or flightgear:PORT (1024 to 65534), not '" + flight + "'";
+    if (flight == "flightgear") return 5500;
+    if (!flight.starts_with("flightgear:")) throw HostError(why);
+    const auto port = decimal_whole<int>(flight.substr(11));
+    if (!port || *port < 1024 || *port > 65534) throw HostError(why);
+    return static_cast<std::uint16_t>(*port);
+}
 
 void serve(const ServeOptions& options, std::ostream& out) {
     Server server(options);
