@@ -62,6 +62,7 @@ function connect() {
     else if (message.type === 'state') takeState(message);
     else if (message.type === 'tooltip') showTooltip(message);
     else if (message.type === 'watch') showWatched(message.values);
+    else if (message.type === 'controls') showControls(message);
     else if (message.type === 'error') log(`server: ${message.message}`, 'error');
   };
 }
@@ -151,8 +152,6 @@ watchPixelRatio();
 
 function takeState(message) {
   cockpit.cycle = message.cycle;
-  cockpit.paused = message.paused;
-  $('pause').textContent = message.paused ? 'Resume' : 'Pause';
   $('cycle').textContent = `update ${message.cycle}${message.paused ? ' (paused)' : ''}`;
   for (const change of message.changes) {
     const gauge = cockpit.layout?.gauges[change.g];
@@ -327,8 +326,11 @@ function listen(entry) {
     const at = gaugeAt(entry, event);
     const area = at && childAreaAt(at.gauge, at.x, at.y, LEFT_CLICK | RIGHT_CLICK);
     canvas.style.cursor = area ? cursorNames[area.cursor] ?? 'default' : 'default';
+    // Off a gauge, or onto another, the tooltip shown goes; over the same one it follows.
+    if (!at || at.gauge !== hover?.gauge) $('tooltip').hidden = true;
     hover = at && { ...at, clientX: event.clientX, clientY: event.clientY };
-    askTooltipSoon();
+    placeTooltip();
+    if (hover) askTooltipSoon();
   });
   canvas.addEventListener('pointerleave', () => {
     hover = null;
@@ -349,19 +351,41 @@ function askTooltipSoon() {
 
 function showTooltip(message) {
   const tip = $('tooltip');
-  if (message.seq !== cockpit.tooltipSequence || !hover || message.text == null) {
+  if (message.seq !== cockpit.tooltipSequence || !hover || message.g !== hover.gauge.id || message.text == null) {
     tip.hidden = true;
     return;
   }
   tip.textContent = message.text;
   tip.dataset.seq = message.seq;  // which request it answers
   tip.dataset.help = message.help ?? '';
+  tip.hidden = false;
+  placeTooltip();
+}
+
+function placeTooltip() {
+  if (!hover) return;
+  const tip = $('tooltip');
   tip.style.left = `${hover.clientX + 14}px`;
   tip.style.top = `${hover.clientY + 18}px`;
-  tip.hidden = false;
 }
 
 // --- The control strip -----------------------------------------------------------------
+
+// The controls as the server tells them, to every page, at once: what they show is the
+// cockpit's state, never what this page last asked for.
+function showControls(controls) {
+  cockpit.controls = controls;
+  cockpit.paused = controls.paused;
+  $('pause').textContent = controls.paused ? 'Resume' : 'Pause';
+  $('pause').setAttribute('aria-pressed', String(controls.paused));
+  $('reset-cold').classList.toggle('current', controls.start === 'cold');
+  $('reset-cruise').classList.toggle('current', controls.start === 'cruise');
+  // A field being typed in is left alone until it is set.
+  if (document.activeElement !== $('time')) {
+    const two = (n) => String(n).padStart(2, '0');
+    $('time').value = `${two(Math.floor(controls.minutes / 60))}:${two(controls.minutes % 60)}`;
+  }
+}
 
 function log(text, kind = 'event') {
   const list = $('log');

@@ -168,6 +168,7 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate, bool fro
     layout_ = json{{"type", "layout"},     {"rate", rate_},   {"windows", std::move(windows)},
                    {"gauges", std::move(gauges)}, {"bitmaps", present}}
                   .dump();
+    controls_told_ = controls_message();
 }
 
 Cockpit::~Cockpit() = default;
@@ -225,6 +226,7 @@ void Cockpit::fly_to_cruise() {
 }
 
 void Cockpit::reset(bool cruise) {
+    started_in_cruise_ = cruise;
     for (auto& [id, client] : clients_) client.hold.reset();
     world_.reset();  // one simulation at a time: the old one goes first
     world_ = std::make_unique<World>(panel_path_, source_);
@@ -458,6 +460,24 @@ std::string Cockpit::reply(ClientId id, std::string_view text) {
 }
 
 void Cockpit::forget(ClientId client) { clients_.erase(client); }
+
+std::string Cockpit::controls_message() const {
+    // Whole minutes, as the time field shows them: the message changes once a minute of
+    // the aircraft's time, not every update.
+    const auto minutes = static_cast<int>(std::floor(world_->aircraft.time_of_day() / 60)) % (24 * 60);
+    return json{{"type", "controls"},
+                {"paused", paused_},
+                {"minutes", minutes},
+                {"start", started_in_cruise_ ? "cruise" : "cold"}}
+        .dump();
+}
+
+std::optional<std::string> Cockpit::take_changed_controls() {
+    std::string now = controls_message();
+    if (now == controls_told_) return std::nullopt;
+    controls_told_ = now;
+    return now;
+}
 
 std::optional<std::string> Cockpit::watch_message(ClientId id) {
     const auto found = clients_.find(id);

@@ -10,6 +10,9 @@
 //                                       only what changed, with the key events sent and the open windows
 //               {"type":"tooltip", ...} the answer to a tooltip request
 //               {"type":"watch", ...}   the watched tokens' values when they change
+//               {"type":"controls", ...} the cockpit's controls (paused, time of day in whole
+//                                       minutes, the last start) on connecting and whenever
+//                                       they change, to every page
 //               {"type":"error","message":...}  a message that was not understood; nothing changed
 //   from a page: press, release, tooltip, watch, pause, resume, reset, time, and step on a
 //               frozen cockpit (see handle()).
@@ -73,6 +76,10 @@ public:
     void forget(ClientId client);
     // The client's watched tokens, when any changed since it was last told.
     std::optional<std::string> watch_message(ClientId client);
+    // The controls as they stand now, for a page that connects.
+    std::string controls_message() const;
+    // The controls, when they changed since last taken: every page is told.
+    std::optional<std::string> take_changed_controls();
 
     // A module's bitmap as PNG (looks: "plain", "keyed", "window"), or nothing when the
     // panel has no such module, bitmap or look.
@@ -127,6 +134,8 @@ private:
     std::unique_ptr<World> world_;
     std::string layout_;
     bool paused_ = false;
+    bool started_in_cruise_ = false;  // the last reset was to cruise
+    std::string controls_told_;
     std::uint64_t cycle_ = 0;
     std::size_t faults_said_ = 0;
     std::vector<std::vector<DrawnElement>> sent_;  // per gauge, per element: what the pages were last told

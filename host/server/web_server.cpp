@@ -112,6 +112,8 @@ public:
     bool host_allowed(std::string_view host) const;
     http::response<http::string_body> answer(const http::request<http::string_body>& request);
     void run_asked_cycles();
+    // Every page hears at once of a change to the controls, whoever made it.
+    void tell_changed_controls();
 
 private:
     void accept();
@@ -216,6 +218,7 @@ void PageSocket::start(http::request<http::string_body> request) {
         self->ws_.text(true);
         self->send(std::make_shared<const std::string>(self->server_.cockpit().layout_message()));
         self->send(std::make_shared<const std::string>(self->server_.cockpit().full_state_message()));
+        self->send(std::make_shared<const std::string>(self->server_.cockpit().controls_message()));
         self->read();
     });
 }
@@ -230,6 +233,7 @@ void PageSocket::read() {
         } else if (auto reply = self->server_.cockpit().handle(self->id_, text)) {
             self->send(std::make_shared<const std::string>(std::move(*reply)));
         }
+        self->server_.tell_changed_controls();
         self->server_.run_asked_cycles();
         if (!self->finished_) self->read();
     });
@@ -337,6 +341,14 @@ http::response<http::string_body> Server::answer(const http::request<http::strin
     return response;
 }
 
+void Server::tell_changed_controls() {
+    if (const auto message = cockpit_.take_changed_controls()) {
+        const auto shared = std::make_shared<const std::string>(*message);
+        for (auto& [id, page] : std::map(pages_))
+            if (auto alive = page.lock()) alive->send(shared);
+    }
+}
+
 // One update cycle; its state goes to every page, and each page's watched tokens to it.
 void Server::update_pages(bool tell_anyway) {
     if (const auto message = cockpit_.update(tell_anyway)) {
@@ -344,6 +356,7 @@ void Server::update_pages(bool tell_anyway) {
         for (auto& [id, page] : std::map(pages_))
             if (auto alive = page.lock()) alive->send(shared);
     }
+    tell_changed_controls();
     for (auto& [id, page] : std::map(pages_))
         if (auto alive = page.lock())
             if (auto watched = cockpit_.watch_message(id))

@@ -1,0 +1,108 @@
+// The page as a cockpit display, in Chromium against a frozen `panelhost serve`: controls
+// that show the server's state, tooltips that follow the pointer.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, launchBrowser, openCockpit, step } from './harness.js';
+
+let server, browser, page, other, problems;
+
+before(async () => {
+  server = await startServer(['--frozen']);
+  browser = await launchBrowser({ width: 1280, height: 800 });
+  ({ page, problems } = await openCockpit(browser.context, server.url));
+  ({ page: other } = await openCockpit(browser.context, server.url));
+});
+
+after(async () => {
+  await browser?.close();
+  const ended = await server?.stop();
+  assert.equal(ended?.code, 0, `panelhost serve did not stop cleanly:\n${server?.output()}`);
+});
+
+// Where on the screen a gauge point (in its own pixels) is.
+async function screenPoint(on, name, x, y) {
+  return on.evaluate(({ name, x, y }) => {
+    const c = window.cockpit;
+    const gauge = c.layout.gauges.find((g) => g.name === name);
+    const own = gauge.own, size = gauge.size ?? own;
+    const entry = c.windows.get(gauge.window);
+    const rect = entry.moving.getBoundingClientRect();
+    const k = rect.width / entry.window.width;
+    return { x: rect.left + (gauge.x + (x * size[0]) / own[0]) * k, y: rect.top + (gauge.y + (y * size[1]) / own[1]) * k };
+  }, { name, x, y });
+}
+
+const label = (on) => on.locator('#pause').textContent();
+
+test('every page shows the server\'s controls at once, whoever changed them, without an update', async () => {
+  const cycle = await page.evaluate(() => window.cockpit.cycle);
+  await page.click('#pause');
+  for (const on of [page, other]) await on.locator('#pause', { hasText: 'Resume' }).waitFor();
+  await other.click('#pause');
+  for (const on of [page, other]) await on.locator('#pause', { hasText: /^Pause$/ }).waitFor();
+
+  await other.fill('#time', '20:45');
+  await other.click('#time-form button');
+  for (const on of [page, other]) await on.waitForFunction(() => document.getElementById('time').value === '20:45');
+  assert.equal(await page.evaluate(() => window.cockpit.cycle), cycle, 'an update was needed to tell them');
+
+  // A reset starts again at the aircraft's morning: the field follows, and says which start it was.
+  await page.click('#pause');
+  await page.click('#reset-cold');
+  await step(page);
+  for (const on of [page, other]) {
+    await on.waitForFunction(() => document.getElementById('time').value === '09:30');
+    assert.equal(await label(on), 'Resume', 'a reset while paused stays paused, and says so');
+    assert.ok(await on.locator('#reset-cold.current').count());
+  }
+  await page.click('#pause');
+  await other.locator('#pause', { hasText: /^Pause$/ }).waitFor();
+
+  // Minutes of the aircraft's time move the field on every page.
+  await step(page, 18 * 61);
+  for (const on of [page, other]) await on.waitForFunction(() => document.getElementById('time').value === '09:31');
+});
+
+test('a page that connects is told the controls as they stand', async () => {
+  await page.click('#pause');
+  await other.locator('#pause', { hasText: 'Resume' }).waitFor();
+  const { page: late } = await openCockpit(browser.context, server.url);
+  await late.locator('#pause', { hasText: 'Resume' }).waitFor();
+  await late.close();
+  await page.click('#pause');
+  await page.locator('#pause', { hasText: /^Pause$/ }).waitFor();
+});
+
+test('a tooltip follows the pointer over its gauge and goes as soon as the pointer leaves it', async () => {
+  const first = await screenPoint(page, 'Vyskomer', 97, 97);
+  await page.mouse.move(first.x, first.y);
+  await page.locator('#tooltip:not([hidden])').waitFor();
+  const placed = () => page.evaluate(() => {
+    const tip = document.getElementById('tooltip');
+    return { left: parseFloat(tip.style.left), top: parseFloat(tip.style.top), shown: !tip.hidden };
+  });
+  const near = await placed();
+  await page.mouse.move(first.x + 20, first.y + 10);
+  const moved = await placed();
+  assert.deepEqual([moved.left - near.left, moved.top - near.top, moved.shown], [20, 10, true]);
+
+  // Bare panel: a point of the main window that no gauge covers.
+  const bare = await page.evaluate(() => {
+    const c = window.cockpit;
+    const entry = c.windows.get(0);
+    const covered = (x, y) => entry.gauges.some((g) => {
+      const [w, h] = g.size ?? g.own;
+      return x >= g.x - 2 && y >= g.y - 2 && x < g.x + w + 2 && y < g.y + h + 2;
+    });
+    const rect = entry.moving.getBoundingClientRect();
+    const k = rect.width / entry.window.width;
+    for (let y = 5; y < entry.window.height; y += 5)
+      for (let x = 5; x < entry.window.width; x += 5)
+        if (!covered(x, y)) return { x: rect.left + x * k, y: rect.top + y * k };
+    return null;
+  });
+  assert.ok(bare, 'the main window has bare panel');
+  await page.mouse.move(bare.x, bare.y);
+  assert.equal((await placed()).shown, false, 'the tooltip stayed after the pointer left its gauge');
+  assert.deepEqual(problems, []);
+});
