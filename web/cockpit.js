@@ -9,8 +9,10 @@ const cursorNames = { [HAND]: 'pointer', [UP_ARROW]: 'n-resize', [DOWN_ARROW]: '
 const LOG_LINES = 200;
 
 const params = new URLSearchParams(location.search);
-// ?scale=N draws the panel at N CSS pixels per panel pixel instead of fitting the page.
+// ?scale=N draws the panel at N CSS pixels per panel pixel instead of fitting the page
+// (the cockpit then scrolls within its area).
 const fixedScale = Number(params.get('scale')) > 0 ? Number(params.get('scale')) : null;
+document.body.classList.toggle('fixed-scale', fixedScale !== null);
 
 const cockpit = {
   socket: null,
@@ -110,8 +112,8 @@ function resize() {
   }
   const width = Math.max(...rowWidth);
   const height = rowHeight[0] + rowHeight[1] + rowHeight[2];
-  const available = $('screen-area').clientWidth;
-  cockpit.scale = fixedScale ?? Math.max(0.2, available / width);
+  const area = $('screen-area');
+  cockpit.scale = fixedScale ?? Math.max(0.05, Math.min(area.clientWidth / width, area.clientHeight / height));
   const s = cockpit.scale, dpr = window.devicePixelRatio || 1;
   const screen = $('screen');
   screen.style.width = `${width * s}px`;
@@ -138,7 +140,8 @@ function resize() {
   }
   askFrame();
 }
-window.addEventListener('resize', resize);
+// The area changes with the viewport and with the drawer.
+new ResizeObserver(resize).observe($('screen-area'));
 // A new devicePixelRatio (the window moved to another screen, or zoomed) redraws too.
 function watchPixelRatio() {
   matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
@@ -426,6 +429,15 @@ function watchToken(token) {
   $('watch-list').append(row);
   send({ type: 'watch', tokens: cockpit.watched });
 }
+
+// The drawer stays as it was left, open at first.
+function openDrawer(open) {
+  $('drawer').classList.toggle('open', open);
+  $('drawer-toggle').setAttribute('aria-expanded', String(open));
+  localStorage.setItem('cockpit.drawer', open ? 'open' : 'closed');
+}
+openDrawer(localStorage.getItem('cockpit.drawer') !== 'closed');
+$('drawer-toggle').onclick = () => openDrawer(!$('drawer').classList.contains('open'));
 
 $('pause').onclick = () => send({ type: cockpit.paused ? 'resume' : 'pause' });
 $('reset-cold').onclick = () => send({ type: 'reset', to: 'cold' });

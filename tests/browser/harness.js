@@ -75,14 +75,15 @@ export async function launchBrowser({ deviceScaleFactor = 1, width = 1700, heigh
   };
 }
 
-// A page showing the cockpit, once its first full state is drawn and its bitmaps are in.
-export async function openCockpit(context, url, { scale = 1 } = {}) {
+// A page showing the cockpit, once its first full state is drawn and its bitmaps are in;
+// at a fixed scale unless a query of its own is given ('' fits the cockpit to the page).
+export async function openCockpit(context, url, { scale = 1, query = `scale=${scale}` } = {}) {
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   page.on("console", (message) => { if (message.type() === "error") problems.push(message.text()); });
   page.on("response", (r) => { if (r.status() >= 400) problems.push(`${r.status()} ${r.url()}`); });
-  await page.goto(`${url}?scale=${scale}`);
+  await page.goto(query ? `${url}?${query}` : url);
   // Every element has a state once the first full state is in.
   await page.waitForFunction(() => {
     const c = window.cockpit;

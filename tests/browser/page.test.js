@@ -106,3 +106,77 @@ test('a tooltip follows the pointer over its gauge and goes as soon as the point
   assert.equal((await placed()).shown, false, 'the tooltip stayed after the pointer left its gauge');
   assert.deepEqual(problems, []);
 });
+
+// --- Layout ------------------------------------------------------------------------------
+
+// Boxes, in CSS pixels, of what must be on the first screen: the cockpit, the two window
+// buttons, and every control of the drawer.
+const firstScreen = (on) => on.evaluate(() => {
+  const c = window.cockpit;
+  const box = (r) => ({ left: r.left, top: r.top, right: r.right, bottom: r.bottom });
+  const gaugeBox = (name) => {
+    const gauge = c.layout.gauges.find((g) => g.name === name);
+    const entry = c.windows.get(gauge.window);
+    const rect = entry.moving.getBoundingClientRect();
+    const k = rect.width / entry.window.width;
+    const [w, h] = gauge.size ?? gauge.own;
+    return { left: rect.left + gauge.x * k, top: rect.top + gauge.y * k,
+             right: rect.left + (gauge.x + w) * k, bottom: rect.top + (gauge.y + h) * k };
+  };
+  const controls = [...document.querySelectorAll('#drawer button, #drawer input')]
+    .filter((e) => e.offsetParent !== null)
+    .map((e) => ({ name: e.id || e.textContent || e.placeholder, ...box(e.getBoundingClientRect()) }));
+  const screen = document.getElementById('screen').getBoundingClientRect();
+  return {
+    viewport: { width: innerWidth, height: innerHeight },
+    scrolls: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth,
+    screen: box(screen),
+    aspect: screen.width / screen.height,
+    buttons: ['Panel_spinace', 'Panel_stred'].map((name) => ({ name, ...gaugeBox(name) })),
+    controls,
+  };
+});
+
+const inside = (b, viewport) => b.left >= -0.5 && b.top >= -0.5 && b.right <= viewport.width + 0.5 && b.bottom <= viewport.height + 0.5;
+
+test('the cockpit fits the viewport at any shape, the window buttons and every control on the first screen', async () => {
+  const { page: fitted } = await openCockpit(browser.context, server.url, { query: '' });
+  try {
+    for (const [width, height] of [[1280, 800], [1920, 1080], [390, 844], [800, 1300], [2000, 500]]) {
+      await fitted.setViewportSize({ width, height });
+      await fitted.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
+      await fitted.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      const seen = await firstScreen(fitted);
+      const at = `at ${width} × ${height}`;
+      assert.equal(seen.scrolls, false, `${at} the page scrolls`);
+      assert.ok(inside(seen.screen, seen.viewport), `${at} the cockpit leaves the viewport: ${JSON.stringify(seen.screen)}`);
+      assert.ok(Math.abs(seen.aspect - 1600 / 1100) < 0.01, `${at} the cockpit is out of shape (${seen.aspect})`);
+      // Letterboxed: it fills the area on one side at least.
+      const area = await fitted.evaluate(() => {
+        const a = document.getElementById('screen-area').getBoundingClientRect();
+        const s = document.getElementById('screen').getBoundingClientRect();
+        return Math.max(s.width / a.width, s.height / a.height);
+      });
+      assert.ok(area > 0.99, `${at} the cockpit does not fill its area (${area})`);
+      for (const b of [...seen.buttons, ...seen.controls])
+        assert.ok(inside(b, seen.viewport), `${at} ${b.name} is off the first screen: ${JSON.stringify(b)}`);
+      assert.ok(seen.controls.length >= 7, `${at} only ${seen.controls.length} controls are shown`);
+    }
+
+    // Put away, the drawer gives the cockpit its room and keeps its handle; it stays put away.
+    await fitted.setViewportSize({ width: 1280, height: 800 });
+    const before = (await firstScreen(fitted)).screen;
+    await fitted.click('#drawer-toggle');
+    await fitted.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width > w,
+      before.right - before.left);
+    const after = await firstScreen(fitted);
+    assert.ok(inside(after.screen, after.viewport));
+    assert.equal(await fitted.locator('#drawer-toggle').getAttribute('aria-expanded'), 'false');
+    await fitted.reload();
+    await fitted.locator('#drawer-toggle[aria-expanded="false"]').waitFor();
+    await fitted.click('#drawer-toggle');
+    await fitted.locator('#drawer-toggle[aria-expanded="true"]').waitFor();
+  } finally {
+    await fitted.close();
+  }
+});
