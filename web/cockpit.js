@@ -1,7 +1,7 @@
 // The live cockpit page: one canvas pair per panel window (the still picture below, the
 // moving parts above), kept at CSS size × devicePixelRatio; the mouse and touch go to the
 // server, which runs the modules; the control strip below.
-import { Bitmaps, TEXT_FACE, HIDDEN, drawElements, stillElementCount } from './drawing.js';
+import { Bitmaps, Lighting, TEXT_FACE, HIDDEN, drawElements, stillElementCount } from './drawing.js';
 
 const HAND = 5, UP_ARROW = 1, DOWN_ARROW = 2;
 const LEFT_CLICK = 0x20000000, RIGHT_CLICK = 0x80000000;
@@ -28,6 +28,7 @@ const cockpit = {
   paused: false,
   watched: [],
   tooltipSequence: 0,
+  lighting: new Lighting(),  // as the server last told it
 };
 window.cockpit = cockpit;  // for tests and the curious
 window.cockpitBitmapsSettled = () => bitmaps.settled();
@@ -208,7 +209,7 @@ function drawGaugePart(ctx, gauge, which) {
   if (!own || !size || (own[0] === size[0] && own[1] === size[1])) {
     ctx.save();
     ctx.translate(gauge.x, gauge.y);
-    drawElements(ctx, gauge, states, bitmaps, first, end);
+    drawElements(ctx, gauge, states, bitmaps, first, end, cockpit.lighting);
     ctx.restore();
     return;
   }
@@ -216,7 +217,7 @@ function drawGaugePart(ctx, gauge, which) {
   const lctx = layer.getContext('2d');
   lctx.setTransform(1, 0, 0, 1, 0, 0);
   lctx.clearRect(0, 0, layer.width, layer.height);
-  drawElements(lctx, gauge, states, bitmaps, first, end);
+  drawElements(lctx, gauge, states, bitmaps, first, end, cockpit.lighting);
   ctx.drawImage(layer, gauge.x, gauge.y, size[0], size[1]);
 }
 
@@ -230,7 +231,7 @@ function drawStill(entry) {
   const ctx = still.getContext('2d');
   const k = still.width / window.width;
   ctx.setTransform(k, 0, 0, k, 0, 0);
-  ctx.fillStyle = window.background;
+  ctx.fillStyle = cockpit.lighting.told?.backgrounds[window.number] ?? window.background;
   ctx.fillRect(0, 0, window.width, window.height);
   for (const gauge of entry.gauges) drawGaugePart(ctx, gauge, 'still');
 }
@@ -388,6 +389,22 @@ function showControls(controls) {
     const two = (n) => String(n).padStart(2, '0');
     $('time').value = `${two(Math.floor(controls.minutes / 60))}:${two(controls.minutes % 60)}`;
   }
+  if (document.activeElement !== $('dimmer')) $('dimmer').value = controls.dimmer;
+  takeLight(controls.light);
+}
+
+// New light redraws everything, in the bitmaps the server lights for it.
+function takeLight(light) {
+  if (JSON.stringify(light) === JSON.stringify(cockpit.lighting.told)) return;
+  cockpit.lighting = new Lighting(light);
+  document.body.dataset.daylight = light.daylight;
+  // The view outside, in the daylight's share of each channel.
+  const [r, g, b] = light.outside;
+  const sky = (red, green, blue) => `rgb(${(red * r) / 256} ${(green * g) / 256} ${(blue * b) / 256})`;
+  $('screen').style.background = `linear-gradient(${sky(84, 133, 199)}, ${sky(184, 209, 230)})`;
+  for (const number of cockpit.windows.keys()) cockpit.stillDirty.add(number);
+  for (let g = 0; g < cockpit.states.length; ++g) cockpit.dirtyGauges.add(g);
+  askFrame();
 }
 
 function log(text, kind = 'event') {
@@ -447,6 +464,7 @@ $('time-form').onsubmit = (event) => {
   const [h, m] = $('time').value.split(':').map(Number);
   if (Number.isFinite(h) && Number.isFinite(m)) send({ type: 'time', hours: h + m / 60 });
 };
+$('dimmer').onchange = () => send({ type: 'dimmer', share: Number($('dimmer').value) });
 $('watch-form').onsubmit = (event) => {
   event.preventDefault();
   const token = Number($('watch-token').value);

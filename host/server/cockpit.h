@@ -11,8 +11,8 @@
 //               {"type":"tooltip", ...} the answer to a tooltip request
 //               {"type":"watch", ...}   the watched tokens' values when they change
 //               {"type":"controls", ...} the cockpit's controls (paused, time of day in whole
-//                                       minutes, the last start) on connecting and whenever
-//                                       they change, to every page
+//                                       minutes, the last start, the dimmer) and its light, on
+//                                       connecting and whenever they change, to every page
 //               {"type":"error","message":...}  a message that was not understood; nothing changed
 //   from a page: press, release, tooltip, watch, pause, resume, reset, time, and step on a
 //               frozen cockpit (see handle()).
@@ -81,9 +81,13 @@ public:
     // The controls, when they changed since last taken: every page is told.
     std::optional<std::string> take_changed_controls();
 
-    // A module's bitmap as PNG (looks: "plain", "keyed", "window"), or nothing when the
-    // panel has no such module, bitmap or look.
-    std::optional<std::string> bitmap_png(std::string_view module, std::uint32_t id, std::string_view look);
+    // A module's bitmap as PNG (looks: "plain", "keyed", "window") in the light given, or
+    // nothing when the panel has no such module, bitmap or look.
+    std::optional<std::string> bitmap_png(std::string_view module, std::uint32_t id, std::string_view look,
+                                          Light light = {});
+    // The light on the cockpit now: the daylight of the aircraft's time of day, and the
+    // panel lights as the lights switch, the bus and the dimmer have them.
+    Lighting lighting() const;
     // A window as the host draws it now, as PNG; nothing for a window the panel lacks.
     std::optional<std::string> window_png(int number);
 
@@ -118,6 +122,8 @@ private:
     };
 
     void reset(bool cruise);
+    void set_time_of_day(double hours);
+    void set_clock_to(int minutes_of_day);
     void fly_to_cruise();
     void run_cycles(int cycles);
     std::string state_message(bool for_new_page, bool tell_anyway = false);
@@ -135,6 +141,7 @@ private:
     std::string layout_;
     bool paused_ = false;
     bool started_in_cruise_ = false;  // the last reset was to cruise
+    int dimmer_ = 256;                // the panel lights' share, in 256ths
     std::string controls_told_;
     std::uint64_t cycle_ = 0;
     std::size_t faults_said_ = 0;

@@ -52,6 +52,23 @@ std::optional<std::string> read_file(const std::string& path) {
     return bytes.str();
 }
 
+// "light=R,G,B", each 0 to 256; no query is all the light.
+std::optional<Light> light_of_query(std::string_view query) {
+    if (query.empty()) return Light{};
+    if (!query.starts_with("light=")) return std::nullopt;
+    query.remove_prefix(6);
+    int shares[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t end = i < 2 ? query.find(',') : query.size();
+        if (end == std::string_view::npos) return std::nullopt;
+        const auto share = decimal_whole<int>(query.substr(0, end));
+        if (!share || *share < 0 || *share > 256) return std::nullopt;
+        shares[i] = *share;
+        query.remove_prefix(i < 2 ? end + 1 : end);
+    }
+    return Light{shares[0], shares[1], shares[2]};
+}
+
 bool is_loopback(const std::string& address) {
     boost::system::error_code ec;
     const auto parsed = net::ip::make_address(address, ec);
@@ -317,12 +334,16 @@ http::response<http::string_body> Server::answer(const http::request<http::strin
         else text(http::status::internal_server_error, std::string(text_font_file) + ": cannot be read");
     } else if (target.starts_with("/bitmap/") && target.ends_with(".png")) {
         // /bitmap/MODULE/ID/LOOK.png
+        // /bitmap/MODULE/ID/LOOK.png?light=R,G,B (each channel's share in 256ths; all of it without)
         const std::string_view rest = std::string_view(target).substr(8, target.size() - 8 - 4);
         const std::size_t first = rest.find('/'), second = rest.rfind('/');
+        const std::string_view query =
+            whole_target.size() > target.size() ? whole_target.substr(target.size() + 1) : std::string_view{};
+        const auto light = light_of_query(query);
         std::optional<std::string> png;
-        if (first != std::string_view::npos && second != first) {
+        if (first != std::string_view::npos && second != first && light) {
             if (const auto id = decimal_whole<std::uint32_t>(rest.substr(first + 1, second - first - 1)))
-                png = cockpit_.bitmap_png(rest.substr(0, first), *id, rest.substr(second + 1));
+                png = cockpit_.bitmap_png(rest.substr(0, first), *id, rest.substr(second + 1), *light);
         }
         if (png) content("image/png", std::move(*png));
         else text(http::status::not_found, "no such bitmap");
