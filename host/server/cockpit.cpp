@@ -476,20 +476,36 @@ Lighting Cockpit::lighting() const {
             .dimmer = dimmer_};
 }
 
-std::string Cockpit::controls_message() const {
+std::string Cockpit::controls_message() {
     // Whole minutes, as the time field shows them: the message changes once a minute of
     // the aircraft's time, not every update.
     const auto minutes = static_cast<int>(std::floor(world_->aircraft.time_of_day() / 60)) % (24 * 60);
-    // The light as the host's renderer has it, for the page to draw by: the share of each
-    // channel for each combination of the image flags that decide it, for the windows and
-    // for the view outside, and each colour the page paints itself (backgrounds, texts)
-    // as those lights show it.
     const Lighting now = lighting();
+    if (!light_told_ || light_told_->first != now) light_told_.emplace(now, light_message(now));
+    std::string message = json{{"type", "controls"},
+                               {"paused", paused_},
+                               {"minutes", minutes},
+                               {"start", started_in_cruise_ ? "cruise" : "cold"},
+                               {"dimmer", dimmer_}}
+                              .dump();
+    // The light, made once for each light, goes in as it is.
+    message.pop_back();
+    return message + R"(,"light":)" + light_told_->second + "}";
+}
+
+// The light as the host's renderer has it, for the page to draw by: the share of each
+// channel for each combination of the image flags that decide it, for the windows and
+// for the view outside, and each colour the page paints itself (backgrounds, texts) as
+// those lights show it.
+std::string Cockpit::light_message(const Lighting& now) const {
     const auto triple = [](Light l) { return json{l.red, l.green, l.blue}; };
     json elements = json::object(), colours = json::object();
+    // Every combination of the flags that decide the light.
     std::vector<std::uint32_t> classes;
-    for (std::uint32_t flags = 0; flags <= lighting_image_flags; ++flags)
-        if ((flags & ~lighting_image_flags) == 0) classes.push_back(flags);
+    for (std::uint32_t flags = lighting_image_flags;; flags = (flags - 1) & lighting_image_flags) {
+        classes.push_back(flags);
+        if (flags == 0) break;
+    }
     for (const std::uint32_t flags : classes) elements[std::to_string(flags)] = triple(element_light(flags, now));
     const auto add_colour = [&](std::uint32_t rgb) {
         json lit_by = json::object();
@@ -513,13 +529,7 @@ std::string Cockpit::controls_message() const {
                         {"outside", triple(outside_light(now))},
                         {"backgrounds", std::move(backgrounds)},
                         {"colours", std::move(colours)}};
-    return json{{"type", "controls"},
-                {"paused", paused_},
-                {"minutes", minutes},
-                {"start", started_in_cruise_ ? "cruise" : "cold"},
-                {"dimmer", dimmer_},
-                {"light", light}}
-        .dump();
+    return light.dump();
 }
 
 // The aircraft's clock, and the panel clock with it: the panel clock takes the host's

@@ -77,7 +77,7 @@ public:
     // The client's watched tokens, when any changed since it was last told.
     std::optional<std::string> watch_message(ClientId client);
     // The controls as they stand now, for a page that connects.
-    std::string controls_message() const;
+    std::string controls_message();
     // The controls, when they changed since last taken: every page is told.
     std::optional<std::string> take_changed_controls();
 
@@ -123,6 +123,7 @@ private:
 
     void reset(bool cruise);
     void set_time_of_day(double hours);
+    std::string light_message(const Lighting& now) const;
     void set_clock_to(int minutes_of_day);
     void fly_to_cruise();
     void run_cycles(int cycles);
@@ -143,6 +144,7 @@ private:
     bool started_in_cruise_ = false;  // the last reset was to cruise
     int dimmer_ = 256;                // the panel lights' share, in 256ths
     std::string controls_told_;
+    std::optional<std::pair<Lighting, std::string>> light_told_;  // the light message part, by the light it is of
     std::uint64_t cycle_ = 0;
     std::size_t faults_said_ = 0;
     std::vector<std::vector<DrawnElement>> sent_;  // per gauge, per element: what the pages were last told
