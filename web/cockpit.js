@@ -1,6 +1,6 @@
 // The live cockpit page: one canvas pair per panel window (the still picture below, the
 // moving parts above), kept at CSS size × devicePixelRatio; the mouse and touch go to the
-// server, which runs the modules; the control strip below.
+// server, which runs the modules; the controls in a drawer beside or below the cockpit.
 import { Bitmaps, Lighting, TEXT_FACE, HIDDEN, drawElements, stillElementCount } from './drawing.js';
 
 const HAND = 5, UP_ARROW = 1, DOWN_ARROW = 2;
@@ -373,7 +373,7 @@ function placeTooltip() {
   tip.style.top = `${hover.clientY + 18}px`;
 }
 
-// --- The control strip -----------------------------------------------------------------
+// --- The controls ----------------------------------------------------------------------
 
 // The controls as the server tells them, to every page, at once: what they show is the
 // cockpit's state, never what this page last asked for.
