@@ -105,7 +105,7 @@ const char* const cockpits[] = {PANEL_SOURCE_DIR "/panel/panel.cfg", PANEL_SOURC
 
 }  // namespace
 
-TEST_CASE("a frame drawn gauge by gauge as they change equals the same state drawn from nothing") {
+TEST_CASE("a frame, and the screen, drawn gauge by gauge as they change equal the same state drawn from nothing") {
     struct Case {
         const char* panel;
         host::DrawSettings drawing;
@@ -138,12 +138,15 @@ TEST_CASE("a frame drawn gauge by gauge as they change equals the same state dra
                     if (host::Gauge* master = panel->find("Spinac_hlavni")) master->click(0, mouse_flag::left_click);
             kept.update();
             fresh.update();
-            for (const host::PanelWindow& window : windows) kept_drawing.frame(window.number);
+            // The screen takes what its windows' frames redrew, also over frames it missed.
+            if (step % 2 == 0) (void)kept_drawing.screen_frame(true);
+            else for (const host::PanelWindow& window : windows) kept_drawing.frame(window.number);
         }
         for (const host::PanelWindow& window : windows) {
             CAPTURE(window.number);
             CHECK(same_pixels(kept_drawing.frame(window.number), fresh_drawing.frame(window.number)));
         }
+        CHECK(same_pixels(kept_drawing.screen_frame(true), fresh_drawing.draw_screen(true)));
 
         // With nothing changed (the needles that turn at a limited rate settled) nothing is
         // redrawn; after a change, only what changed.
@@ -232,6 +235,11 @@ TEST_CASE("the cockpit drawn in layers stays close to each gauge drawn whole and
         cairo_set_source_rgb(cr.get(), (window.background_rgb >> 16) / 255.0, (window.background_rgb >> 8 & 0xFF) / 255.0,
                              (window.background_rgb & 0xFF) / 255.0);
         cairo_paint(cr.get());
+        if (!window.file.empty()) {
+            const host::SurfaceHandle background = host::surface_of(host::read_window_background(panel.config(), window), false);
+            cairo_set_source_surface(cr.get(), background.get(), 0, 0);
+            cairo_paint(cr.get());
+        }
         for (const host::PanelGauge& entry : window.gauges) {
             host::Gauge& gauge = gauges[next++];
             host::BitmapLibrary& bitmaps = *modules.at(entry.module).bitmaps;

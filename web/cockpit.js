@@ -1,7 +1,7 @@
 // The live cockpit page: one canvas pair per panel window (the still picture below, the
 // moving parts above), kept at CSS size × devicePixelRatio; the mouse and touch go to the
 // server, which runs the modules; the controls in a drawer beside or below the cockpit.
-import { Bitmaps, Lighting, TEXT_FACE, HIDDEN, drawElements, stillElementCount } from './drawing.js';
+import { Bitmaps, Lighting, TEXT_FACE, HIDDEN, drawElements, drawWindowBackground, stillElementCount } from './drawing.js';
 
 const HAND = 5, UP_ARROW = 1, DOWN_ARROW = 2;
 const LEFT_CLICK = 0x20000000, RIGHT_CLICK = 0x80000000;
@@ -154,9 +154,15 @@ watchPixelRatio();
 
 // --- State: what changed since the last update -----------------------------------------
 
+// A message changes the page only where something changed: no DOM writes, and so no
+// style or layout pass, for what stayed as it was.
+function setText(element, text) {
+  if (element.textContent !== text) element.textContent = text;
+}
+
 function takeState(message) {
   cockpit.cycle = message.cycle;
-  $('cycle').textContent = `update ${message.cycle}${message.paused ? ' (paused)' : ''}`;
+  setText($('cycle'), `update ${message.cycle}${message.paused ? ' (paused)' : ''}`);
   for (const change of message.changes) {
     const gauge = cockpit.layout?.gauges[change.g];
     if (!gauge || change.e >= gauge.elements.length) continue;
@@ -167,8 +173,9 @@ function takeState(message) {
   }
   const open = new Set(message.open);
   for (const [number, entry] of cockpit.windows) {
+    if (open.has(number) === cockpit.open.has(number)) continue;
     entry.box.classList.toggle('closed', !open.has(number));
-    if (open.has(number) && !cockpit.open.has(number)) {
+    if (open.has(number)) {
       cockpit.stillDirty.add(number);
       for (const gauge of entry.gauges) cockpit.dirtyGauges.add(gauge.id);
     }
@@ -176,7 +183,8 @@ function takeState(message) {
   cockpit.open = open;
   for (const event of message.events) log(`${hex(event.id)} ${event.name || '(no effect here)'}`);
   if (message.more_events) log(`… and ${message.more_events} more key events`);
-  askFrame();
+  if (cockpit.dirtyGauges.size || cockpit.stillDirty.size) askFrame();
+  else cockpit.drawnCycle = cockpit.cycle;  // nothing to draw: the picture is of this cycle already
 }
 
 const hex = (n) => `0x${n.toString(16).toUpperCase()}`;
@@ -231,8 +239,7 @@ function drawStill(entry) {
   const ctx = still.getContext('2d');
   const k = still.width / window.width;
   ctx.setTransform(k, 0, 0, k, 0, 0);
-  ctx.fillStyle = cockpit.lighting.told?.backgrounds[window.number] ?? window.background;
-  ctx.fillRect(0, 0, window.width, window.height);
+  drawWindowBackground(ctx, window, bitmaps, cockpit.lighting);
   for (const gauge of entry.gauges) drawGaugePart(ctx, gauge, 'still');
 }
 
@@ -282,7 +289,6 @@ function frame() {
     for (const gauge of dirty) cockpit.dirtyGauges.delete(gauge.id);
   }
   cockpit.drawnCycle = cockpit.cycle;
-  document.body.dataset.drawnCycle = cockpit.cycle;
 }
 
 // --- Mouse, touch and tooltips ---------------------------------------------------------

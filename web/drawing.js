@@ -5,9 +5,9 @@
 // - needles turned clockwise about their pivot: the bitmap's `offset` pixel on the gauge's
 //   `position` pixel (pixel centres, hence the halves);
 // - sliders moved by their shift in whole pixels;
-// - moving images behind the window of their mask (bitmap id + 1 at the position): from
-//   0 to 1 the image travels from its left (top) edge on the window's to its right
-//   (bottom) edge on the window's;
+// - moving images behind the window of their mask (bitmap id + 1 at the position),
+//   shifted by the whole pixels the server says (from its left (top) edge on the window's
+//   at min to its right (bottom) edge on the window's at max);
 // - sprites: the texture's middle on the gauge point `offset`, scaled about its middle,
 //   shifted along its own axes in whole pixels, turned about that point, and showing
 //   through the mask's window at the position;
@@ -19,7 +19,7 @@
 // Each gauge paints only its own rectangle, and a slider is never lost off its gauge: one
 // shifted wholly out of sight is held at the nearer edge, just inside.
 // A gauge is drawn at its own size on a layer of its own, then scaled onto the window in
-// one paint, as the host does.
+// one paint, as the host does. Under the gauges lies the window's colour and background.
 // Light comes from the server, which has the host's rules: the share of each channel an
 // element's image flags get (the server lights the bitmaps itself, exactly as the host
 // does) and each text colour as lit; the page only looks them up (see Lighting).
@@ -49,15 +49,23 @@ export class Bitmaps {
   get(module, id, look, light = null) {
     if (!Number.isInteger(id) || id < 0 || id > 0xFFFFFFFF) return null;
     if (this.present.get(module)?.has(id) === false) return null;
-    const lit = light && look !== 'window' && light.some((share) => share !== 256) ? `?light=${light.join(',')}` : '';
-    const key = `${module}/${id}/${look}.png${lit}`;
-    let entry = this.entries.get(key);
+    return this.image(`bitmap/${module}/${id}/${look}.png`, look === 'window' ? null : light);
+  }
+
+  // A window's background picture (the layout's `picture`), likewise.
+  picture(url, light = null) {
+    return this.image(url, light);
+  }
+
+  image(path, light) {
+    const url = light && light.some((share) => share !== 256) ? `${path}?light=${light.join(',')}` : path;
+    let entry = this.entries.get(url);
     if (!entry) {
       entry = { image: new Image(), ready: false, failed: false };
       entry.image.onload = () => { entry.ready = true; this.onLoaded(); };
       entry.image.onerror = () => { entry.failed = true; };
-      entry.image.src = `bitmap/${key}`;
-      this.entries.set(key, entry);
+      entry.image.src = url;
+      this.entries.set(url, entry);
     }
     return entry.ready ? entry.image : null;
   }
@@ -94,15 +102,19 @@ const inSight = (start, size, extent) =>
   (start + size <= 0 ? 0 : start >= extent ? Math.max(0, extent - size) : start);
 const radians = (degrees) => (Number.isFinite(degrees) ? ((degrees % 360) * Math.PI) / 180 : 0);
 
-// A scratch canvas the size of a mask, for parts that show through a window.
-let scratch = null;
+// A scratch canvas per mask size, for parts that show through a window: made once, as
+// a canvas whose size is set anew is made anew.
+const scratches = new Map();
 function scratchOfSize(width, height) {
-  if (!scratch) scratch = document.createElement('canvas');
-  if (scratch.width !== width || scratch.height !== height) {
-    scratch.width = width;
-    scratch.height = height;
+  const key = `${width}x${height}`;
+  let canvas = scratches.get(key);
+  if (!canvas) {
+    canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    scratches.set(key, canvas);
   }
-  const ctx = scratch.getContext('2d');
+  const ctx = canvas.getContext('2d');
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalCompositeOperation = 'source-over';
   ctx.clearRect(0, 0, width, height);
@@ -117,7 +129,7 @@ function throughWindow(ctx, windowImage, x, y, place) {
   part.setTransform(1, 0, 0, 1, 0, 0);
   part.globalCompositeOperation = 'destination-in';
   part.drawImage(windowImage, 0, 0);
-  ctx.drawImage(scratch, x, y);
+  ctx.drawImage(part.canvas, x, y);
 }
 
 function drawText(ctx, element, state, lighting) {
@@ -195,8 +207,7 @@ export function drawElement(ctx, module, element, state, bitmaps, own = null, li
       const image = bitmaps.get(module, element.bitmap, look, light);
       const mask = bitmaps.get(module, element.bitmap + 1, 'window');
       if (!image || !mask) break;
-      const dx = wholePixels((state.x ?? 0) * (mask.width - image.width));
-      const dy = wholePixels((state.y ?? 0) * (mask.height - image.height));
+      const dx = wholePixels(state.x ?? 0), dy = wholePixels(state.y ?? 0);
       throughWindow(ctx, mask, element.x, element.y, (part) => part.drawImage(image, dx, dy));
       break;
     }
@@ -235,6 +246,20 @@ export function drawElements(ctx, gauge, states, bitmaps, first, end, lighting =
     drawElement(ctx, gauge.module, gauge.elements[i], state, bitmaps, gauge.own, lighting);
   }
   ctx.restore();
+}
+
+// Under a window's gauges: its colour, and its background bitmap (the panel.cfg's file=)
+// stretched over the whole window as the host stretches it.
+export function drawWindowBackground(ctx, window, bitmaps, lighting = fullLight) {
+  ctx.fillStyle = lighting.told?.backgrounds[window.number] ?? window.background;
+  ctx.fillRect(0, 0, window.width, window.height);
+  const picture = window.picture ? bitmaps.picture(window.picture, lighting.told?.panel) : null;
+  if (picture) {
+    ctx.save();
+    ctx.imageSmoothingQuality = 'high';
+    ctx.drawImage(picture, 0, 0, window.width, window.height);
+    ctx.restore();
+  }
 }
 
 // How many leading elements never move: the static images at the bottom of the tree,

@@ -99,9 +99,16 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate, bool fro
     Panel& panel = world_->panel;
     json windows = json::array();
     for (const PanelWindow& window : panel.config().windows) {
+        // The background bitmap is read now, so that a missing one stops the server at once.
+        json picture = nullptr;
+        if (!window.file.empty()) {
+            backgrounds_.emplace(window.number, read_window_background(panel.config(), window));
+            picture = "background/" + std::to_string(window.number) + ".png";
+        }
         windows.push_back({{"number", window.number}, {"title", window.title}, {"ident", window.ident},
                            {"width", window.width}, {"height", window.height}, {"position", window.position},
-                           {"background", colour(window.background_rgb)}, {"gauges", json::array()}});
+                           {"background", colour(window.background_rgb)}, {"picture", std::move(picture)},
+                           {"gauges", json::array()}});
     }
     json gauges = json::array();
     for (std::size_t g = 0; g < world_->placed.size(); ++g) {
@@ -250,7 +257,7 @@ std::string Cockpit::state_message(bool for_new_page, bool tell_anyway) {
         const std::size_t count = gauge.element_count();
         if (told.size() != count) told.assign(count, DrawnElement{});
         for (std::size_t e = 0; e < count; ++e) {
-            DrawnElement now = drawn_element(gauge.declaration().elements[e], gauge.element(e));
+            DrawnElement now = drawn_element(gauge.declaration().elements[e], gauge.element(e), *placed[g].bitmaps);
             if (!everything && now == told[e]) continue;
             json change = {{"g", g}, {"e", e}, {"f", now.flags}};
             switch (gauge.declaration().elements[e].kind) {
@@ -527,6 +534,7 @@ std::string Cockpit::light_message(const Lighting& now) const {
                         {"flags", lighting_image_flags},
                         {"elements", std::move(elements)},
                         {"outside", triple(outside_light(now))},
+                        {"panel", triple(panel_light(now))},
                         {"backgrounds", std::move(backgrounds)},
                         {"colours", std::move(colours)}};
     return light.dump();
@@ -608,6 +616,16 @@ std::optional<std::string> Cockpit::bitmap_png(std::string_view module, std::uin
         return png_cache_[key] = png_of_bitmap(*bitmap, as, light);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> Cockpit::background_png(int number, Light light) {
+    const auto found = backgrounds_.find(number);
+    if (found == backgrounds_.end()) return std::nullopt;
+    const std::string key = "background/" + std::to_string(number) + "/" + std::to_string(light.red) + "," +
+                            std::to_string(light.green) + "," + std::to_string(light.blue);
+    if (const auto cached = png_cache_.find(key); cached != png_cache_.end()) return cached->second;
+    if (png_cache_.size() >= most_cached_bitmaps) png_cache_.clear();
+    return png_cache_[key] = png_of_bitmap(found->second, BitmapLook::as_is, light);
 }
 
 std::optional<std::string> Cockpit::window_png(int number) {

@@ -90,6 +90,10 @@ public:
     Lighting lighting() const;
     // A window as the host draws it now, as PNG; nothing for a window the panel lacks.
     std::optional<std::string> window_png(int number);
+    // A window's background bitmap (its file=) as PNG, read when the cockpit starts; nothing
+    // for a window without one or that the panel lacks.
+    // In the light given, as the host lights the panel's own picture.
+    std::optional<std::string> background_png(int number, Light light = {});
 
     // For tests and figures: the world as it stands.
     HostServices& services() { return world_->services; }
@@ -151,6 +155,7 @@ private:
     std::vector<int> open_windows_sent_;
     std::map<ClientId, Client> clients_;
     std::map<std::string, std::string> png_cache_;
+    std::map<int, Bitmap> backgrounds_;  // by window number
 };
 
 }  // namespace host

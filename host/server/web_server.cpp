@@ -347,6 +347,16 @@ http::response<http::string_body> Server::answer(const http::request<http::strin
         }
         if (png) content("image/png", std::move(*png));
         else text(http::status::not_found, "no such bitmap");
+    } else if (target.starts_with("/background/") && target.ends_with(".png")) {
+        // /background/N.png: the window's background bitmap, as the page draws it under the gauges.
+        std::optional<std::string> png;
+        const std::string_view query =
+            whole_target.size() > target.size() ? whole_target.substr(target.size() + 1) : std::string_view{};
+        const auto light = light_of_query(query);
+        if (const auto number = decimal_whole<int>(std::string_view(target).substr(12, target.size() - 12 - 4)); number && light)
+            png = cockpit_.background_png(*number, *light);
+        if (png) content("image/png", std::move(*png));
+        else text(http::status::not_found, "no such background");
     } else if (target.starts_with("/picture/") && target.ends_with(".png")) {
         // /picture/N.png: the window as the host draws it, to compare the page with.
         std::optional<std::string> png;

@@ -174,11 +174,15 @@ test('the page draws what the host draws: cold and dark, switched on, and in cru
   await page.click('#reset-cold');
   await step(page, 6);
   assertLikeHost(await compareWithHost(0), 'main panel, cold and dark');
+  // The controls that only the window's background shows, under their invisible gauges.
+  for (const name of ['Nastrik', 'ExitOpen']) assertLikeHost(await compareWithHost(0, name), `${name} on the background`);
 
   await click('Panel_stred', 0);
   await step(page, 6);
   assert.equal(await windowOpen(2), true);
   assertLikeHost(await compareWithHost(2), 'centre panel, cold and dark');
+  for (const name of ['Vyvazeni_ovl', 'Smerove_vyvazeni_ovl'])
+    assertLikeHost(await compareWithHost(2, name), `${name} on the background`);
   await click('Panel_stred', 0);
   await step(page);
   assert.equal(await windowOpen(2), false);
