@@ -11,6 +11,9 @@
 //                                       flying from outside, "feed" (FlightFeed) when it changed
 //               {"type":"tooltip", ...} the answer to a tooltip request
 //               {"type":"watch", ...}   the watched tokens' values when they change
+//               {"type":"controls", ...} the cockpit's controls (paused, time of day in whole
+//                                       minutes, the last start, the dimmer) and its light, on
+//                                       connecting and whenever they change, to every page
 //               {"type":"error","message":...}  a message that was not understood; nothing changed
 //   from a page: press, release, tooltip, watch, pause, resume, reset, time, and step on a
 //               frozen cockpit (see handle()).
@@ -80,15 +83,24 @@ public:
     void forget(ClientId client);
     // The client's watched tokens, when any changed since it was last told.
     std::optional<std::string> watch_message(ClientId client);
+    // The controls as they stand now, for a page that connects.
+    std::string controls_message();
+    // The controls, when they changed since last taken: every page is told.
+    std::optional<std::string> take_changed_controls();
 
-    // A module's bitmap as PNG (looks: "plain", "keyed", "window"), or nothing when the
-    // panel has no such module, bitmap or look.
-    std::optional<std::string> bitmap_png(std::string_view module, std::uint32_t id, std::string_view look);
+    // A module's bitmap as PNG (looks: "plain", "keyed", "window") in the light given, or
+    // nothing when the panel has no such module, bitmap or look.
+    std::optional<std::string> bitmap_png(std::string_view module, std::uint32_t id, std::string_view look,
+                                          Light light = {});
+    // The light on the cockpit now: the daylight of the aircraft's time of day, and the
+    // panel lights as the lights switch, the bus and the dimmer have them.
+    Lighting lighting() const;
     // A window as the host draws it now, as PNG; nothing for a window the panel lacks.
     std::optional<std::string> window_png(int number);
     // A window's background bitmap (its file=) as PNG, read when the cockpit starts; nothing
     // for a window without one or that the panel lacks.
-    std::optional<std::string> background_png(int number) const;
+    // In the light given, as the host lights the panel's own picture.
+    std::optional<std::string> background_png(int number, Light light = {});
 
     // For tests and figures: the world as it stands.
     HostServices& services() { return world_->services; }
@@ -121,6 +133,9 @@ private:
     };
 
     void reset(bool cruise);
+    void set_time_of_day(double hours);
+    std::string light_message(const Lighting& now) const;
+    void set_clock_to(int minutes_of_day);
     void fly_to_cruise();
     void run_cycles(int cycles);
     std::string state_message(bool for_new_page, bool tell_anyway = false);
@@ -137,6 +152,10 @@ private:
     std::unique_ptr<World> world_;
     std::string layout_;
     bool paused_ = false;
+    bool started_in_cruise_ = false;  // the last reset was to cruise
+    int dimmer_ = 256;                // the panel lights' share, in 256ths
+    std::string controls_told_;
+    std::optional<std::pair<Lighting, std::string>> light_told_;  // the light message part, by the light it is of
     std::uint64_t cycle_ = 0;
     std::size_t faults_said_ = 0;
     std::vector<std::vector<DrawnElement>> sent_;  // per gauge, per element: what the pages were last told
@@ -145,7 +164,7 @@ private:
     std::optional<FlightFeed> feed_sent_;
     std::map<ClientId, Client> clients_;
     std::map<std::string, std::string> png_cache_;
-    std::map<int, std::string> background_pngs_;  // by window number
+    std::map<int, Bitmap> backgrounds_;  // by window number
 };
 
 }  // namespace host
