@@ -298,14 +298,25 @@ function frame() {
 
 // --- Mouse, touch and tooltips ---------------------------------------------------------
 
+const REPEAT = 0x00200000;
+const TOUCH_TARGET = 24;    // CSS pixels: a smaller area is reached within this much of its centre
+const DRAG_STEP = 10;       // CSS pixels of vertical drag to a step
+const WHEEL_NOTCH = 100;    // pixels of wheel travel to a notch (a mouse's notch in Chromium)
+const LONG_PRESS = 500;     // ms a finger rests before the area under it is shown
+
 const holds = ({ x, y, w, h }, px, py) => (x === 0 && y === 0 && w === 0 && h === 0) ||
   (px >= x && py >= y && px < x + w && py < y + h);
 
+// A point of the window, in its own pixels.
+function windowPoint(entry, event) {
+  const rect = entry.moving.getBoundingClientRect();
+  return { px: ((event.clientX - rect.left) / rect.width) * entry.window.width,
+           py: ((event.clientY - rect.top) / rect.height) * entry.window.height };
+}
+
 // The topmost gauge under a point of the window, and the point in its own pixels.
 function gaugeAt(entry, event) {
-  const rect = entry.moving.getBoundingClientRect();
-  const px = ((event.clientX - rect.left) / rect.width) * entry.window.width;
-  const py = ((event.clientY - rect.top) / rect.height) * entry.window.height;
+  const { px, py } = windowPoint(entry, event);
   for (let i = entry.gauges.length - 1; i >= 0; --i) {
     const gauge = entry.gauges[i];
     const box = gaugeBox(gauge);
@@ -321,36 +332,165 @@ function childAreaAt(gauge, x, y, flags) {
     holds({ x: area.box[0], y: area.box[1], w: area.box[2], h: area.box[3] }, Math.floor(x), Math.floor(y)));
 }
 
+// Every clickable area of a window, with its box in window pixels.
+function windowAreas(entry) {
+  if (entry.areas) return entry.areas;
+  entry.areas = [];
+  for (const gauge of entry.gauges) {
+    const box = gaugeBox(gauge);
+    const own = gauge.own ?? [box.w, box.h];
+    for (const area of gauge.areas) {
+      if (area.kind !== 'child' || !(area.flags & (LEFT_CLICK | RIGHT_CLICK))) continue;
+      const [ax, ay, aw, ah] = area.box;
+      const whole = ax === 0 && ay === 0 && aw === 0 && ah === 0;
+      entry.areas.push({ gauge, area, box: whole ? box : {
+        x: box.x + (ax * box.w) / own[0], y: box.y + (ay * box.h) / own[1],
+        w: (aw * box.w) / own[0], h: (ah * box.h) / own[1] } });
+    }
+  }
+  return entry.areas;
+}
+
+const distance = (b, px, py) => Math.hypot(Math.max(b.x - px, 0, px - b.x - b.w), Math.max(b.y - py, 0, py - b.y - b.h));
+
+// What a pointer at this point presses: the area under it, or else an area smaller than a
+// fingertip within TOUCH_TARGET CSS pixels of its centre, if no other area is nearer (so
+// that the enlarged zones never overlap a neighbour). Returns the gauge, the point to send
+// (in the gauge's own pixels) and the area.
+function targetAt(entry, event) {
+  const at = gaugeAt(entry, event);
+  const area = at && childAreaAt(at.gauge, at.x, at.y, LEFT_CLICK | RIGHT_CLICK);
+  if (area) return { ...at, area };
+  const { px, py } = windowPoint(entry, event);
+  const half = TOUCH_TARGET / 2 / cockpit.scale;
+  let nearest = null, nearestDistance = Infinity;
+  for (const candidate of windowAreas(entry)) {
+    const d = distance(candidate.box, px, py);
+    if (d < nearestDistance) [nearest, nearestDistance] = [candidate, d];
+  }
+  if (nearest) {
+    const { box } = nearest;
+    const cx = box.x + box.w / 2, cy = box.y + box.h / 2;
+    const small = box.w * cockpit.scale < TOUCH_TARGET || box.h * cockpit.scale < TOUCH_TARGET;
+    if (small && Math.abs(px - cx) <= Math.max(half, box.w / 2) && Math.abs(py - cy) <= Math.max(half, box.h / 2))
+      return { ...centreOf(nearest), area: nearest.area };
+  }
+  return at && { ...at, area: null };
+}
+
+// The centre of a window area, as a gauge point.
+function centreOf({ gauge, area }) {
+  const [ax, ay, aw, ah] = area.box;
+  const own = gauge.own ?? [gaugeBox(gauge).w, gaugeBox(gauge).h];
+  return aw === 0 && ah === 0 ? { gauge, x: own[0] / 2, y: own[1] / 2 } : { gauge, x: ax + aw / 2, y: ay + ah / 2 };
+}
+
+const buttonOf = (area) => (area.flags & LEFT_CLICK ? 'left' : 'right');
+
+// One step of a repeating area, up or down: a knob's halves (its up and down arrows) step
+// their own ways whichever is pointed at; any other area answers once either way.
+function stepArea(gauge, area, up) {
+  let chosen = area;
+  if (area.cursor === UP_ARROW || area.cursor === DOWN_ARROW) {
+    const [x, y, w, h] = area.box;
+    const partners = gauge.areas.filter((a) => a.kind === 'child' && (a.flags & REPEAT) &&
+      a.cursor === (up ? UP_ARROW : DOWN_ARROW));
+    const far = (a) => Math.hypot(a.box[0] + a.box[2] / 2 - x - w / 2, a.box[1] + a.box[3] / 2 - y - h / 2);
+    chosen = partners.sort((a, b) => far(a) - far(b))[0] ?? area;
+  }
+  const { x, y } = centreOf({ gauge, area: chosen });
+  send({ type: 'click', g: gauge.id, x, y, button: buttonOf(chosen) });
+}
+
 let hover = null, lastTooltipAsked = 0, tooltipTimer = null;
+const drags = new Map();  // pointer id → the repeating area it pressed, for a vertical drag
 
 function listen(entry) {
   const canvas = entry.moving;
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
   canvas.addEventListener('pointerdown', (event) => {
     if (event.button !== 0 && event.button !== 2) return;
-    const at = gaugeAt(entry, event);
+    const at = targetAt(entry, event);
     if (!at) return;
     event.preventDefault();
     canvas.setPointerCapture(event.pointerId);
-    send({ type: 'press', g: at.gauge.id, x: at.x, y: at.y, button: event.button === 2 ? 'right' : 'left' });
+    send({ type: 'press', g: at.gauge.id, x: at.x, y: at.y, button: event.button === 2 ? 'right' : 'left',
+           pointer: event.pointerId });
+    if (at.area && (at.area.flags & REPEAT))
+      drags.set(event.pointerId, { gauge: at.gauge, area: at.area, startY: event.clientY, steps: 0 });
+    // A finger resting on an area shows what it is, as the pointer's rest does.
+    if (event.pointerType === 'touch') {
+      const pointer = event.pointerId;
+      clearTimeout(entry.longPress);
+      entry.longPress = setTimeout(() => {
+        if (!drags.has(pointer) || drags.get(pointer).steps === 0) showHover(at, event);
+      }, LONG_PRESS);
+    }
   });
-  const release = () => send({ type: 'release' });
+  const release = (event) => {
+    send({ type: 'release', pointer: event.pointerId });
+    drags.delete(event.pointerId);
+    clearTimeout(entry.longPress);
+  };
   canvas.addEventListener('pointerup', release);
   canvas.addEventListener('pointercancel', release);
   canvas.addEventListener('pointermove', (event) => {
-    const at = gaugeAt(entry, event);
-    const area = at && childAreaAt(at.gauge, at.x, at.y, LEFT_CLICK | RIGHT_CLICK);
-    canvas.style.cursor = area ? cursorNames[area.cursor] ?? 'default' : 'default';
-    // Off a gauge, or onto another, the tooltip shown goes; over the same one it follows.
-    if (!at || at.gauge !== hover?.gauge) $('tooltip').hidden = true;
-    hover = at && { ...at, clientX: event.clientX, clientY: event.clientY };
-    placeTooltip();
-    if (hover) askTooltipSoon();
+    const drag = drags.get(event.pointerId);
+    if (drag) {
+      // Dragged up or down, the area steps once per DRAG_STEP pixels; the hold lets go.
+      const steps = Math.trunc((drag.startY - event.clientY) / DRAG_STEP);
+      if (steps !== drag.steps && drag.steps === 0) send({ type: 'release', pointer: event.pointerId });
+      for (; drag.steps < steps; ++drag.steps) stepArea(drag.gauge, drag.area, true);
+      for (; drag.steps > steps; --drag.steps) stepArea(drag.gauge, drag.area, false);
+    }
+    if (event.pointerType === 'touch') return;
+    const at = targetAt(entry, event);
+    canvas.style.cursor = at?.area ? cursorNames[at.area.cursor] ?? 'default' : 'default';
+    showHover(at, event);
   });
-  canvas.addEventListener('pointerleave', () => {
-    hover = null;
+  canvas.addEventListener('pointerleave', (event) => {
+    if (event.pointerType === 'touch' && drags.size) return;
+    showHover(null);
+  });
+  canvas.addEventListener('wheel', (event) => {
+    const at = targetAt(entry, event);
+    if (!at?.area || !(at.area.flags & REPEAT)) return;
+    event.preventDefault();
+    // Notches, whatever the wheel counts in; a touchpad's small moves add up to one.
+    const travel = event.deltaMode === 1 ? event.deltaY * (WHEEL_NOTCH / 3) : event.deltaMode === 2 ? event.deltaY * WHEEL_NOTCH : event.deltaY;
+    entry.wheel = (entry.wheel ?? 0) + travel;
+    while (Math.abs(entry.wheel) >= WHEEL_NOTCH) {
+      const up = entry.wheel < 0;
+      entry.wheel += up ? WHEEL_NOTCH : -WHEEL_NOTCH;
+      stepArea(at.gauge, at.area, up);
+    }
+  }, { passive: false });
+}
+
+// The pointer over a gauge (or a finger resting on it): its tooltip is asked for, and an
+// area without one shows its outline and the gauge's name.
+function showHover(at, event) {
+  // Off a gauge, or onto another, the tooltip shown goes; over the same one it follows.
+  if (!at || at.gauge !== hover?.gauge || at.area !== hover?.area) {
     $('tooltip').hidden = true;
-  });
+    $('outline').hidden = true;
+  }
+  hover = at && { ...at, entry: cockpit.windows.get(at.gauge.window), clientX: event.clientX, clientY: event.clientY };
+  placeTooltip();
+  if (hover) askTooltipSoon();
+}
+
+function showOutline() {
+  const area = windowAreas(hover.entry).find((a) => a.area === hover.area);
+  const outline = $('outline');
+  if (!area) return;
+  const rect = hover.entry.moving.getBoundingClientRect();
+  const k = rect.width / hover.entry.window.width;
+  outline.style.left = `${rect.left + area.box.x * k}px`;
+  outline.style.top = `${rect.top + area.box.y * k}px`;
+  outline.style.width = `${area.box.w * k}px`;
+  outline.style.height = `${area.box.h * k}px`;
+  outline.hidden = false;
 }
 
 // Tooltips are asked for while the pointer rests, a few times a second at most.
@@ -366,11 +506,14 @@ function askTooltipSoon() {
 
 function showTooltip(message) {
   const tip = $('tooltip');
-  if (message.seq !== cockpit.tooltipSequence || !hover || message.g !== hover.gauge.id || message.text == null) {
+  if (message.seq !== cockpit.tooltipSequence || !hover || message.g !== hover.gauge.id ||
+      (message.text == null && !hover.area)) {
     tip.hidden = true;
     return;
   }
-  tip.textContent = message.text;
+  // An area the modules give no tooltip (a hot spot painted on the panel) is named by its gauge.
+  if (message.text == null) showOutline();
+  tip.textContent = message.text ?? hover.gauge.name;
   tip.dataset.seq = message.seq;  // which request it answers
   tip.dataset.help = message.help ?? '';
   tip.hidden = false;
