@@ -80,9 +80,11 @@ function takeLayout(layout) {
   const screen = $('screen');
   screen.replaceChildren();
   cockpit.windows.clear();
+  cockpit.open = new Set();
   for (const window of layout.windows) {
     const box = document.createElement('div');
-    box.className = 'window';
+    // Closed until the state says it is open: a window never opened takes no pointer or focus.
+    box.className = 'window closed';
     box.dataset.number = window.number;
     box.dataset.ident = window.ident;
     box.title = '';
@@ -93,6 +95,8 @@ function takeLayout(layout) {
     box.append(still, moving);
     screen.append(box);
     const entry = { window, box, still, moving, gauges: window.gauges.map((g) => layout.gauges[g]) };
+    entry.focusable = entry.gauges.map((gauge) => focusableGauge(entry, gauge));
+    box.append(...entry.focusable);
     cockpit.windows.set(window.number, entry);
     listen(entry);
   }
@@ -130,6 +134,10 @@ function resize() {
     entry.box.style.top = `${y * s}px`;
     entry.box.style.width = `${window.width * s}px`;
     entry.box.style.height = `${window.height * s}px`;
+    entry.gauges.forEach((gauge, i) => {
+      const { x, y, w, h } = gaugeBox(gauge);
+      Object.assign(entry.focusable[i].style, { left: `${x * s}px`, top: `${y * s}px`, width: `${w * s}px`, height: `${h * s}px` });
+    });
     for (const canvas of [entry.still, entry.moving]) {
       canvas.style.width = `${window.width * s}px`;
       canvas.style.height = `${window.height * s}px`;
@@ -186,6 +194,11 @@ function takeState(message) {
     }
   }
   cockpit.open = open;
+  for (const entry of cockpit.windows.values()) {
+    if (!entry.readAfterUpdate) continue;
+    entry.readAfterUpdate();
+    entry.readAfterUpdate = null;
+  }
   for (const event of message.events) log(`${hex(event.id)} ${event.name || '(no effect here)'}`);
   if (message.more_events) log(`… and ${message.more_events} more key events`);
   if (cockpit.dirtyGauges.size || cockpit.stillDirty.size) askFrame();
@@ -493,6 +506,66 @@ function showOutline() {
   outline.hidden = false;
 }
 
+// --- The keyboard and screen readers -----------------------------------------------------
+
+// Each gauge is a focusable box over its picture, in panel order (Tab and Shift+Tab), named
+// with its gauge and read out with its tooltip. Enter or Space clicks its main area; the up
+// and down arrows step its knob (a pair of arrow areas that repeat), left and right pick
+// another knob where it has several.
+const knobsOf = (gauge) => gauge.areas.filter((a) => a.kind === 'child' && (a.flags & REPEAT) && a.cursor === UP_ARROW)
+  .sort((a, b) => a.box[0] - b.box[0]);
+function mainAreaOf(gauge) {
+  const clicked = gauge.areas.filter((a) => a.kind === 'child' && (a.flags & LEFT_CLICK));
+  const plain = clicked.filter((a) => a.cursor !== UP_ARROW && a.cursor !== DOWN_ARROW);
+  const size = (a) => a.box[2] * a.box[3];
+  return (plain.length ? plain : clicked).sort((a, b) => size(b) - size(a))[0];
+}
+
+function focusableGauge(entry, gauge) {
+  const box = document.createElement('div');
+  box.className = 'gauge';
+  box.tabIndex = 0;
+  box.dataset.gauge = gauge.id;
+  const knobs = knobsOf(gauge), main = mainAreaOf(gauge);
+  box.setAttribute('role', knobs.length ? 'slider' : main ? 'button' : 'img');
+  box.setAttribute('aria-label', gauge.name);
+  let knob = 0;
+  const readOut = () => {
+    const at = { gauge, ...(main ? centreOf({ gauge, area: main }) : centreOf({ gauge, area: { box: [0, 0, 0, 0] } })) };
+    send({ type: 'tooltip', g: gauge.id, x: at.x, y: at.y, seq: ++cockpit.tooltipSequence });
+    cockpit.readingOut = { seq: cockpit.tooltipSequence, box };
+  };
+  box.addEventListener('focus', readOut);
+  box.addEventListener('keydown', (event) => {
+    if ((event.key === 'Enter' || event.key === ' ') && main) {
+      const { x, y } = centreOf({ gauge, area: main });
+      send({ type: 'click', g: gauge.id, x, y, button: 'left' });
+    } else if ((event.key === 'ArrowUp' || event.key === 'ArrowDown') && knobs.length) {
+      stepArea(gauge, knobs[knob], event.key === 'ArrowUp');
+    } else if ((event.key === 'ArrowLeft' || event.key === 'ArrowRight') && knobs.length > 1) {
+      knob = (knob + (event.key === 'ArrowRight' ? 1 : knobs.length - 1)) % knobs.length;
+      box.dataset.knob = knob;
+    } else {
+      return;
+    }
+    event.preventDefault();
+    // What it reads after the cockpit has answered.
+    entry.readAfterUpdate = readOut;
+  });
+  return box;
+}
+
+// A tooltip answer for the gauge in focus: its name and value, for a screen reader.
+function takeReadOut(message) {
+  const asked = cockpit.readingOut;
+  if (!asked || asked.seq !== message.seq) return false;
+  const gauge = cockpit.layout.gauges[message.g];
+  const label = message.text ? `${gauge.name}: ${message.text}` : gauge.name;
+  if (asked.box.getAttribute('aria-label') !== label) asked.box.setAttribute('aria-label', label);
+  if (asked.box.getAttribute('role') === 'slider' && message.text) asked.box.setAttribute('aria-valuetext', message.text);
+  return true;
+}
+
 // Tooltips are asked for while the pointer rests, a few times a second at most.
 function askTooltipSoon() {
   clearTimeout(tooltipTimer);
@@ -505,6 +578,7 @@ function askTooltipSoon() {
 }
 
 function showTooltip(message) {
+  if (takeReadOut(message)) return;
   const tip = $('tooltip');
   if (message.seq !== cockpit.tooltipSequence || !hover || message.g !== hover.gauge.id ||
       (message.text == null && !hover.area)) {

@@ -163,6 +163,7 @@ test('a target smaller than a fingertip is reached within 24 px, never through a
     const left = await areaBox(phone, 'Panel_spinace', 0), right = await areaBox(phone, 'Panel_stred', 0);
     assert.ok(left.w < 24 && left.h < 24, `the window button is not small here (${left.w} × ${left.h})`);
     const gap = right.x - (left.x + left.w);
+    const openAtFirst = await phone.evaluate(() => [...window.cockpit.open]);
     const cases = [
       // where the finger lands, and the window it opens or closes
       { what: '9 px left of the switch panel\'s button', x: left.cx - 9, y: left.cy, toggles: [1] },
@@ -179,7 +180,74 @@ test('a target smaller than a fingertip is reached within 24 px, never through a
       const toggled = [...new Set([...before, ...after])].filter((w) => before.includes(w) !== after.includes(w));
       assert.deepEqual(toggled, c.toggles, c.what);
     }
+    // The windows as they were, for the tests after.
+    for (const [number, button] of [[1, left], [2, right]]) {
+      const open = await phone.evaluate((n) => window.cockpit.open.has(n), number);
+      if (open !== openAtFirst.includes(number)) await phone.mouse.click(button.cx, button.cy);
+    }
+    await step(phone);
   } finally {
     await phone.close();
   }
+});
+
+// --- The keyboard ---------------------------------------------------------------------------
+
+const focused = (on) => on.evaluate(() => {
+  const e = document.activeElement;
+  const style = getComputedStyle(e);
+  return { html: e.outerHTML.slice(0, 120), gauge: e.dataset.gauge === undefined ? null : Number(e.dataset.gauge), label: e.getAttribute('aria-label'),
+           role: e.getAttribute('role'), ring: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 };
+});
+
+test('Tab reaches every gauge of the open windows in panel order, each named, with a focus ring', async () => {
+  const expected = await page.evaluate(() => {
+    const c = window.cockpit;
+    return c.layout.windows.filter((w) => c.open.has(w.number)).flatMap((w) => w.gauges);
+  });
+  await page.bringToFront();  // focus is for the tab in front
+  await page.focus('#screen-area');  // Tab goes on from the cockpit's start
+  const seen = [];
+  for (let i = 0; i < expected.length; ++i) {
+    await page.keyboard.press('Tab');
+    const now = await focused(page);
+    assert.ok(now.ring, `gauge ${now.gauge} has no visible focus ring: ${now.html}`);
+    assert.ok(now.label, `gauge ${now.gauge} has no name`);
+    seen.push(now.gauge);
+  }
+  assert.deepEqual(seen, expected);
+  // Its name and value read out: the altimeter says what its tooltip says.
+  await page.focus('[data-gauge="4"]');
+  await page.waitForFunction(() => /^Vyskomer: .+/.test(document.activeElement.getAttribute('aria-label')));
+});
+
+test('the arrows step a focused knob, Enter and Space click a gauge\'s main area', async () => {
+  const trim = await page.evaluate(() => window.cockpit.layout.gauges.find((g) => g.name === 'Smerove_vyvazeni_ovl').id);
+  await page.focus(`[data-gauge="${trim}"]`);
+  assert.equal((await focused(page)).role, 'slider');
+  const from = (await logged(page)).length;
+  for (const key of ['ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowDown']) await page.keyboard.press(key);
+  await step(page, 18);
+  assert.deepEqual(counted(await logged(page), from), { 'rudder trim right': 3, 'rudder trim left': 1 });
+
+  // The altimeter's knob turns its setting; the read-out follows.
+  await page.focus('[data-gauge="4"]');
+  await page.waitForFunction(() => /^Vyskomer: .+/.test(document.activeElement.getAttribute('aria-label')));
+  const before = await gaugeState(page, 'Vyskomer');
+  await page.keyboard.press('ArrowUp');
+  await step(page);
+  assert.notEqual(await gaugeState(page, 'Vyskomer'), before, 'the knob did not turn');
+
+  // The window buttons: Enter opens the switch panel, Space closes it again.
+  const button = await page.evaluate(() => window.cockpit.layout.gauges.find((g) => g.name === 'Panel_spinace').id);
+  await page.focus(`[data-gauge="${button}"]`);
+  assert.equal((await focused(page)).role, 'button');
+  const wasOpen = await page.evaluate(() => window.cockpit.open.has(1));
+  await page.keyboard.press('Enter');
+  await step(page);
+  assert.equal(await page.evaluate(() => window.cockpit.open.has(1)), !wasOpen);
+  await page.keyboard.press(' ');
+  await step(page);
+  assert.equal(await page.evaluate(() => window.cockpit.open.has(1)), wasOpen);
+  assert.deepEqual(problems, []);
 });
