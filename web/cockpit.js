@@ -13,6 +13,10 @@ const params = new URLSearchParams(location.search);
 // (the cockpit then scrolls within its area).
 const fixedScale = Number(params.get('scale')) > 0 ? Number(params.get('scale')) : null;
 document.body.classList.toggle('fixed-scale', fixedScale !== null);
+// ?window=N shows that window alone, fitted to the page; ?chrome=0 leaves out the controls
+// (a second screen, or a tablet by the seat).
+const soloWindow = params.has('window') ? Number(params.get('window')) : null;
+document.body.classList.toggle('chromeless', params.get('chrome') === '0');
 
 const cockpit = {
   socket: null,
@@ -53,10 +57,12 @@ function connect() {
   $('connection').textContent = 'connecting';
   socket.onopen = () => {
     $('connection').textContent = 'connected';
+    showConnected(true);
     if (cockpit.watched.length) send({ type: 'watch', tokens: cockpit.watched });
   };
   socket.onclose = () => {
     $('connection').textContent = 'disconnected; retrying';
+    showConnected(false);
     setTimeout(connect, 1000);
   };
   socket.onmessage = (event) => {
@@ -93,7 +99,7 @@ function takeLayout(layout) {
     still.className = 'still';
     moving.className = 'moving';
     box.append(still, moving);
-    screen.append(box);
+    if (soloWindow === null || soloWindow === window.number) screen.append(box);
     const entry = { window, box, still, moving, gauges: window.gauges.map((g) => layout.gauges[g]) };
     entry.focusable = entry.gauges.map((gauge) => focusableGauge(entry, gauge));
     box.append(...entry.focusable);
@@ -108,7 +114,9 @@ function takeLayout(layout) {
 // place whether open or not, so that opening one moves nothing.
 function resize() {
   if (!cockpit.layout) return;
-  const windows = [...cockpit.windows.values()];
+  const windows = [...cockpit.windows.values()].filter((entry) => soloWindow === null || entry.window.number === soloWindow);
+  // One window alone stands at the top left of its own screen.
+  if (soloWindow !== null) for (const entry of windows) entry.window = { ...entry.window, position: 0 };
   const rowHeight = [0, 0, 0], rowWidth = [0, 0, 0];
   for (const { window } of windows) {
     const row = Math.floor(window.position / 3);
@@ -674,6 +682,53 @@ function watchToken(token) {
   $('watch-list').append(row);
   send({ type: 'watch', tokens: cockpit.watched });
 }
+
+// --- A cockpit display: connection, full screen, the screen kept on ----------------------
+
+function showConnected(connected) {
+  cockpit.connected = connected;
+  document.body.classList.toggle('offline', !connected);
+  $('offline').hidden = connected;
+  keepScreenOn();
+}
+
+// The screen stays on while the cockpit is connected, if asked (remembered; off at first).
+// A lock is let go by the browser when the page is hidden, so it is asked for again on return.
+let wakeLock = null;
+async function keepScreenOn() {
+  const wanted = $('wake').checked && cockpit.connected && document.visibilityState === 'visible';
+  if (wanted && !wakeLock && navigator.wakeLock) {
+    wakeLock = 'asking';
+    try {
+      const lock = await navigator.wakeLock.request('screen');
+      wakeLock = lock;
+      lock.addEventListener('release', () => { if (wakeLock === lock) wakeLock = null; });
+      if (!($('wake').checked && cockpit.connected)) keepScreenOn();
+    } catch (error) {
+      wakeLock = null;
+      log(`the screen cannot be kept on: ${error.message}`, 'error');
+      $('wake').checked = false;
+    }
+  } else if (!wanted && wakeLock && wakeLock !== 'asking') {
+    const lock = wakeLock;
+    wakeLock = null;
+    lock.release();
+  }
+}
+$('wake').checked = localStorage.getItem('cockpit.wake') === 'on';
+$('wake').onchange = () => {
+  localStorage.setItem('cockpit.wake', $('wake').checked ? 'on' : 'off');
+  keepScreenOn();
+};
+document.addEventListener('visibilitychange', keepScreenOn);
+
+$('fullscreen').onclick = () => {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else document.documentElement.requestFullscreen().catch((error) => log(`no full screen: ${error.message}`, 'error'));
+};
+document.addEventListener('fullscreenchange', () => {
+  $('fullscreen').textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+});
 
 // The drawer stays as it was left, open at first.
 function openDrawer(open) {
