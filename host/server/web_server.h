@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/server/cockpit.h"
 
@@ -35,6 +36,11 @@ std::uint16_t flightgear_port_of(const std::string& flight);
 inline constexpr std::size_t most_bytes_waiting_per_client = 1 << 20;
 inline constexpr double longest_wait_per_client_seconds = 5;
 inline constexpr int most_connections = 128;
+
+// The addresses a page can open a server at, bound to `bind` (an IP address) on `port`: the
+// machine's own addresses, of that family, for the address of them all (0.0.0.0, ::), else
+// `bind` alone; "http://ADDR:PORT/" each.
+std::vector<std::string> page_addresses(const std::string& bind, std::uint16_t port);
 
 // Serves until SIGINT or SIGTERM; prints the address to open on `out` once listening.
 void serve(const ServeOptions& options, std::ostream& out);
