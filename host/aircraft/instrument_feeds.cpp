@@ -9,7 +9,7 @@ namespace host {
 
 namespace {
 
-constexpr double drain_seconds = 2;        // the pitot line's leak to the outside air through its drain
+constexpr double drain_seconds = 1;        // the pitot line's leak to the outside air through its drain
 constexpr double spin_down_seconds = 150;  // a rotor running down without suction
 constexpr double spin_up_seconds = 40;
 constexpr double erection_seconds = 30;    // the attitude gyro's erection at full spin
