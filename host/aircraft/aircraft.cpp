@@ -90,7 +90,9 @@
 // moves the nose (between -10 and 12 degrees) at 0.5 degree a second per m/s of vertical speed
 // short of 0.1 m/s per metre to go (at most 5 up, 4 down), and lowers it at 0.5 degree a second
 // per m/s of indicated airspeed below 33 m/s (120 km/h). He holds the attitude himself, so the
-// elevator trim changes nothing but its indicator.
+// elevator trim changes nothing but its indicator. With a flight source its autopilot holds
+// pitch, bank and altitude, and rolling on the ground he keeps to the heading with the pedals
+// (0.1 of their travel per degree off it, less 0.3 per degree a second of swing).
 #include "host/aircraft/aircraft.h"
 
 #include <algorithm>
@@ -594,6 +596,10 @@ void Aircraft::step_with_source(double seconds) {
         source_->hold_bank(std::clamp(1.5 * turn_to(s.heading, *s.heading_target), -25.0, 25.0));
 
     FlightControls flight = stick_;
+    // Rolling, the pilot keeps to the heading with his feet (the rudder and the tailwheel it
+    // steers), against the swing of the propeller's slipstream.
+    if (s.heading_target && s.on_ground)
+        flight.rudder = std::clamp(stick_.rudder + 0.1 * turn_to(s.heading, *s.heading_target) - 0.3 * s.turn_rate, -1.0, 1.0);
     flight.throttle = controls.throttle;
     flight.flaps = controls.flaps;
     // Tail heavy (the token up) trims the nose up: the elevator up, a command below zero.
@@ -631,6 +637,7 @@ void Aircraft::step_with_source(double seconds) {
     const bool fuel_selected = controls.fuel_selector >= 1 && controls.fuel_selector <= 3;
     s.fuel_pressure = approach(s.fuel_pressure, fuel_selected ? 1400 * std::min(1.0, s.rpm / 800) : 0, 0.5, seconds);
     s.ball = std::clamp(t.sideslip / 8, -1.0, 1.0);
+    release_brakes(controls.brakes, seconds);
 }
 
 bool Aircraft::engine_running() const { return state_->running; }
@@ -743,11 +750,16 @@ void Aircraft::step(double seconds) {
 
     const double slip = s.on_ground ? 0 : 0.25 * s.power * 30 / std::max(s.airspeed, 30.0) - 2.5 * controls.rudder_trim;
     s.ball = approach(s.ball, std::clamp(slip, -1.0, 1.0), 0.5, seconds);
+    release_brakes(controls.brakes, seconds);
+}
 
+// The brakes (applied, 0..1) stay on for their half second, then let go over a quarter second.
+void Aircraft::release_brakes(double applied, double seconds) {
+    State& s = *state_;
     if (s.brake_seconds > 0) {
         s.brake_seconds = std::max(0.0, s.brake_seconds - seconds);
-    } else if (controls.brakes > 0) {
-        write(token::brakes, std::max(0.0, (controls.brakes - 4 * seconds) * brake_full));
+    } else if (applied > 0) {
+        write(token::brakes, std::max(0.0, (applied - 4 * seconds) * brake_full));
     }
 }
 
