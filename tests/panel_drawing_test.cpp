@@ -342,6 +342,23 @@ TEST_CASE("lighting: self-lit never dimmed, panel-lit by the panel lights, the r
     }
 }
 
+TEST_CASE("the dimmer turns the panel lights down, on what they aim at and on what they spill onto") {
+    const host::Lighting dark{host::Daylight::night, false};
+    for (const std::uint32_t flags : {0x4000u, 0u}) {
+        CAPTURE(flags);
+        const auto light = [&](int dimmer) {
+            return host::element_light(flags, {host::Daylight::night, true, dimmer}).red;
+        };
+        CHECK(light(0) == host::element_light(flags, dark).red);  // turned right down: as if off
+        CHECK(light(0) < light(128));
+        CHECK(light(128) < light(256));
+        CHECK(light(256) == host::element_light(flags, {host::Daylight::night, true}).red);  // full by default
+        CHECK(light(-5) == light(0));  // held within its range
+        CHECK(light(1000) == light(256));
+    }
+    CHECK(host::element_light(0x4, {host::Daylight::night, true, 0}).full());  // self-lit stays lit
+}
+
 TEST_CASE("in full day the lighting step changes no byte; the daylight follows the clock") {
     host::HostServices services;
     set_cruise(services);

@@ -20,6 +20,9 @@
 // shifted wholly out of sight is held at the nearer edge, just inside.
 // A gauge is drawn at its own size on a layer of its own, then scaled onto the window in
 // one paint, as the host does. Under the gauges lies the window's colour and background.
+// Light comes from the server, which has the host's rules: the share of each channel an
+// element's image flags get (the server lights the bitmaps itself, exactly as the host
+// does) and each text colour as lit; the page only looks them up (see Lighting).
 
 export const BLACK_SEE_THROUGH = 0x1;
 export const HIDDEN = 0x40000000;
@@ -41,19 +44,21 @@ export class Bitmaps {
     this.present = new Map(Object.entries(present).map(([module, ids]) => [module, new Set(ids)]));
   }
 
-  // The image when it is there, null while it loads or when the module lacks it.
-  get(module, id, look) {
+  // The image when it is there, null while it loads or when the module lacks it; in the
+  // light given ([red, green, blue] shares in 256ths; none is all of it).
+  get(module, id, look, light = null) {
     if (!Number.isInteger(id) || id < 0 || id > 0xFFFFFFFF) return null;
     if (this.present.get(module)?.has(id) === false) return null;
-    return this.image(`bitmap/${module}/${id}/${look}.png`);
+    return this.image(`bitmap/${module}/${id}/${look}.png`, look === 'window' ? null : light);
   }
 
   // A window's background picture (the layout's `picture`), likewise.
-  picture(url) {
-    return this.image(url);
+  picture(url, light = null) {
+    return this.image(url, light);
   }
 
-  image(url) {
+  image(path, light) {
+    const url = light && light.some((share) => share !== 256) ? `${path}?light=${light.join(',')}` : path;
     let entry = this.entries.get(url);
     if (!entry) {
       entry = { image: new Image(), ready: false, failed: false };
@@ -75,6 +80,23 @@ export class Bitmaps {
 }
 
 const lookOf = (flags) => (flags & BLACK_SEE_THROUGH ? 'keyed' : 'plain');
+
+// The light the server told: for an element's image flags, its share of each channel, and
+// a colour as that light shows it. Without a word from the server, everything in full.
+export class Lighting {
+  constructor(told = null) {
+    this.told = told;
+  }
+
+  lightOf(flags) {
+    return this.told?.elements[String(flags & this.told.flags)] ?? null;
+  }
+
+  colour(rgb, flags) {
+    return this.told?.colours[rgb]?.[String(flags & this.told.flags)] ?? rgb;
+  }
+}
+const fullLight = new Lighting();
 const wholePixels = (shift) => (Number.isNaN(shift) ? 0 : Math.round(shift));
 const inSight = (start, size, extent) =>
   (start + size <= 0 ? 0 : start >= extent ? Math.max(0, extent - size) : start);
@@ -110,7 +132,7 @@ function throughWindow(ctx, windowImage, x, y, place) {
   ctx.drawImage(part.canvas, x, y);
 }
 
-function drawText(ctx, element, state) {
+function drawText(ctx, element, state, lighting) {
   const [boxWidth, boxHeight] = element.box;
   const width = Math.min(boxWidth, 4096), height = Math.min(boxHeight, 4096);
   if (width <= 0 || height <= 0) return;
@@ -119,7 +141,7 @@ function drawText(ctx, element, state) {
   ctx.beginPath();
   ctx.rect(x, y, width, height);
   ctx.clip();
-  ctx.fillStyle = element.background;
+  ctx.fillStyle = lighting.colour(element.background, state.f ?? 0);
   ctx.fillRect(x, y, width, height);
   // The face advances 0.6 of its size per character.
   const characters = Math.min(Math.max(element.chars, 1), 256);
@@ -139,27 +161,28 @@ function drawText(ctx, element, state) {
     if (format & TEXT_MIDDLE) top = y + (height - (ascent + descent)) / 2;
     else if (format & TEXT_BOTTOM) top = y + height - (ascent + descent);
   }
-  ctx.fillStyle = element.colour;
+  ctx.fillStyle = lighting.colour(element.colour, state.f ?? 0);
   ctx.fillText(text, left, top + ascent);
   ctx.restore();
 }
 
-export function drawElement(ctx, module, element, state, bitmaps, own = null) {
+export function drawElement(ctx, module, element, state, bitmaps, own = null, lighting = fullLight) {
   const flags = state.f ?? 0;
   const look = lookOf(flags);
+  const light = lighting.lightOf(flags);
   switch (element.kind) {
     case 'static': {
-      const image = bitmaps.get(module, element.bitmap, look);
+      const image = bitmaps.get(module, element.bitmap, look, light);
       if (image) ctx.drawImage(image, element.x, element.y);
       break;
     }
     case 'icon': {
-      const image = bitmaps.get(module, state.b ?? element.bitmap, look);
+      const image = bitmaps.get(module, state.b ?? element.bitmap, look, light);
       if (image) ctx.drawImage(image, element.x, element.y);
       break;
     }
     case 'needle': {
-      const image = bitmaps.get(module, element.bitmap, look);
+      const image = bitmaps.get(module, element.bitmap, look, light);
       if (!image) break;
       ctx.save();
       ctx.translate(element.x + 0.5, element.y + 0.5);
@@ -170,7 +193,7 @@ export function drawElement(ctx, module, element, state, bitmaps, own = null) {
       break;
     }
     case 'slider': {
-      const image = bitmaps.get(module, element.bitmap, look);
+      const image = bitmaps.get(module, element.bitmap, look, light);
       if (!image) break;
       let x = element.x + wholePixels(state.x ?? 0), y = element.y + wholePixels(state.y ?? 0);
       if (own) {
@@ -181,7 +204,7 @@ export function drawElement(ctx, module, element, state, bitmaps, own = null) {
       break;
     }
     case 'moving': {
-      const image = bitmaps.get(module, element.bitmap, look);
+      const image = bitmaps.get(module, element.bitmap, look, light);
       const mask = bitmaps.get(module, element.bitmap + 1, 'window');
       if (!image || !mask) break;
       const dx = wholePixels(state.x ?? 0), dy = wholePixels(state.y ?? 0);
@@ -189,7 +212,7 @@ export function drawElement(ctx, module, element, state, bitmaps, own = null) {
       break;
     }
     case 'sprite': {
-      const texture = bitmaps.get(module, element.bitmap, look);
+      const texture = bitmaps.get(module, element.bitmap, look, light);
       const mask = bitmaps.get(module, element.bitmap + 1, 'window');
       const [scaleX, scaleY] = element.scale;
       if (!texture || !mask || !(scaleX * scaleY)) break;  // a scale of 0 leaves nothing to draw
@@ -204,13 +227,13 @@ export function drawElement(ctx, module, element, state, bitmaps, own = null) {
       break;
     }
     case 'text':
-      drawText(ctx, element, state);
+      drawText(ctx, element, state, lighting);
       break;
   }
 }
 
 // The elements of a gauge from `first` to before `end`, in tree order, hidden ones left out.
-export function drawElements(ctx, gauge, states, bitmaps, first, end) {
+export function drawElements(ctx, gauge, states, bitmaps, first, end, lighting = fullLight) {
   ctx.save();
   if (gauge.own) {
     ctx.beginPath();
@@ -220,17 +243,17 @@ export function drawElements(ctx, gauge, states, bitmaps, first, end) {
   for (let i = first; i < end; ++i) {
     const state = states[i] ?? {};
     if ((state.f ?? 0) & HIDDEN) continue;
-    drawElement(ctx, gauge.module, gauge.elements[i], state, bitmaps, gauge.own);
+    drawElement(ctx, gauge.module, gauge.elements[i], state, bitmaps, gauge.own, lighting);
   }
   ctx.restore();
 }
 
 // Under a window's gauges: its colour, and its background bitmap (the panel.cfg's file=)
 // stretched over the whole window as the host stretches it.
-export function drawWindowBackground(ctx, window, bitmaps) {
-  ctx.fillStyle = window.background;
+export function drawWindowBackground(ctx, window, bitmaps, lighting = fullLight) {
+  ctx.fillStyle = lighting.told?.backgrounds[window.number] ?? window.background;
   ctx.fillRect(0, 0, window.width, window.height);
-  const picture = window.picture ? bitmaps.picture(window.picture) : null;
+  const picture = window.picture ? bitmaps.picture(window.picture, lighting.told?.panel) : null;
   if (picture) {
     ctx.save();
     ctx.imageSmoothingQuality = 'high';

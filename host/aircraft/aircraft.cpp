@@ -610,6 +610,14 @@ void Aircraft::step_with_source(double seconds) {
     flight.starter = s.starter_seconds > 0;
     flight.left_tank = controls.fuel_selector == 1 || controls.fuel_selector == 2;
     flight.right_tank = controls.fuel_selector == 1 || controls.fuel_selector == 3;
+    flight.battery = controls.battery;
+    flight.generator = controls.generator;
+    flight.instruments = controls.instruments;
+    flight.landing_light = controls.landing_light;
+    flight.taxi_light = controls.taxi_light;
+    flight.strobe_light = controls.strobe_light;
+    flight.navigation_lights = controls.navigation_lights;
+    flight.pitot_heat = controls.pitot_heat;
     source_->advance(flight, seconds);
 
     const FlightTruth& t = source_->truth();

@@ -79,10 +79,16 @@ Light plus(Light a, Light b) {
     return {std::min(256, a.red + b.red), std::min(256, a.green + b.green), std::min(256, a.blue + b.blue)};
 }
 
+// The lamps as the dimmer lets them burn.
+Light lamps(Lighting lighting) {
+    const int share = std::clamp(lighting.dimmer, 0, 256);
+    return {panel_lamps.red * share / 256, panel_lamps.green * share / 256, panel_lamps.blue * share / 256};
+}
+
 Light spill(Lighting lighting) {
     if (!lighting.panel_lights) return {0, 0, 0};
-    return {panel_lamps.red * spill_quarters / 4, panel_lamps.green * spill_quarters / 4,
-            panel_lamps.blue * spill_quarters / 4};
+    const Light full = lamps(lighting);
+    return {full.red * spill_quarters / 4, full.green * spill_quarters / 4, full.blue * spill_quarters / 4};
 }
 
 }  // namespace
@@ -90,7 +96,7 @@ Light spill(Lighting lighting) {
 Light element_light(std::uint32_t image_flags, Lighting lighting) {
     if (lighting.daylight == Daylight::day || (image_flags & image_flag::self_lit) != 0) return {};
     if ((image_flags & image_flag::panel_lit) != 0)
-        return lighting.panel_lights ? plus(daylight_of(lighting.daylight), panel_lamps) : daylight_of(lighting.daylight);
+        return lighting.panel_lights ? plus(daylight_of(lighting.daylight), lamps(lighting)) : daylight_of(lighting.daylight);
     return panel_light(lighting);
 }
 
@@ -481,9 +487,9 @@ std::string png_of_surface(cairo_surface_t* surface, const std::string& what) {
 
 std::string Picture::png() const { return png_of_surface(surface_.get(), "a picture"); }
 
-std::string png_of_bitmap(const Bitmap& bitmap, BitmapLook look) {
+std::string png_of_bitmap(const Bitmap& bitmap, BitmapLook look, Light light) {
     if (look != BitmapLook::window)
-        return png_of_surface(surface_of(bitmap, look == BitmapLook::black_see_through).get(), "a bitmap");
+        return png_of_surface(surface_of(bitmap, look == BitmapLook::black_see_through, light).get(), "a bitmap");
     // A mask shows the picture where it is pure black: opaque there, see-through elsewhere.
     const SurfaceHandle surface =
         surface_of_pixels(bitmap, [](std::uint32_t colour) { return colour == 0 ? 0xFF000000u : 0u; });

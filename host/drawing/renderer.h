@@ -57,6 +57,7 @@ enum class Daylight { day, dusk, night };
 struct Lighting {
     Daylight daylight = Daylight::day;
     bool panel_lights = false;  // the lights switch has turned them on and the bus is live
+    int dimmer = 256;           // how bright the panel lights burn, in 256ths
     bool operator==(const Lighting&) const = default;
 };
 
@@ -67,7 +68,8 @@ struct Light {
     bool operator==(const Light&) const = default;
 };
 
-// The light on an element with these image flags.
+// The light on an element with these image flags, which depends on these flags alone.
+inline constexpr std::uint32_t lighting_image_flags = image_flag::self_lit | image_flag::panel_lit;
 Light element_light(std::uint32_t image_flags, Lighting lighting);
 // The light on the panel itself (window backgrounds), lit like an element without flags.
 Light panel_light(Lighting lighting);
@@ -117,8 +119,8 @@ std::uint32_t lit(std::uint32_t rgb, Light light);
 // black pixels left out (image flag 0x1), or as a mask's window (opaque black where the
 // mask is pure black, clear elsewhere).
 enum class BitmapLook { as_is, black_see_through, window };
-// The bitmap so, as PNG bytes.
-std::string png_of_bitmap(const Bitmap& bitmap, BitmapLook look);
+// The bitmap so, as PNG bytes, in the light given (a mask's window takes none).
+std::string png_of_bitmap(const Bitmap& bitmap, BitmapLook look, Light light = {});
 
 // What is drawn of an element after its gauge's last update, by the rules the renderer
 // draws by: elements whose drawn states are equal look the same, and the renderer draws

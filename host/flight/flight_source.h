@@ -6,6 +6,9 @@
 // Reads: FlightControls, set by the systems at each step. Writes: FlightTruth, in the units
 // the systems use (SI, degrees, the engine's own gauges' units), converted from the model's
 // own in one table (see each source's .cpp).
+#include <cstdint>
+#include <optional>
+
 namespace host {
 
 struct FlightControls {
@@ -16,6 +19,20 @@ struct FlightControls {
     int magnetos = 0;                              // 0 off, 1 left, 2 right, 3 both
     bool starter = false;                          // the starter turns the engine
     bool left_tank = true, right_tank = true;      // the tanks the selector feeds from
+    double mixture = 1;                            // 0..1: full rich, as this panel has no lever for it
+    // The electrical switches, for a flight source with systems of its own (FlightGear's).
+    bool battery = false, generator = false, instruments = false;
+    bool landing_light = false, taxi_light = false, strobe_light = false, navigation_lights = false;
+    bool pitot_heat = false;
+};
+
+// How the lines of an outside flight source arrive: what the page is told.
+struct FlightFeed {
+    bool live = false;            // a line was taken within the last second of the host's time
+    std::uint64_t lines = 0;      // taken
+    std::uint64_t refused = 0;    // that did not parse: refused whole
+    std::uint64_t foreign = 0;    // from a sender not on this machine's loopback: ignored
+    bool operator==(const FlightFeed&) const = default;
 };
 
 struct FlightTruth {
@@ -53,6 +70,9 @@ public:
     virtual void hold_altitude(double metres) = 0;
     virtual void hold_airspeed(double metres_a_second) = 0;
     virtual void release_holds() = 0;
+
+    // For a source fed from outside, how its feed goes; nothing for a model run by the host.
+    virtual std::optional<FlightFeed> feed() const { return std::nullopt; }
 };
 
 }  // namespace host

@@ -13,6 +13,8 @@ void describe_serve_options(std::ostream& out) {
            "  --port N               the port (default 8018; 0 takes a free one)\n"
            "  --rate N               update cycles a second, 1 to 120 (default 18)\n"
            "  --web DIR              where the page's files are (default: the repository's web/)\n"
+           "  --flight flightgear[:PORT]  FlightGear flies the aircraft: its generic protocol's lines\n"
+           "                         to 127.0.0.1:PORT (UDP, default 5500), the controls back to PORT+1\n"
            "  --frozen               for tests: no update cycles on the clock; a page's message\n"
            "                         {\"type\":\"step\",\"cycles\":N} runs N (1 to "
         << most_cycles_a_step << ")\n";
@@ -46,6 +48,7 @@ void run_serve_command(const std::vector<std::string>& args, std::ostream& out) 
         else if (word == "--rate") options.rate = whole(value(), "--rate", 1, 120);
         else if (word == "--web") options.web_dir = value();
         else if (word == "--frozen") options.frozen = true;
+        else if (word == "--flight") options.flightgear_port = flightgear_port_of(value());
         else if (word.starts_with("--")) throw HostError("unknown option " + word);
         else if (panel_given) throw HostError("serve takes one panel configuration, not '" + word + "' as well");
         else {

@@ -5,6 +5,8 @@
 //
 // One thread does everything: it runs the network between update cycles and the update
 // cycle when its time comes, so no module callback ever runs on two threads.
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -20,7 +22,13 @@ struct ServeOptions {
     int rate = 18;    // update cycles a second
     bool frozen = false;  // for tests: update cycles only when a page steps the cockpit
     std::string web_dir;  // the page's files
+    // Flying from FlightGear: its lines come to this UDP port of 127.0.0.1, the controls go
+    // back to the next one up.
+    std::optional<std::uint16_t> flightgear_port;
 };
+
+// What `--flight flightgear[:PORT]` says: the port (default 5500); a HostError for anything else.
+std::uint16_t flightgear_port_of(const std::string& flight);
 
 // A client that stops reading is dropped once this much waits for it, or once its oldest
 // message has waited this long.

@@ -158,7 +158,13 @@ test('only this machine\'s own names and the page\'s own origin are answered', a
   const get = (path, init) => fetch(base + path, init);
   assert.equal((await get('/')).status, 200);
   assert.equal((await get('/bitmap/mainpanel/4096/keyed.png')).headers.get('content-type'), 'image/png');
+  // Lit as asked, each channel's share from 0 to 256: lit, it is another picture.
+  const bytes = async (path) => Buffer.from(await (await get(path)).arrayBuffer());
+  assert.notDeepEqual(await bytes('/bitmap/mainpanel/4096/keyed.png?light=28,30,44'),
+    await bytes('/bitmap/mainpanel/4096/keyed.png'));
   for (const path of ['/../../etc/passwd', '/bitmap/mainpanel/x/keyed.png', '/bitmap/mainpanel/4096/raw.png',
+                      '/bitmap/mainpanel/4096/keyed.png?light=257,0,0', '/bitmap/mainpanel/4096/keyed.png?light=1,2',
+                      '/bitmap/mainpanel/4096/keyed.png?light=1,2,3,4', '/bitmap/mainpanel/4096/keyed.png?dark',
                       '/bitmap/../4096/plain.png', '/picture/99.png', '/cockpit.js/../index.html'])
     assert.equal((await get(path)).status, 404, path);
   assert.equal((await get('/', { method: 'POST', body: 'x' })).status, 405);
