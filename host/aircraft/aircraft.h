@@ -83,6 +83,7 @@ private:
     void step(double seconds);
     void step_alone(const FailedSystems& failed, double seconds);
     void step_with_source(const FailedSystems& failed, double seconds);
+    void release_brakes(double applied, double seconds);
     void feed_instruments(const FailedSystems& failed, double seconds);
     void publish();
     void write(std::uint32_t token, double value);

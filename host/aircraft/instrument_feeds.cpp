@@ -30,16 +30,18 @@ double heading_change(double from, double to) {
     return std::isfinite(difference) ? difference : 0;
 }
 
-double pitot_pressure(const InstrumentTruth& t) {
-    return sea_level_pascals * pressure_ratio(t.altitude) + 0.5 * air_density(t.altitude) * t.true_airspeed * t.true_airspeed;
-}
+// The airspeed indicator is calibrated to the sea-level air: a dynamic pressure (hPa) of half
+// its density times the square of the indicated airspeed.
+double dynamic_pressure(double indicated_airspeed) { return 0.5 * sea_level_density * indicated_airspeed * indicated_airspeed / 100; }
+
+double pitot_pressure(const InstrumentTruth& t) { return t.static_pressure + dynamic_pressure(t.indicated_airspeed); }
 
 }  // namespace
 
 void InstrumentFeeds::advance(const InstrumentTruth& truth, const InstrumentFailures& failures, double seconds) {
     if (!started_) {
         truth_ = truth;
-        static_altitude_ = truth.altitude;
+        static_pressure_ = truth.static_pressure;
         started_ = true;
     }
     const InstrumentTruth before = truth_;
@@ -47,22 +49,21 @@ void InstrumentFeeds::advance(const InstrumentTruth& truth, const InstrumentFail
     seconds = std::max(seconds, 0.0);
 
     // The static line: the outside air's pressure, or what it held when the port was blocked.
-    if (!failures.static_blocked) static_altitude_ = truth.altitude;
+    if (!failures.static_blocked) static_pressure_ = truth.static_pressure;
     vertical_speed_ = failures.static_blocked ? 0 : truth.vertical_speed;
 
     // The pitot line: the outside air's total pressure, or what it held when blocked, leaking
     // out to the outside air's static pressure while the drain is open.
     if (failures.pitot_blocked && !pitot_was_blocked_) pitot_pressure_ = pitot_pressure(before);
     if (failures.pitot_blocked && !failures.drain_blocked)
-        pitot_pressure_ = approach(pitot_pressure_, sea_level_pascals * pressure_ratio(truth.altitude), drain_seconds, seconds);
+        pitot_pressure_ = approach(pitot_pressure_, truth.static_pressure, drain_seconds, seconds);
     pitot_was_blocked_ = failures.pitot_blocked;
     if (!failures.pitot_blocked && !failures.static_blocked) {
-        // The healthy instrument, exactly as the aircraft has always shown it.
-        indicated_airspeed_ = truth.true_airspeed * std::sqrt(air_density(truth.altitude) / sea_level_density);
+        indicated_airspeed_ = truth.indicated_airspeed;  // the healthy instrument, exactly as given
     } else {
         const double total = failures.pitot_blocked ? pitot_pressure_ : pitot_pressure(truth);
-        const double dynamic = total - sea_level_pascals * pressure_ratio(static_altitude_);
-        indicated_airspeed_ = std::sqrt(std::max(0.0, 2 * dynamic / sea_level_density));
+        const double dynamic = total - static_pressure_;
+        indicated_airspeed_ = std::sqrt(std::max(0.0, 2 * dynamic * 100 / sea_level_density));
     }
 
     // The gyros: their spin follows the suction; with their rigidity their cards follow the

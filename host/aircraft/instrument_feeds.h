@@ -12,9 +12,9 @@
 //       follows the speed, and rises as the static pressure falls in a climb, falls in a
 //       descent: it acts as an altimeter.
 //   static port blocked: the static line keeps the pressure it had: the altimeter freezes
-//       at the altitude of the blockage, the vertical speed shows 0, and the airspeed reads
-//       low in a climb (the trapped static pressure is above the outside air's) and high in
-//       a descent.
+//       at what it read at the blockage (its setting knob still turns it), the vertical
+//       speed shows 0, and the airspeed reads low in a climb (the trapped static pressure
+//       is above the outside air's) and high in a descent.
 //   vacuum pump: the gyro rotors run down over minutes. Their rigidity goes as their spin;
 //       with less of it, bearing friction precesses them (the attitude card creeps into a
 //       bank and off in pitch, the heading card drifts), the erection no longer holds the
@@ -27,11 +27,11 @@
 
 namespace host {
 
-// The aircraft as it is, for the instruments.
+// The aircraft as it is, for the instruments: what healthy lines and gyros would feed them.
 struct InstrumentTruth {
-    double altitude = 0;        // metres above sea level
-    double true_airspeed = 0;   // m/s
-    double vertical_speed = 0;  // m/s, up
+    double static_pressure = 0;     // hPa, the outside air's at the static port
+    double indicated_airspeed = 0;  // m/s, as the healthy pitot and static lines give it
+    double vertical_speed = 0;      // m/s, up
     double pitch = 0, bank = 0;  // degrees nose up, right wing down
     double heading = 0;         // degrees
 };
@@ -48,7 +48,7 @@ public:
     void advance(const InstrumentTruth& truth, const InstrumentFailures& failures, double seconds);
 
     double indicated_airspeed() const { return indicated_airspeed_; }  // m/s
-    double static_altitude() const { return static_altitude_; }        // metres: what the static line's pressure says
+    double static_pressure() const { return static_pressure_; }        // hPa in the static line
     double vertical_speed() const { return vertical_speed_; }          // m/s
     double attitude_pitch() const { return truth_.pitch + pitch_error_; }
     double attitude_bank() const { return truth_.bank + bank_error_; }
@@ -59,8 +59,8 @@ private:
     bool started_ = false;
     InstrumentTruth truth_;
     bool pitot_was_blocked_ = false;
-    double static_altitude_ = 0;      // held while the static port is blocked
-    double pitot_pressure_ = 0;       // pascals in the pitot line while it is blocked
+    double static_pressure_ = 0;      // hPa, held while the static port is blocked
+    double pitot_pressure_ = 0;       // hPa in the pitot line while it is blocked
     double indicated_airspeed_ = 0, vertical_speed_ = 0;
     double rotor_spin_ = 1;           // of the gyros' normal spin
     double pitch_error_ = 0, bank_error_ = 0, heading_drift_ = 0;
