@@ -3,7 +3,8 @@
 // A light single-engine aircraft of one tonne: a 155 kW piston engine with a constant-speed
 // propeller, two wing tanks, a 24 V electrical system. It stands cold and dark at the end of
 // runway 24 (heading 240), 250 m above sea level, on a morning with a sea-level pressure of
-// 1020 mb. The host's updates move it on (1/18 s each); a key event takes effect at once,
+// 1020 mb (flown by a flight source, the day is the source's: JSBSim's standard 1013.25 mb).
+// The host's updates move it on (1/18 s each); a key event takes effect at once,
 // and the tokens that follow from it settle with it (the bus voltage with the battery switch).
 //
 // KEY EVENTS (the argument is ignored; other events change nothing). The switches and lights
@@ -58,8 +59,10 @@
 //     (8388607 full), 304 and 303 the gallons left and right. The engine burns 2.5 + 14 × power US
 //     gal/h from the selected tank, half from each on both (all from one when the other is dry).
 //   Flight. 61 indicated airspeed (knots), 65 vertical speed (1/256 m/s), 74 indicated altitude (feet,
-//     or metres while 335 reads exactly 2.0): true altitude less 8.3 m per mb the setting (75) is
-//     below 1020. 78 pitch (degrees, nose down positive), 80 bank (degrees, right wing down positive),
+//     or metres while 335 reads exactly 2.0): the height at which the standard atmosphere, from the
+//     setting (75) at sea level, falls to the static pressure, as an aneroid altimeter reads; at
+//     the day's sea-level pressure it reads the true altitude. The flight source, where there is
+//     one, gives the static pressure, the indicated airspeed and the climb. 78 pitch (degrees, nose down positive), 80 bank (degrees, right wing down positive),
 //     83 magnetic heading (0 to 360), 84 the heading indicator's (83 turned by its knob), 70 turn rate
 //     (1/256 degree a second, right positive), 69 ball (-127..127, right positive): 0 on the ground;
 //     in the air the engine's pull, 0.25 × power × 30 m/s over the airspeed, less 2.5 × rudder trim.
@@ -87,7 +90,9 @@
 // moves the nose (between -10 and 12 degrees) at 0.5 degree a second per m/s of vertical speed
 // short of 0.1 m/s per metre to go (at most 5 up, 4 down), and lowers it at 0.5 degree a second
 // per m/s of indicated airspeed below 33 m/s (120 km/h). He holds the attitude himself, so the
-// elevator trim changes nothing but its indicator.
+// elevator trim changes nothing but its indicator. With a flight source its autopilot holds
+// pitch, bank and altitude, and rolling on the ground he keeps to the heading with the pedals
+// (0.1 of their travel per degree off it, less 0.3 per degree a second of swing).
 #include "host/aircraft/aircraft.h"
 
 #include <algorithm>
@@ -97,6 +102,8 @@
 
 #include "framework/key_events.h"
 #include "framework/tokens.h"
+#include "host/aircraft/atmosphere.h"
+#include "host/aircraft/instrument_feeds.h"
 
 namespace host {
 
@@ -107,7 +114,6 @@ constexpr double gravity = 9.80665;
 constexpr double field_elevation = 250;  // metres
 constexpr double runway_heading = 240;
 constexpr double sea_level_pressure = 1020;  // mb, today's
-constexpr double metres_per_millibar = 8.3;
 constexpr double start_time_of_day = 9.5 * 3600;
 
 constexpr double lever_travel = 16383;
@@ -125,6 +131,7 @@ constexpr double battery_capacity = 25;  // ampere-hours
 constexpr double generator_voltage = 28.5, live_bus_voltage = 12, starter_voltage = 22;
 constexpr double generator_cut_in_rpm = 1400;
 constexpr double fuel_line_seconds = 3;
+constexpr double leak_gallons_an_hour = 40 / 3.785412;  // the left tank's leak: 40 litres an hour
 
 // Switches and lights whose key event flips their token.
 struct Toggle {
@@ -201,13 +208,19 @@ double turn_to(double from, double to) {
     return difference > 180 ? difference - 360 : difference;
 }
 
-double pressure_ratio(double altitude) { return std::pow(1 - 2.25577e-5 * std::clamp(altitude, -1000.0, 20000.0), 5.25588); }
-double air_density(double altitude) { return 1.225 * std::pow(1 - 2.25577e-5 * std::clamp(altitude, -1000.0, 20000.0), 4.25588); }
-double air_temperature(double altitude) { return 15 - 0.0065 * altitude; }  // °C
+// What an altimeter set to `setting` reads at this static pressure (both hPa): pressure_ratio
+// turned about.
+double altimeter_reading(double static_pressure, double setting) {
+    return (1 - std::pow(static_pressure / setting, 1 / 5.25588)) / 2.25577e-5;
+}
 
 double rankine(double celsius) { return (celsius + 273.15) * 1.8; }
 
-double battery_voltage_unloaded(double charge) { return 20 + 5 * charge / battery_capacity; }
+// 20 to 25 V by charge; below a tenth of its charge a lead-acid battery's voltage collapses.
+double battery_voltage_unloaded(double charge) {
+    const double charged = charge / battery_capacity;
+    return charged >= 0.1 ? 20 + 5 * charged : 205 * charged;
+}
 
 // The radio's channel: megahertz 118..136 and 25 kHz steps 0..39.
 struct Channel {
@@ -289,6 +302,11 @@ struct Aircraft::State {
     double turn_rate = 0;               // degrees a second to the right
     double load_factor = 1;
     double ball = 0;  // -1 to 1
+    // What healthy pitot and static lines give the instruments: the static port's pressure
+    // (hPa), the indicated airspeed (m/s) and the climb (m/s); `feeds` passes them on as
+    // the failures leave them.
+    double static_pressure = sea_level_pressure * pressure_ratio(field_elevation);
+    double indicated_airspeed = 0, vertical_speed = 0;
     bool on_ground = true;
     // What the pilot holds or flies to.
     double pitch_target = 0, bank_target = 0;
@@ -314,11 +332,38 @@ struct Aircraft::State {
     double time_of_day = start_time_of_day;
     // The rest of the host's state.
     double gyro_offset = 0;    // degrees the heading indicator stands right of the compass
+    InstrumentFeeds feeds;     // what the flight instruments are fed
     double brake_seconds = 0;  // the brakes stay applied for this long
     bool switch_panel_window = false, centre_panel_window = false, exit_open = false, radio_on = false;
 };
 
+// The aircraft's failed systems, as far as each failure has come (0 to 1).
+struct Aircraft::FailedSystems {
+    double vacuum = 0, generator = 0, engine = 0;
+    bool pitot = false, pitot_drain = false, static_port = false, fuel_leak = false;
+};
+
 namespace {
+
+Aircraft::FailedSystems failed_systems(const Failures& failures) {
+    return {.vacuum = failures.effect("vacuum"),
+            .generator = failures.effect("generator"),
+            .engine = failures.effect("engine"),
+            .pitot = failures.effect("pitot") > 0,
+            .pitot_drain = failures.effect("pitot_drain") > 0,
+            .static_port = failures.effect("static") > 0,
+            .fuel_leak = failures.effect("fuel_leak") > 0};
+}
+
+// A failing engine misfires, losing power as its failure comes on, and roughly (its power
+// rising and falling about one and a half times a second); failed, its ignition is dead.
+void fail_engine(Controls& c, double failure, double time_of_day) {
+    if (failure >= 1) c.magnetos = 0;
+    else if (failure > 0) {
+        const double misfiring = 0.5 + 0.5 * std::sin(2 * pi * 1.5 * time_of_day);
+        c.throttle *= (1 - failure) * (1 - 0.3 * failure * misfiring);
+    }
+}
 
 bool fuel_supplied(const Aircraft::State& s, int selector) {
     switch (selector) {
@@ -344,21 +389,28 @@ void burn(Aircraft::State& s, int selector, double gallons) {
     }
 }
 
-void electrics(Aircraft::State& s, const Controls& c, double seconds) {
+// A failing generator's output fades away (a slipping belt, a failing regulator); once below
+// the battery's voltage the battery carries the bus and runs down.
+void electrics(Aircraft::State& s, const Controls& c, double generator_failure, double seconds) {
     if (!c.battery) s.starter_seconds = 0;  // the starter runs on the battery alone
-    const bool generating = c.generator && s.rpm >= generator_cut_in_rpm;
-    const double unloaded = generating ? generator_voltage : c.battery ? battery_voltage_unloaded(s.battery_charge) : 0;
+    const double output =
+        c.generator && s.rpm >= generator_cut_in_rpm ? generator_voltage * (1 - std::clamp(generator_failure, 0.0, 1.0)) : 0;
+    const double battery = c.battery ? battery_voltage_unloaded(s.battery_charge) : 0;
+    const bool generating = output > 0 && output >= battery;
+    const double unloaded = generating ? output : battery;
     double load = 0;
     if (unloaded >= live_bus_voltage) {
         load = 1 + (c.instruments ? 4 : 0) + (c.landing_light ? 9 : 0) + (c.taxi_light ? 6 : 0) + (c.strobe_light ? 2 : 0) +
                (c.navigation_lights ? 3 : 0) + (c.panel_lights ? 1 : 0) + (c.pitot_heat ? 8 : 0) + (s.radio_on ? 2 : 0) +
                (s.starter_seconds > 0 ? 150 : 0);
     }
-    const double charging =
-        generating && c.battery ? std::min(20.0, 0.5 + 40 * (1 - s.battery_charge / battery_capacity)) : 0;
+    // The charge a healthy generator puts back, less as a failing one's output falls to the battery's.
+    const double charging = generating && c.battery ? std::min(20.0, 0.5 + 40 * (1 - s.battery_charge / battery_capacity)) *
+                                                          (output - battery) / (generator_voltage - battery)
+                                                    : 0;
     double battery_current = 0;  // into the battery
     if (generating) {
-        s.bus_voltage = generator_voltage - 0.005 * load;
+        s.bus_voltage = output - 0.005 * load;
         battery_current = charging;
     } else if (c.battery) {
         s.bus_voltage = unloaded - 0.02 * load;
@@ -522,7 +574,36 @@ void Aircraft::release(std::uint32_t token) { held_.erase(token); }
 void Aircraft::load_fuel(double left_gallons, double right_gallons) {
     if (std::isfinite(left_gallons)) state_->left_fuel = std::clamp(left_gallons, 0.0, tank_capacity);
     if (std::isfinite(right_gallons)) state_->right_fuel = std::clamp(right_gallons, 0.0, tank_capacity);
+    if (source_) source_->set_fuel(state_->left_fuel, state_->right_fuel);
     publish();
+}
+
+void Aircraft::charge_battery(double ampere_hours) {
+    if (std::isfinite(ampere_hours)) state_->battery_charge = std::clamp(ampere_hours, 0.0, battery_capacity);
+    step(0);
+    publish();
+}
+
+// The flight instruments fed through their systems, as failed; the heading gyro's wander
+// moves its card off the compass as the knob does, for the pilot to set it back.
+void Aircraft::feed_instruments(const FailedSystems& failed, double seconds) {
+    State& s = *state_;
+    const InstrumentTruth truth = {.static_pressure = s.static_pressure,
+                                   .indicated_airspeed = s.indicated_airspeed,
+                                   .vertical_speed = s.vertical_speed,
+                                   .pitch = s.pitch,
+                                   .bank = s.bank,
+                                   .heading = s.heading};
+    s.feeds.advance(truth,
+                    {.suction = 1 - failed.vacuum,
+                     .pitot_blocked = failed.pitot || failed.pitot_drain,
+                     .drain_blocked = failed.pitot_drain,
+                     .static_blocked = failed.static_port},
+                    seconds);
+    s.gyro_offset = compass(s.gyro_offset + s.feeds.take_heading_drift());
+    // The bus too low to feed the instruments and radios once the generator has failed.
+    const bool bus_down = failed.generator > 0 && s.bus_voltage < live_bus_voltage;
+    services_.failures.set_off_by_systems(bus_down ? std::vector<std::uint32_t>{20} : std::vector<std::uint32_t>{});
 }
 
 void Aircraft::hold_pitch(double nose_up) {
@@ -551,7 +632,7 @@ void Aircraft::fly_altitude(double metres) {
 
 void Aircraft::fly_with(std::unique_ptr<FlightSource> source) {
     source_ = std::move(source);
-    step_with_source(0);
+    step(0);
     publish();
 }
 
@@ -572,16 +653,23 @@ void Aircraft::hold_airspeed(double kilometres_an_hour) {
 // With a flight source: the systems (electrics, starter, fuel selector, magnetos) work the
 // source's controls, and its truth becomes the aircraft's flight and engine state, which
 // publish() turns into tokens as ever.
-void Aircraft::step_with_source(double seconds) {
+void Aircraft::step_with_source(const FailedSystems& failed, double seconds) {
     State& s = *state_;
-    const Controls controls = read_controls(services_.tokens);
+    Controls controls = read_controls(services_.tokens);
     s.time_of_day = std::fmod(s.time_of_day + seconds, 86400.0);
-    electrics(s, controls, seconds);
+    fail_engine(controls, failed.engine, s.time_of_day);
+    electrics(s, controls, failed.generator, seconds);
+    if (failed.fuel_leak && seconds > 0)
+        source_->set_fuel(std::max(0.0, s.left_fuel - leak_gallons_an_hour * seconds / 3600), s.right_fuel);
     if (s.starter_seconds > 0) s.starter_seconds = std::max(0.0, s.starter_seconds - seconds);
     if (s.heading_target)
         source_->hold_bank(std::clamp(1.5 * turn_to(s.heading, *s.heading_target), -25.0, 25.0));
 
     FlightControls flight = stick_;
+    // Rolling, the pilot keeps to the heading with his feet (the rudder and the tailwheel it
+    // steers), against the swing of the propeller's slipstream.
+    if (s.heading_target && s.on_ground)
+        flight.rudder = std::clamp(stick_.rudder + 0.1 * turn_to(s.heading, *s.heading_target) - 0.3 * s.turn_rate, -1.0, 1.0);
     flight.throttle = controls.throttle;
     flight.flaps = controls.flaps;
     // Tail heavy (the token up) trims the nose up: the elevator up, a command below zero.
@@ -605,6 +693,9 @@ void Aircraft::step_with_source(double seconds) {
     const FlightTruth& t = source_->truth();
     s.altitude = t.altitude;
     s.airspeed = t.true_airspeed;
+    s.static_pressure = t.static_pressure;
+    s.indicated_airspeed = t.indicated_airspeed;
+    s.vertical_speed = t.vertical_speed;
     s.flight_path = std::asin(std::clamp(t.vertical_speed / std::max(t.true_airspeed, 1.0), -1.0, 1.0));
     s.pitch = t.pitch;
     s.bank = t.bank;
@@ -624,6 +715,7 @@ void Aircraft::step_with_source(double seconds) {
     const bool fuel_selected = controls.fuel_selector >= 1 && controls.fuel_selector <= 3;
     s.fuel_pressure = approach(s.fuel_pressure, fuel_selected ? 1400 * std::min(1.0, s.rpm / 800) : 0, 0.5, seconds);
     s.ball = std::clamp(t.sideslip / 8, -1.0, 1.0);
+    release_brakes(controls.brakes, seconds);
 }
 
 bool Aircraft::engine_running() const { return state_->running; }
@@ -653,14 +745,13 @@ void Aircraft::set_time_of_day(double seconds) {
 std::string Aircraft::summary() const {
     const State& s = *state_;
     const auto seconds = static_cast<long>(s.time_of_day);
-    const double vertical_speed = s.airspeed * std::sin(s.flight_path);
     char line[256];
     std::snprintf(line, sizeof line,
                   "%02ld:%02ld:%02ld %s at %.0f m, %.0f km/h, heading %03.0f, %s %.1f m/s; engine %s, %.0f rpm; "
                   "fuel %.0f + %.0f l; bus %.1f V",
                   seconds / 3600, seconds / 60 % 60, seconds % 60, s.on_ground ? "on the ground" : "flying", s.altitude,
-                  s.airspeed * 3.6, std::floor(s.heading), vertical_speed < 0 ? "descending" : "climbing",
-                  std::fabs(vertical_speed), s.running ? "running" : "stopped", s.rpm, s.left_fuel * 3.785412,
+                  s.airspeed * 3.6, std::floor(s.heading), s.vertical_speed < 0 ? "descending" : "climbing",
+                  std::fabs(s.vertical_speed), s.running ? "running" : "stopped", s.rpm, s.left_fuel * 3.785412,
                   s.right_fuel * 3.785412, s.bus_voltage);
     return line;
 }
@@ -723,22 +814,38 @@ void Aircraft::answer(std::uint32_t key_event) {
 }
 
 void Aircraft::step(double seconds) {
-    if (source_) return step_with_source(seconds);
+    const FailedSystems failed = failed_systems(services_.failures);
+    if (source_) step_with_source(failed, seconds);
+    else step_alone(failed, seconds);
+    feed_instruments(failed, seconds);
+}
+
+void Aircraft::step_alone(const FailedSystems& failed, double seconds) {
     State& s = *state_;
-    const Controls controls = read_controls(services_.tokens);
+    Controls controls = read_controls(services_.tokens);
     s.time_of_day = std::fmod(s.time_of_day + seconds, 86400.0);
-    electrics(s, controls, seconds);
+    fail_engine(controls, failed.engine, s.time_of_day);
+    electrics(s, controls, failed.generator, seconds);
     engine(s, controls, seconds);
+    if (failed.fuel_leak) s.left_fuel = std::max(0.0, s.left_fuel - leak_gallons_an_hour * seconds / 3600);
     pilot(s, seconds);
     fly(s, controls, seconds);
+    s.static_pressure = sea_level_pressure * pressure_ratio(s.altitude);
+    s.indicated_airspeed = s.airspeed * std::sqrt(air_density(s.altitude) / 1.225);
+    s.vertical_speed = s.airspeed * std::sin(s.flight_path);
 
     const double slip = s.on_ground ? 0 : 0.25 * s.power * 30 / std::max(s.airspeed, 30.0) - 2.5 * controls.rudder_trim;
     s.ball = approach(s.ball, std::clamp(slip, -1.0, 1.0), 0.5, seconds);
+    release_brakes(controls.brakes, seconds);
+}
 
+// The brakes (applied, 0..1) stay on for their half second, then let go over a quarter second.
+void Aircraft::release_brakes(double applied, double seconds) {
+    State& s = *state_;
     if (s.brake_seconds > 0) {
         s.brake_seconds = std::max(0.0, s.brake_seconds - seconds);
-    } else if (controls.brakes > 0) {
-        write(token::brakes, std::max(0.0, (controls.brakes - 4 * seconds) * brake_full));
+    } else if (applied > 0) {
+        write(token::brakes, std::max(0.0, (applied - 4 * seconds) * brake_full));
     }
 }
 
@@ -780,15 +887,14 @@ void Aircraft::publish() {
     write(token::left_gallons, s.left_fuel);
     write(token::right_gallons, s.right_fuel);
 
-    const double indicated_airspeed = s.airspeed * std::sqrt(air_density(s.altitude) / 1.225);
     const double setting = within(tokens.get(token::altimeter_setting), 930, 1100);
-    const double indicated_metres = s.altitude - (sea_level_pressure - setting) * metres_per_millibar;
+    const double indicated_metres = altimeter_reading(s.feeds.static_pressure(), setting);
     const bool metric = tokens.get(token::measurement_system) == 2.0;
-    write(token::indicated_airspeed, indicated_airspeed / 0.514444);
-    write(token::vertical_speed, s.airspeed * std::sin(s.flight_path) * 256);
+    write(token::indicated_airspeed, s.feeds.indicated_airspeed() / 0.514444);
+    write(token::vertical_speed, s.feeds.vertical_speed() * 256);
     write(token::indicated_altitude, metric ? indicated_metres : indicated_metres * 3.28084);
-    write(token::pitch, -s.pitch);
-    write(token::bank, s.bank);
+    write(token::pitch, -s.feeds.attitude_pitch());
+    write(token::bank, s.feeds.attitude_bank());
     write(token::magnetic_heading, s.heading);
     write(token::gyro_heading, compass(s.heading + s.gyro_offset));
     write(token::turn_rate, s.turn_rate * 256);

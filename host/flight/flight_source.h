@@ -40,6 +40,8 @@ struct FlightTruth {
     double true_airspeed = 0;        // m/s
     double indicated_airspeed = 0;   // m/s
     double vertical_speed = 0;       // m/s, up
+    double static_pressure = 1013.25;     // hPa, the outside air's where the aircraft is (its static port's)
+    double sea_level_pressure = 1013.25;  // hPa, the day's reduced to sea level: the QNH a pilot dials
     double pitch = 0, bank = 0;      // degrees nose up, right wing down
     double heading = 0;              // degrees, 0 to 360
     double turn_rate = 0;            // degrees a second to the right
@@ -61,6 +63,8 @@ public:
     // Moves the aircraft on by whole frames of the model covering these seconds, with these controls.
     virtual void advance(const FlightControls& controls, double seconds) = 0;
     virtual const FlightTruth& truth() const = 0;
+    // The tanks filled or drained to these many US gallons from the next step on (a refuelling, a leak).
+    virtual void set_fuel(double left_gallons, double right_gallons) = 0;
 
     // The pilot's hands for the scenarios (the model's autopilot): each hold until released.
     virtual void hold_pitch(double degrees) = 0;

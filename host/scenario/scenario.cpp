@@ -269,6 +269,13 @@ private:
 
     void free_token(Words words) { aircraft_.release(parse_token(words[0])); }
 
+    // battery AMPERE-HOURS: the battery's charge.
+    void battery(Words words) {
+        const double charge = parse_number(words[0]);
+        if (!(charge >= 0 && charge <= 25)) throw HostError("'battery' takes 0 to 25 ampere-hours");
+        aircraft_.charge_battery(charge);
+    }
+
     // fuel LEFT RIGHT: litres in each tank, as the gauges show them.
     void fuel(Words words) {
         const double left = parse_number(words[0]), right = parse_number(words[1]);
@@ -517,11 +524,12 @@ private:
             {"climb", t.vertical_speed},        {"pitch", t.pitch},
             {"bank", t.bank},                   {"heading", t.heading},
             {"rpm", t.rpm},                     {"on_ground", t.on_ground ? 1.0 : 0.0},
+            {"qnh", t.sea_level_pressure},
         };
         for (const auto& [name, value] : quantities)
             if (words[0] == name) return check_number("truth " + words[0], value, words[1]);
         throw HostError("the flight model's truth has no " + quoted_text(words[0]) +
-                        " (altitude m, airspeed km/h indicated, climb m/s, pitch, bank, heading, rpm, on_ground)");
+                         " (altitude m, airspeed km/h indicated, climb m/s, pitch, bank, heading, rpm, on_ground, qnh hPa)");
     }
 
     void expect_channel(Words words, std::string_view what, double ElementState::*channel) {
@@ -674,6 +682,7 @@ const std::vector<ScenarioCommand>& ScenarioRun::commands() {
          &ScenarioRun::state},
         {"free", "TOKEN", 1, 1, "let the aircraft write a held token again", &ScenarioRun::free_token},
         {"fuel", "LEFT RIGHT", 2, 2, "fill or drain the tanks to these many litres", &ScenarioRun::fuel},
+        {"battery", "AMPERE-HOURS", 1, 1, "charge or drain the battery to this charge (0 to 25)", &ScenarioRun::battery},
         {"fly", "pitch|bank|heading|altitude NUMBER ...", 2, any_number, "what the pilot holds or flies to",
          &ScenarioRun::fly},
         {"flight", "jsbsim cruise|runway", 2, 2, "JSBSim moves the aircraft from now on, from cruise or the runway",
@@ -689,7 +698,7 @@ const std::vector<ScenarioCommand>& ScenarioRun::commands() {
         {"wait", "SECONDS", 1, 1, "let seconds pass at 18 update cycles a second", &ScenarioRun::wait},
         {"expect", "KIND ...", 1, any_number, "check what the panel shows or sends (kinds below)", &ScenarioRun::expect},
         {"fail", "NAME [over SECONDS]", 1, 4,
-         "fail vacuum, pitot, pitot_drain, static, generator or 'instrument GAUGE' (README: what each does)",
+         "fail vacuum, pitot, pitot_drain, static, generator, engine, fuel_leak or 'instrument GAUGE' (README: what each does)",
          &ScenarioRun::fail},
         {"repair", "NAME|all", 1, 2, "mend a failure, or disarm it; all: every failure, active or armed",
          &ScenarioRun::repair},
@@ -722,7 +731,8 @@ const std::vector<ScenarioCommand>& ScenarioRun::expectations() {
         {"aircraft", "NAME VALUE", 2, 2, "the host's own state, 1 for yes", &ScenarioRun::expect_aircraft},
         {"failure", "NAME none|armed|failing|active", 2, 3, "a failure's state (failing: gradual, not yet in effect)",
          &ScenarioRun::expect_failure},
-        {"truth", "NAME VALUE", 2, 2, "the flight model's own figure (altitude, airspeed, climb, pitch, bank, heading, rpm)",
+        {"truth", "NAME VALUE", 2, 2,
+         "the flight model's own figure (altitude, airspeed, climb, pitch, bank, heading, rpm, on_ground, qnh)",
          &ScenarioRun::expect_truth},
         {"events", "[ID ...]", 0, any_number, "the key events sent since the last 'expect events'",
          &ScenarioRun::expect_events},
