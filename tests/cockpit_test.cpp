@@ -182,6 +182,7 @@ TEST_CASE("each pointer of a page holds its own area; a click answers once and h
     CHECK(count(held, "radio MHz up") == 0);
     f.press_at("Radio", 0, "left", 3);
     f.send({{"type", "release"}});
+    CHECK(count(f.run(1), "radio MHz up") == 1);  // the press itself
     CHECK(f.run(36).empty());
 
     // A click: once, however long after.

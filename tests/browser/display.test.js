@@ -93,6 +93,7 @@ test('the server gone, the cockpit greys out and says it is retrying; back, it i
   await page.check('#wake');
   await page.waitForFunction(() => window.wakeLocks.some((lock) => lock.held));
   assert.equal(await page.isVisible('#offline'), false);
+  await page.evaluate(() => { window.layoutBefore = window.cockpit.layout; });
   await server.stop();
   await page.locator('#offline').waitFor({ state: 'visible' });
   assert.match(await page.locator('#offline').textContent(), /disconnected.*retrying/i);
@@ -102,6 +103,11 @@ test('the server gone, the cockpit greys out and says it is retrying; back, it i
   server = await startServer(['--frozen', '--port', String(port)]);
   await page.locator('#offline').waitFor({ state: 'hidden' });
   await page.waitForFunction(() => window.wakeLocks.some((lock) => lock.held));
+  // The new server's layout and first state in, before it is stepped.
+  await page.waitForFunction(() => {
+    const c = window.cockpit;
+    return c.layout !== window.layoutBefore && c.states.every((elements) => elements.every((state) => state.f !== undefined));
+  });
   await step(page);
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('screen')).filter), 'none');
   await page.uncheck('#wake');
