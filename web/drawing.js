@@ -34,11 +34,15 @@ export class Bitmaps {
     this.entries = new Map();
     this.onLoaded = onLoaded;
     this.present = new Map();  // module → the ids of its bitmaps the elements may show
+    this.layouts = 0;  // layouts taken: a new one may bring other bitmaps under the same names
   }
 
-  // The layout says which bitmaps the modules have among those the elements may show.
+  // The layout says which bitmaps the modules have among those the elements may show. A
+  // new layout (a reset that changed the panel) forgets the images of the one before.
   know(present) {
     this.present = new Map(Object.entries(present).map(([module, ids]) => [module, new Set(ids)]));
+    this.entries.clear();
+    this.layouts += 1;
   }
 
   // The image when it is there, null while it loads or when the module lacks it.
@@ -51,7 +55,7 @@ export class Bitmaps {
       entry = { image: new Image(), ready: false, failed: false };
       entry.image.onload = () => { entry.ready = true; this.onLoaded(); };
       entry.image.onerror = () => { entry.failed = true; };
-      entry.image.src = `bitmap/${key}.png`;
+      entry.image.src = `bitmap/${key}.png?layout=${this.layouts}`;
       this.entries.set(key, entry);
     }
     return entry.ready ? entry.image : null;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -150,7 +151,11 @@ private:
     ClientId last_id_ = 0;
     std::shared_ptr<Slots> slots_ = std::make_shared<Slots>();
     // Connections waiting for their request, oldest first.
-    std::map<std::uint64_t, std::weak_ptr<HttpConnection>> waiting_for_requests_;
+    struct Waiting {
+        std::weak_ptr<HttpConnection> connection;
+        Clock::time_point since;
+    };
+    std::map<std::uint64_t, Waiting> waiting_for_requests_;
     std::uint64_t last_wait_ = 0;
     int port_ = 0;
     bool stopping_ = false;
@@ -242,21 +247,24 @@ private:
 
 void Server::waiting_for_request(const std::shared_ptr<HttpConnection>& connection) {
     connection->wait = ++last_wait_;
-    waiting_for_requests_[connection->wait] = connection;
+    waiting_for_requests_[connection->wait] = {connection, Clock::now()};
 }
 
 void Server::request_in(const HttpConnection& connection) { waiting_for_requests_.erase(connection.wait); }
 
-// With every HTTP slot taken, the connection that has waited longest for its request makes
-// room: connections that send nothing, or a byte now and then, cannot hold every slot.
+// With every HTTP slot taken, new connections wait in the listening queue, and the one that
+// has waited longest for its request, once past a browser's moment, makes room: connections
+// that send nothing, or a byte now and then, cannot hold every slot.
 bool Server::make_room_for_a_request() {
     if (slots_->http < most_http_connections) return true;
-    for (auto oldest = waiting_for_requests_.begin(); oldest != waiting_for_requests_.end();) {
-        const auto connection = oldest->second.lock();
-        oldest = waiting_for_requests_.erase(oldest);
+    while (!waiting_for_requests_.empty()) {
+        const auto oldest = waiting_for_requests_.begin();
+        const auto connection = oldest->second.connection.lock();
+        if (connection && Clock::now() - oldest->second.since < request_grace) return false;
+        waiting_for_requests_.erase(oldest);
         if (connection) {
-            connection->close();
-            return true;
+            connection->close();  // its slot is free once its handler has run
+            return false;
         }
     }
     return false;
@@ -464,31 +472,36 @@ void Server::reset_ended() {
 }
 
 void Server::accept() {
+    if (!make_room_for_a_request()) {
+        accept_again_.expires_after(accept_pause);
+        accept_again_.async_wait([this](beast::error_code ec) {
+            if (!ec && !stopping_) accept();
+        });
+        return;
+    }
     acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
         if (stopping_) return;
         if (ec) {
             // Out of file descriptors, say: said once, and tried again after a pause rather
             // than at once, which would spin.
+            // The system's own words: nothing here may need a file (the sanitizers' checks
+            // of a virtual call do) while none can be opened.
             if (!accept_failing_)
-                std::cerr << "panelhost: cannot accept a connection (" << ec.message() << "); trying again every "
-                          << accept_retry.count() << " ms" << std::endl;
+                std::cerr << "panelhost: cannot accept a connection (" << std::strerror(ec.value())
+                          << "); trying again every " << accept_retry.count() << " ms" << std::endl;
             accept_failing_ = true;
             accept_again_.expires_after(accept_retry);
-            accept_again_.async_wait([this](beast::error_code) {
-                if (!stopping_) accept();
+            accept_again_.async_wait([this](beast::error_code ec) {
+                if (!ec && !stopping_) accept();
             });
             return;
         }
         if (accept_failing_) std::cerr << "panelhost: accepting connections again" << std::endl;
         accept_failing_ = false;
-        if (!make_room_for_a_request()) {
-            socket.close(ec);
-        } else {
-            // A small send buffer, so that a page that stops reading shows soon.
-            socket.set_option(net::socket_base::send_buffer_size(64 * 1024), ec);
-            socket.set_option(tcp::no_delay(true), ec);
-            std::make_shared<HttpConnection>(*this, std::move(socket))->read();
-        }
+        // A small send buffer, so that a page that stops reading shows soon.
+        socket.set_option(net::socket_base::send_buffer_size(64 * 1024), ec);
+        socket.set_option(tcp::no_delay(true), ec);
+        std::make_shared<HttpConnection>(*this, std::move(socket))->read();
         accept();
     });
 }

@@ -29,12 +29,15 @@ inline constexpr std::size_t most_bytes_waiting_per_client = 1 << 20;
 inline constexpr double longest_wait_per_client_seconds = 5;
 // At most this many pages, and this many HTTP connections besides (the page's files, its
 // bitmaps, and every socket before it becomes a page). A connection that has not sent its
-// whole request within the timeout is closed, and when the HTTP connections are all taken a
-// new one takes the place of the one that has waited longest for its request: connections
-// that send nothing, or a byte a second, cannot lock the pages out.
+// whole request within the timeout is closed. When the HTTP connections are all taken, new
+// ones wait in the listening queue (looked at again every accept_pause), and the one that
+// has waited longest for its request, past request_grace, is closed to make room:
+// connections that send nothing, or a byte a second, cannot lock the pages out.
 inline constexpr int most_pages = 96;
 inline constexpr int most_http_connections = 32;
 inline constexpr std::chrono::seconds request_timeout{5};
+inline constexpr std::chrono::milliseconds request_grace{1000};
+inline constexpr std::chrono::milliseconds accept_pause{50};
 // After a failed accept (out of file descriptors), the next try is this much later.
 inline constexpr std::chrono::milliseconds accept_retry{200};
 
