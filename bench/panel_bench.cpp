@@ -1,9 +1,11 @@
-// panel_bench: how long the host takes to bring the whole cockpit's picture up to date
-// after an update (every window of the panel), against the physical limit: a memcpy of a
-// frame of the cockpit's size and one cairo copy of such a frame. Three cases: cruise (the
-// flight instruments, the engine speed and the clock moving, as in flight), every gauge
-// moving, and nothing moving. Besides, one update cycle of every gauge of both modules
-// without drawing. Prints medians; run it on the optimised native build.
+// panel_bench: how long the host takes to bring the cockpit's screen up to date after an
+// update, against the physical limit: a memcpy of a frame of that size, timed warm, back to
+// back, in the same run. The cockpit flies as `panelhost serve` flies it after Cruise (the
+// aircraft's own cruise, every window open); figures: its updates as they come (most change
+// nothing a pilot sees), every gauge moving, nothing moving, the same at 4K width, the
+// server's own work per update, PNGs and one bare update cycle of both modules. Each run's
+// medians are taken, and the median of the runs printed with their spread. Figures only:
+// it never fails on time.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -11,18 +13,16 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iomanip>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
-#include "host/aircraft/aircraft.h"
-#include "host/formats/cockpit_state.h"
-#include "host/formats/host_error.h"
-#include "host/drawing/panel_render.h"
 #include "host/drawing/picture_files.h"
+#include "host/formats/host_error.h"
+#include "host/server/cockpit.h"
 
 namespace {
 
@@ -33,184 +33,132 @@ double microseconds(Clock::time_point from, Clock::time_point to) {
 }
 
 double median(std::vector<double> values) {
+    if (values.empty()) return 0;
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
     return values[values.size() / 2];
 }
 
-// What moves in flight from one update to the next, about its value in the cruise state:
-// airspeed, climb, attitude, the engine speed and the charging current swing a little,
-// altitude and heading drift.
-struct Motion {
-    std::uint32_t token;
-    double swing;  // times -3 ... 3, round by round
-    double drift;  // a round
-};
-constexpr Motion in_flight[] = {
-    {61, 0.3, 0}, {65, 20, 0},  {74, 0, 0.5},   {78, 0.2, 0}, {80, 0.4, 0},    {83, 0, 0.05},
-    {84, 0, 0.05}, {136, 15, 0}, {390, 4, 0},   {754, 0.5, 0},
-};
-
-constexpr std::uint32_t clock_seconds = 5;
-
-// The values the motion starts from: the cruise state's.
-using Cruise = std::map<std::uint32_t, double>;
-Cruise cruise_values(const host::CockpitState& state, const std::string& path) {
-    Cruise cruise;
-    for (const host::StateToken& t : state.tokens) cruise[t.token] = t.value;
-    for (const Motion& m : in_flight)
-        if (!cruise.contains(m.token)) throw host::HostError(path + ": sets no token " + std::to_string(m.token));
-    if (!cruise.contains(clock_seconds)) throw host::HostError(path + ": sets no token " + std::to_string(clock_seconds));
-    return cruise;
+double time_of(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return microseconds(start, Clock::now());
 }
 
-void fly_on(host::HostServices& services, const Cruise& cruise, int round) {
-    const double wobble = (round % 7) - 3;
-    for (const Motion& m : in_flight) services.tokens.set(m.token, cruise.at(m.token) + m.swing * wobble + m.drift * round);
-    // The clock's seconds step once a second, every 18 rounds (integer division on purpose).
-    services.tokens.set(clock_seconds, std::fmod(cruise.at(clock_seconds) + round / 18, 60));
+// A memcpy of a frame of this size, warm: copied back to back, the median of many.
+double memcpy_of_frame(int width, int height) {
+    const std::size_t bytes = std::size_t(width) * height * 4;
+    std::vector<unsigned char> from(bytes, 0x5A), to(bytes);
+    std::vector<double> times;
+    for (int i = 0; i < 60; ++i) {
+        times.push_back(time_of([&] { std::memcpy(to.data(), from.data(), bytes); }));
+        if (to[bytes / 2] != 0x5A) throw host::HostError("memcpy copied nothing");
+    }
+    return median(times);
 }
 
-struct Figures {
-    std::vector<double> cruise, moving, still, redrawn_cruise, redrawn_still, memcpy_frame, cairo_copy;
+// One run's figures, in microseconds; the ratios are to that run's memcpy.
+struct Run {
+    double memcpy_frame = 0, cruise = 0, cruise_mean = 0, cruise_redrawing = 0, redrawing_share = 0, moving = 0,
+           still = 0, server_update = 0, memcpy_4k = 0, cruise_4k = 0, moving_4k = 0;
 };
 
 int run(int argc, char** argv) {
     host::ModuleSource source{.module_dir = PANEL_MODULE_DIR};
     std::string panel_file = PANEL_SOURCE_DIR "/panel/panel.cfg";
-    std::string state_file = PANEL_SOURCE_DIR "/scenarios/cruise.state";
-    int rounds = 200;
+    int rounds = 200, runs = 5;
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == "--modules") source.module_dir = args[i + 1];
         else if (args[i] == "--panel") panel_file = args[i + 1];
-        else if (args[i] == "--state") state_file = args[i + 1];
         else if (args[i] == "--rounds") rounds = std::clamp(std::stoi(args[i + 1]), 1, 100000);
-        else throw host::HostError("usage: panel_bench [--modules DIR] [--panel FILE] [--state FILE] [--rounds N]");
+        else if (args[i] == "--runs") runs = std::clamp(std::stoi(args[i + 1]), 1, 100);
+        else throw host::HostError("usage: panel_bench [--modules DIR] [--panel FILE] [--rounds N] [--runs N]");
     }
+    if (args.size() % 2 != 0) throw host::HostError("usage: panel_bench [--modules DIR] [--panel FILE] [--rounds N] [--runs N]");
 
-    // The cockpit in cruise, as `./run demo` draws it, so that every needle stands somewhere
-    // on its scale; the clicks on gauges the panel does not show are left out.
-    const host::CockpitState state = host::read_cockpit_state(state_file);
-    const Cruise cruise = cruise_values(state, state_file);
-    host::HostServices services;
-    host::Aircraft aircraft(services);
-    for (const host::StateToken& t : state.tokens) {
-        services.tokens.set(t.token, t.value);
-        aircraft.hold(t.token);
-    }
-    host::Panel panel(host::read_panel_config(panel_file), source, services);
-    // The whole cockpit: every window open, so that every gauge updates.
+    // The cockpit as `panelhost serve` has it after Cruise, frozen so that only this
+    // program runs its cycles; then every window open, so that every gauge updates.
+    host::Cockpit cockpit(panel_file, source, 18, true);
+    if (const auto error = cockpit.handle(1, R"({"type":"reset","to":"cruise"})")) throw host::HostError(*error);
+    host::Panel& panel = cockpit.panel();
     for (const host::PanelWindow& window : panel.config().windows) panel.windows().open(window);
-    for (const host::StateClick& click : state.clicks)
-        if (host::Gauge* gauge = panel.find(click.gauge)) gauge->click(click.area, mouse_flag::left_click);
-    for (int i = 0; i < 60; ++i) panel.update();
+    for (int i = 0; i < 60 * 18; ++i) (void)cockpit.update();  // a minute on, the opened windows settled
     host::PanelDrawing drawing(panel);
 
-    const host::PixelSize screen = drawing.screen_size(true);
-    std::vector<int> windows;
-    for (const host::PanelWindow& window : panel.config().windows) windows.push_back(window.number);
-    const auto refresh_cockpit = [&] {
-        std::size_t redrawn = 0;
-        for (const int number : windows) {
-            drawing.frame(number);
+    std::size_t redrawn = 0;
+    const auto refresh_screen = [&] {
+        redrawn = 0;
+        for (const host::PanelWindow& window : panel.config().windows) {
+            drawing.frame(window.number);
             redrawn += drawing.gauges_redrawn();
         }
-        return redrawn;
+        (void)drawing.screen_frame(true);
     };
-    const auto first = Clock::now();
-    refresh_cockpit();
-    const double first_frame = microseconds(first, Clock::now());
+    const double first_frame = time_of(refresh_screen);
+    const host::PixelSize screen = drawing.screen_size(true);
+    const double four_k = 3840.0 / screen.width;
+    double first_frame_4k = 0;
+    std::vector<double> redrawn_a_frame;
 
-    // The physical limit: the same number of bytes copied by memcpy, and by cairo.
-    const std::size_t frame_bytes = std::size_t(screen.width) * screen.height * 4;
-    std::vector<unsigned char> from(frame_bytes, 0x5A), to(frame_bytes);
-    host::Picture copy_from(screen.width, screen.height), copy_to(screen.width, screen.height);
-    {
-        // A frame with something in it: cairo skips copying a picture it knows is empty.
-        const host::ContextHandle fill = copy_from.context();
-        cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, screen.width, screen.height);
-        cairo_pattern_add_color_stop_rgba(gradient, 0, 0.2, 0.3, 0.4, 1);
-        cairo_pattern_add_color_stop_rgba(gradient, 1, 0.9, 0.8, 0.7, 0.5);
-        cairo_set_source(fill.get(), gradient);
-        cairo_paint(fill.get());
-        cairo_pattern_destroy(gradient);
-        cairo_surface_flush(copy_from.surface());
+    std::vector<Run> results;
+    for (int r = 0; r < runs; ++r) {
+        Run run;
+        drawing.set_drawing({});
+        refresh_screen();
+        run.memcpy_frame = memcpy_of_frame(screen.width, screen.height);
+        std::vector<double> cruise, redrawing, moving, still, server;
+        for (int round = 0; round < rounds; ++round) {
+            server.push_back(time_of([&] { (void)cockpit.update(); }));
+            cruise.push_back(time_of(refresh_screen));
+            redrawn_a_frame.push_back(double(redrawn));
+            if (redrawn > 0) redrawing.push_back(cruise.back());
+            still.push_back(time_of(refresh_screen));
+            drawing.redraw_every_gauge();
+            moving.push_back(time_of(refresh_screen));
+        }
+        run.cruise = median(cruise);
+        for (const double t : cruise) run.cruise_mean += t / double(cruise.size());
+        run.cruise_redrawing = median(redrawing);
+        run.redrawing_share = double(redrawing.size()) / double(cruise.size());
+        run.moving = median(moving);
+        run.still = median(still);
+        run.server_update = median(server);
+
+        drawing.set_drawing({.scale = four_k});
+        const double first = time_of(refresh_screen);
+        if (r == 0) first_frame_4k = first;
+        const host::PixelSize big = drawing.screen_size(true);
+        run.memcpy_4k = memcpy_of_frame(big.width, big.height);
+        std::vector<double> cruise_4k, moving_4k;
+        for (int round = 0; round < std::max(1, rounds / 4); ++round) {
+            (void)cockpit.update();
+            cruise_4k.push_back(time_of(refresh_screen));
+            drawing.redraw_every_gauge();
+            moving_4k.push_back(time_of(refresh_screen));
+        }
+        run.cruise_4k = median(cruise_4k);
+        run.moving_4k = median(moving_4k);
+        results.push_back(run);
     }
-    const host::ContextHandle copy_context = copy_to.context();
-    cairo_set_operator(copy_context.get(), CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(copy_context.get(), copy_from.surface(), 0, 0);
-
-    // Cruise: each round, what moves in flight moves, the panel updates and is drawn.
-    Figures f;
-    for (int round = 0; round < rounds; ++round) {
-        fly_on(services, cruise, round);
-        panel.update();
-        const auto start = Clock::now();
-        f.redrawn_cruise.push_back(double(refresh_cockpit()));
-        f.cruise.push_back(microseconds(start, Clock::now()));
-    }
-    // Then the needles that turn at a limited rate settle, and each round has the other
-    // cases once, each after its update, so that all meet the same caches.
-    for (int i = 0; i < 200; ++i) panel.update();
-    refresh_cockpit();
-    for (int round = 0; round < rounds; ++round) {
-        panel.update();
-        drawing.redraw_every_gauge();
-        auto start = Clock::now();
-        refresh_cockpit();
-        f.moving.push_back(microseconds(start, Clock::now()));
-
-        panel.update();
-        start = Clock::now();
-        f.redrawn_still.push_back(double(refresh_cockpit()));
-        f.still.push_back(microseconds(start, Clock::now()));
-
-        start = Clock::now();
-        std::memcpy(to.data(), from.data(), frame_bytes);
-        f.memcpy_frame.push_back(microseconds(start, Clock::now()));
-        if (to[frame_bytes / 2] != 0x5A) throw host::HostError("memcpy copied nothing");
-
-        start = Clock::now();
-        cairo_paint(copy_context.get());
-        cairo_surface_flush(copy_to.surface());
-        f.cairo_copy.push_back(microseconds(start, Clock::now()));
-    }
+    drawing.set_drawing({});
 
     // The cockpit written as PNG at the shipped and the quick compression: time and bytes.
-    const host::Picture cockpit = drawing.draw_screen(true);
+    const host::Picture cockpit_picture = drawing.draw_screen(true);
     // In a folder of its own: two benchmarks may run at once.
     std::string scratch = (std::filesystem::temp_directory_path() / "panel-bench-XXXXXX").string();
     if (mkdtemp(scratch.data()) == nullptr) throw std::runtime_error("cannot make a folder " + scratch);
     const std::string png_file = scratch + "/cockpit.png";
     const auto write_png = [&](host::PngCompression compression) {
         std::vector<double> times;
-        for (int i = 0; i < 5; ++i) {
-            const auto start = Clock::now();
-            host::write_png(cockpit, png_file, compression);
-            times.push_back(microseconds(start, Clock::now()));
-        }
+        for (int i = 0; i < 5; ++i) times.push_back(time_of([&] { host::write_png(cockpit_picture, png_file, compression); }));
         return std::pair{median(times), std::filesystem::file_size(png_file)};
     };
     const auto [shipped_png, shipped_bytes] = write_png(host::PngCompression::shipped);
     const auto [quick_png, quick_bytes] = write_png(host::PngCompression::quick);
     std::filesystem::remove_all(scratch);
 
-    // A 4K-wide cockpit: its unchanging pictures drawn once, then frames in cruise.
-    const double four_k = 3840.0 / screen.width;
-    drawing.set_drawing({.scale = four_k});
-    const auto big_start = Clock::now();
-    refresh_cockpit();
-    const double big_first = microseconds(big_start, Clock::now());
-    std::vector<double> big_cruise;
-    for (int round = 0; round < std::max(1, rounds / 4); ++round) {
-        fly_on(services, cruise, round);
-        panel.update();
-        const auto start = Clock::now();
-        refresh_cockpit();
-        big_cruise.push_back(microseconds(start, Clock::now()));
-    }
-
     // One update cycle of every gauge of both modules, freshly loaded, without drawing.
+    host::HostServices services;
     std::vector<std::unique_ptr<host::Module>> both;
     std::vector<host::Gauge> gauges;
     for (const char* name : {"mainpanel", "classicgauges"}) {
@@ -220,39 +168,59 @@ int run(int argc, char** argv) {
     }
     for (host::Gauge& gauge : gauges) gauge.start();
     std::vector<double> cycles;
-    for (int round = 0; round < rounds * 10; ++round) {
-        const auto start = Clock::now();
-        for (host::Gauge& gauge : gauges) gauge.update();
-        cycles.push_back(microseconds(start, Clock::now()));
-    }
+    for (int round = 0; round < rounds * 10; ++round)
+        cycles.push_back(time_of([&] {
+            for (host::Gauge& gauge : gauges) gauge.update();
+        }));
 
-    const double copy = median(f.memcpy_frame), cairo_copy = median(f.cairo_copy);
-    const auto line = [&](const char* what, double us) {
-        std::cout << "  " << std::left << std::setw(42) << what << std::right << std::setw(9) << std::setprecision(1)
-                  << us << " us  " << std::setw(7) << std::setprecision(3) << us / copy << " x memcpy  " << std::setw(7)
-                  << us / cairo_copy << " x cairo copy\n";
+    // A figure: the median of the runs, and their spread.
+    const auto figure = [&](const char* what, double Run::*time, double Run::*memcpy_time) {
+        std::vector<double> times, ratios;
+        for (const Run& run : results) {
+            times.push_back(run.*time);
+            if (memcpy_time != nullptr) ratios.push_back(run.*time / (run.*memcpy_time));
+        }
+        std::cout << "  " << std::left << std::setw(46) << what << std::right << std::setprecision(1) << std::setw(8)
+                  << median(times) << " us  (" << *std::min_element(times.begin(), times.end()) << " to "
+                  << *std::max_element(times.begin(), times.end()) << ")";
+        if (!ratios.empty())
+            std::cout << std::setprecision(3) << "  " << std::setw(6) << median(ratios) << " x memcpy  ("
+                      << *std::min_element(ratios.begin(), ratios.end()) << " to "
+                      << *std::max_element(ratios.begin(), ratios.end()) << ")";
+        std::cout << "\n";
     };
-    std::cout << std::fixed << "panel_bench: " << panel_file << ", the whole cockpit (" << windows.size()
-              << " windows, " << screen.width << " x " << screen.height << "), median of " << rounds << " rounds\n";
-    std::cout << std::setprecision(1) << "  memcpy of a frame (" << frame_bytes / 1024 << " KiB)    " << std::setw(9)
-              << copy << " us\n"
-              << "  cairo copy of a frame                     " << std::setw(9) << cairo_copy << " us\n";
-    line("cruise frame", median(f.cruise));
-    std::cout << "    (" << std::setprecision(0) << median(f.redrawn_cruise) << " gauges redrawn a frame)\n";
-    line("every gauge moving", median(f.moving));
-    line("nothing moving", median(f.still));
-    std::cout << "    (" << std::setprecision(0) << median(f.redrawn_still) << " gauges redrawn a frame)\n";
-    line("first frame (unchanging pictures drawn)", first_frame);
-    std::cout << std::setprecision(2) << "  at 4K width (scale " << four_k << "):\n";
-    line("  first frame (unchanging pictures drawn)", big_first);
-    line("  cruise frame", median(big_cruise));
-    std::cout << std::setprecision(1) << "  PNG of the cockpit, zlib level 6 (shipped) " << std::setw(9) << shipped_png / 1000
-              << " ms  " << shipped_bytes / 1024 << " KiB\n"
-              << "  PNG of the cockpit, zlib level 1 (quick)   " << std::setw(9) << quick_png / 1000 << " ms  "
+    const host::PixelSize big = {static_cast<int>(std::lround(screen.width * four_k)), 0};
+    std::cout << std::fixed << "panel_bench: " << panel_file << ", the aircraft's cruise as served, every window open, "
+              << screen.width << " x " << screen.height << " screen; medians of " << rounds << " rounds, the median of "
+              << runs << " runs (their spread in brackets)\n";
+    figure("memcpy of a frame, warm, back to back", &Run::memcpy_frame, nullptr);
+    figure("cruise update, screen frame", &Run::cruise, &Run::memcpy_frame);
+    figure("  its mean", &Run::cruise_mean, &Run::memcpy_frame);
+    figure("  its frames that redraw a gauge", &Run::cruise_redrawing, &Run::memcpy_frame);
+    std::vector<double> shares;
+    for (const Run& run : results) shares.push_back(100 * run.redrawing_share);
+    std::cout << std::setprecision(0) << "    (" << median(shares) << " % of cruise updates redraw a gauge; "
+              << std::setprecision(2) << [&] {
+                     double sum = 0;
+                     for (const double n : redrawn_a_frame) sum += n;
+                     return sum / double(redrawn_a_frame.size());
+                 }() << " gauges redrawn an update on average)\n";
+    figure("every gauge moving", &Run::moving, &Run::memcpy_frame);
+    figure("nothing moving", &Run::still, &Run::memcpy_frame);
+    figure("server: an update cycle and its state message", &Run::server_update, nullptr);
+    std::cout << std::setprecision(2) << "  at 4K width (scale " << four_k << ", " << big.width << " wide):\n";
+    figure("  memcpy of a 4K frame, warm", &Run::memcpy_4k, nullptr);
+    figure("  cruise update", &Run::cruise_4k, &Run::memcpy_4k);
+    figure("  every gauge moving", &Run::moving_4k, &Run::memcpy_4k);
+    std::cout << std::setprecision(1) << "  first frame (unchanging pictures drawn)       " << std::setw(8) << first_frame / 1000
+              << " ms, at 4K width " << first_frame_4k / 1000 << " ms\n";
+    std::cout << "  PNG of the cockpit, zlib level 6 (shipped)    " << std::setw(8) << shipped_png / 1000 << " ms  "
+              << shipped_bytes / 1024 << " KiB\n"
+              << "  PNG of the cockpit, zlib level 1 (quick)      " << std::setw(8) << quick_png / 1000 << " ms  "
               << quick_bytes / 1024 << " KiB  (" << std::setprecision(2) << shipped_png / quick_png << " x faster, "
               << std::setprecision(0) << 100.0 * (double(quick_bytes) / double(shipped_bytes) - 1) << " % more bytes)\n";
     std::cout << std::setprecision(1) << "  update cycle of both modules (" << gauges.size() << " gauges), no drawing "
-              << std::setw(7) << median(cycles) << " us\n";
+              << std::setw(6) << median(cycles) << " us\n";
     return 0;
 }
 

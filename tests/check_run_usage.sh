@@ -40,7 +40,7 @@ else
   echo "ok   ./run --help"
 fi
 
-for command in demo test serve package bench art listings fuzz; do
+for command in demo test serve package bench art listings fuzz flightgear-check; do
   for words in "$command --help" "$command -h" "$command --port 8000 --help" "$command 10 -h"; do
     out=$(run $words 2>&1); status=$?
     if [ $status -ne 0 ] || [[ "$(head -n 1 <<< "$out")" != "usage: ./run $command"* ]]; then

@@ -12,6 +12,7 @@
 #include <limits>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,9 @@ struct PanelFolder {
         panel = root + "/panel.cfg";
         modules = root + "/modules";
         std::filesystem::create_directory(modules);
-        std::filesystem::copy_file(Fixture::panel(), panel);
+        // The panel and its background bitmaps.
+        for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(Fixture::panel()).parent_path()))
+            if (file.is_regular_file()) std::filesystem::copy_file(file.path(), root + "/" + file.path().filename().string());
         for (const char* name : {"mainpanel", "classicgauges"})
             std::filesystem::copy_file(std::string(PANEL_MODULE_DIR) + "/" + host::module_file_name(name), module(name));
     }
@@ -508,4 +511,63 @@ TEST_CASE("the layout carries a panel's texts in the Windows code page as UTF-8"
     CHECK(layout["windows"][0]["title"] == "P\xC5\x99\xC3\xADstrojov\xC3\xA1 deska \xC5\xA0");
     CHECK(layout["windows"][0]["ident"] == "HLAVN\xC3\x8D");
     std::filesystem::remove_all(folder);
+}
+
+// In a settled cruise the needles stand still to the eye: a page is sent, and the panel
+// redraws, only what a pilot would see move. That is the clock's hands as the minute turns,
+// and the slow drifts (fuel burning, the charging current tapering) one step at a time in
+// one direction; never a needle that only trembles, back and forth or by less than a step.
+TEST_CASE("a settled cruise sends and redraws only what moves to the eye") {
+    Fixture f;
+    REQUIRE_FALSE(f.reset("cruise").error);
+    f.run(2 * 60 * 18);  // the temperatures settle
+    host::PanelDrawing drawing(f.cockpit.panel());
+    const auto draw_open_windows = [&] {
+        std::size_t redrawn = 0;
+        for (const host::PanelWindow& window : f.cockpit.panel().config().windows)
+            if (f.cockpit.panel().windows().is_open(window)) {
+                drawing.frame(window.number);
+                redrawn += drawing.gauges_redrawn();
+            }
+        return redrawn;
+    };
+    draw_open_windows();
+    (void)f.cockpit.update();
+
+    const int clock = f.gauge("Hodiny");
+    std::map<std::pair<int, int>, double> angle, direction;  // per element: last sent, last step's sign
+    int quiet_updates = 0, steps = 0, clock_moved_at = -18 * 60;
+    for (int i = 0; i < 3 * 60 * 18; ++i) {
+        const auto message = f.cockpit.update();
+        const std::size_t redrawn = draw_open_windows();
+        if (!message) {
+            ++quiet_updates;
+            CHECK(redrawn == 0);
+            continue;
+        }
+        const json state = json::parse(*message);
+        CHECK(redrawn > 0);
+        for (const json& change : state["changes"]) {
+            CAPTURE(change.dump());
+            const int g = change["g"], e = change["e"];
+            REQUIRE(change.contains("a"));  // only angles drift
+            const double a = change["a"];
+            if (g == clock) {  // its hands, at most once a minute
+                if (i != clock_moved_at) CHECK(i - clock_moved_at >= 18 * 60);
+                clock_moved_at = i;
+                continue;
+            }
+            const auto last = angle.find({g, e});
+            if (last != angle.end()) {
+                CHECK(std::fabs(a - last->second) == doctest::Approx(1 / host::angle_steps_per_degree));
+                const double sign = a > last->second ? 1 : -1;
+                if (direction.contains({g, e})) CHECK(direction[{g, e}] == sign);
+                direction[{g, e}] = sign;
+                ++steps;
+            }
+            angle[{g, e}] = a;
+        }
+    }
+    CHECK(steps > 0);                         // the fuel does burn
+    CHECK(quiet_updates > 3 * 60 * 18 * 9 / 10);  // and most updates are quiet
 }

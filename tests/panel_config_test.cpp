@@ -401,7 +401,7 @@ TEST_CASE("a panel refuses a screen beyond the picture limit and backgrounds tha
     const Case cases[] = {
         {".", "is a folder, not a bitmap"},
         {"/dev/zero", "/dev/zero: is not a regular file, so not a bitmap"},
-        {"missing.bmp", "cannot open the bitmap (No such file or directory)"},
+        {"missing.bmp", "the background 'missing.bmp' is not beside the panel configuration"},
     };
     for (const Case& c : cases) {
         CAPTURE(c.file);

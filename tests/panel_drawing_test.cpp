@@ -105,7 +105,7 @@ const char* const cockpits[] = {PANEL_SOURCE_DIR "/panel/panel.cfg", PANEL_SOURC
 
 }  // namespace
 
-TEST_CASE("a frame drawn gauge by gauge as they change equals the same state drawn from nothing") {
+TEST_CASE("a frame, and the screen, drawn gauge by gauge as they change equal the same state drawn from nothing") {
     struct Case {
         const char* panel;
         host::DrawSettings drawing;
@@ -138,12 +138,15 @@ TEST_CASE("a frame drawn gauge by gauge as they change equals the same state dra
                     if (host::Gauge* master = panel->find("Spinac_hlavni")) master->click(0, mouse_flag::left_click);
             kept.update();
             fresh.update();
-            for (const host::PanelWindow& window : windows) kept_drawing.frame(window.number);
+            // The screen takes what its windows' frames redrew, also over frames it missed.
+            if (step % 2 == 0) (void)kept_drawing.screen_frame(true);
+            else for (const host::PanelWindow& window : windows) kept_drawing.frame(window.number);
         }
         for (const host::PanelWindow& window : windows) {
             CAPTURE(window.number);
             CHECK(same_pixels(kept_drawing.frame(window.number), fresh_drawing.frame(window.number)));
         }
+        CHECK(same_pixels(kept_drawing.screen_frame(true), fresh_drawing.draw_screen(true)));
 
         // With nothing changed (the needles that turn at a limited rate settled) nothing is
         // redrawn; after a change, only what changed.
@@ -232,6 +235,11 @@ TEST_CASE("the cockpit drawn in layers stays close to each gauge drawn whole and
         cairo_set_source_rgb(cr.get(), (window.background_rgb >> 16) / 255.0, (window.background_rgb >> 8 & 0xFF) / 255.0,
                              (window.background_rgb & 0xFF) / 255.0);
         cairo_paint(cr.get());
+        if (!window.file.empty()) {
+            const host::SurfaceHandle background = host::surface_of(host::read_window_background(panel.config(), window), false);
+            cairo_set_source_surface(cr.get(), background.get(), 0, 0);
+            cairo_paint(cr.get());
+        }
         for (const host::PanelGauge& entry : window.gauges) {
             host::Gauge& gauge = gauges[next++];
             host::BitmapLibrary& bitmaps = *modules.at(entry.module).bitmaps;
@@ -332,6 +340,23 @@ TEST_CASE("lighting: self-lit never dimmed, panel-lit by the panel lights, the r
             CHECK(plate_light.red < 256);
         }
     }
+}
+
+TEST_CASE("the dimmer turns the panel lights down, on what they aim at and on what they spill onto") {
+    const host::Lighting dark{host::Daylight::night, false};
+    for (const std::uint32_t flags : {0x4000u, 0u}) {
+        CAPTURE(flags);
+        const auto light = [&](int dimmer) {
+            return host::element_light(flags, {host::Daylight::night, true, dimmer}).red;
+        };
+        CHECK(light(0) == host::element_light(flags, dark).red);  // turned right down: as if off
+        CHECK(light(0) < light(128));
+        CHECK(light(128) < light(256));
+        CHECK(light(256) == host::element_light(flags, {host::Daylight::night, true}).red);  // full by default
+        CHECK(light(-5) == light(0));  // held within its range
+        CHECK(light(1000) == light(256));
+    }
+    CHECK(host::element_light(0x4, {host::Daylight::night, true, 0}).full());  // self-lit stays lit
 }
 
 TEST_CASE("in full day the lighting step changes no byte; the daylight follows the clock") {

@@ -224,6 +224,26 @@ TEST_CASE("a needle without a table turns clockwise by its value about its pivot
     }
 }
 
+TEST_CASE("angles are drawn within a turn in twentieths of a degree, as short decimals") {
+    struct Case {
+        double degrees, drawn;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {0.024, 0},      {0.026, 0.05},  {-0.01, 0},       {12.3456, 12.35}, {-90.0001, -90},
+        {359.99, 0},     {-359.98, 0},   {720.05, 0.05},   {1e10 + 0.3, 280.3},
+        {nan, 0},        {inf, 0},       {-inf, 0},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.degrees);
+        const double drawn = host::drawn_angle(c.degrees);
+        CHECK(drawn == doctest::Approx(c.drawn).epsilon(1e-12));
+        if (drawn == 0) CHECK_FALSE(std::signbit(drawn));  // never -0
+        // A step is k / 20: the nearest double to a short decimal, which travels as one.
+        CHECK(drawn == std::round(drawn * 20) / 20);
+    }
+}
+
 TEST_CASE("pure black is see-through under flag 0x1, and hidden elements are not drawn") {
     // A 20 × 20 grey background; over it a plate black on the left half and white on
     // the right; over that a small red square.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The zip a simulator user installs: both modules, the panel configurations and how to
-# install them. Same inputs, same bytes, on any machine: fixed times and modes, a fixed
+# The zip a simulator user installs: both modules, the panel configurations with the
+# windows' background bitmaps beside each, and how to install them. Same inputs, same bytes, on any machine: fixed times and modes, a fixed
 # order, no extra attributes.
 # Usage: tools/package.sh MODULE_DIR OUT.zip
 set -euo pipefail
@@ -36,6 +36,9 @@ cp "$modules/mainpanel.gau" "$modules/classicgauges.gau" "$stage/$name/gauges/"
 sed 's/$/\r/' "$top/panel/panel.cfg" > "$stage/$name/panel/panel.cfg"
 sed 's/$/\r/' "$top/panel/classic/panel.cfg" > "$stage/$name/panel.classic/panel.cfg"
 sed 's/$/\r/' "$top/panel/INSTALL.txt" > "$stage/$name/INSTALL.txt"
+# The backgrounds each panel.cfg names (file=), as the art generator wrote them.
+cp "$top"/panel/*.bmp "$stage/$name/panel/"
+cp "$top"/panel/classic/*.bmp "$stage/$name/panel.classic/"
 find "$stage/$name" -type d -exec chmod 755 {} +
 find "$stage/$name" -type f -exec chmod 644 {} +
 find "$stage/$name" -exec touch -h -d '2004-01-01 00:00:00 UTC' {} +

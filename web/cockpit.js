@@ -1,7 +1,7 @@
 // The live cockpit page: one canvas pair per panel window (the still picture below, the
 // moving parts above), kept at CSS size × devicePixelRatio; the mouse and touch go to the
-// server, which runs the modules; the control strip below.
-import { Bitmaps, TEXT_FACE, HIDDEN, drawElements, stillElementCount } from './drawing.js';
+// server, which runs the modules; the controls in a drawer beside or below the cockpit.
+import { Bitmaps, Lighting, TEXT_FACE, HIDDEN, drawElements, drawWindowBackground, stillElementCount } from './drawing.js';
 
 const HAND = 5, UP_ARROW = 1, DOWN_ARROW = 2;
 const LEFT_CLICK = 0x20000000, RIGHT_CLICK = 0x80000000;
@@ -9,8 +9,10 @@ const cursorNames = { [HAND]: 'pointer', [UP_ARROW]: 'n-resize', [DOWN_ARROW]: '
 const LOG_LINES = 200;
 
 const params = new URLSearchParams(location.search);
-// ?scale=N draws the panel at N CSS pixels per panel pixel instead of fitting the page.
+// ?scale=N draws the panel at N CSS pixels per panel pixel instead of fitting the page
+// (the cockpit then scrolls within its area).
 const fixedScale = Number(params.get('scale')) > 0 ? Number(params.get('scale')) : null;
+document.body.classList.toggle('fixed-scale', fixedScale !== null);
 
 const cockpit = {
   socket: null,
@@ -26,6 +28,7 @@ const cockpit = {
   paused: false,
   watched: [],
   tooltipSequence: 0,
+  lighting: new Lighting(),  // as the server last told it
 };
 window.cockpit = cockpit;  // for tests and the curious
 window.cockpitBitmapsSettled = () => bitmaps.settled();
@@ -62,6 +65,7 @@ function connect() {
     else if (message.type === 'state') takeState(message);
     else if (message.type === 'tooltip') showTooltip(message);
     else if (message.type === 'watch') showWatched(message.values);
+    else if (message.type === 'controls') showControls(message);
     else if (message.type === 'reset') log(`the cockpit started again (${message.to})`);
     else if (message.type === 'error') log(`server: ${message.message}`, 'error');
   };
@@ -112,8 +116,8 @@ function resize() {
   }
   const width = Math.max(...rowWidth);
   const height = rowHeight[0] + rowHeight[1] + rowHeight[2];
-  const available = $('screen-area').clientWidth;
-  cockpit.scale = fixedScale ?? Math.max(0.2, available / width);
+  const area = $('screen-area');
+  cockpit.scale = fixedScale ?? Math.max(0.05, Math.min(area.clientWidth / width, area.clientHeight / height));
   const s = cockpit.scale, dpr = window.devicePixelRatio || 1;
   const screen = $('screen');
   screen.style.width = `${width * s}px`;
@@ -140,7 +144,8 @@ function resize() {
   }
   askFrame();
 }
-window.addEventListener('resize', resize);
+// The area changes with the viewport and with the drawer.
+new ResizeObserver(resize).observe($('screen-area'));
 // A new devicePixelRatio (the window moved to another screen, or zoomed) redraws too.
 function watchPixelRatio() {
   matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
@@ -152,11 +157,20 @@ watchPixelRatio();
 
 // --- State: what changed since the last update -----------------------------------------
 
+// A message changes the page only where something changed: no DOM writes, and so no
+// style or layout pass, for what stayed as it was.
+function setText(element, text) {
+  if (element.textContent !== text) element.textContent = text;
+}
+
 function takeState(message) {
   cockpit.cycle = message.cycle;
-  cockpit.paused = message.paused;
-  $('pause').textContent = message.paused ? 'Resume' : 'Pause';
-  $('cycle').textContent = `update ${message.cycle}${message.paused ? ' (paused)' : ''}`;
+  setText($('cycle'), `update ${message.cycle}${message.paused ? ' (paused)' : ''}`);
+  // Flying from FlightGear: said when its lines stop (the instruments then hold).
+  if (message.feed) {
+    $('feed').hidden = message.feed.live;
+    setText($('feed'), message.feed.live ? '' : 'no data from FlightGear: the instruments hold');
+  }
   for (const change of message.changes) {
     const gauge = cockpit.layout?.gauges[change.g];
     if (!gauge || change.e >= gauge.elements.length) continue;
@@ -167,8 +181,9 @@ function takeState(message) {
   }
   const open = new Set(message.open);
   for (const [number, entry] of cockpit.windows) {
+    if (open.has(number) === cockpit.open.has(number)) continue;
     entry.box.classList.toggle('closed', !open.has(number));
-    if (open.has(number) && !cockpit.open.has(number)) {
+    if (open.has(number)) {
       cockpit.stillDirty.add(number);
       for (const gauge of entry.gauges) cockpit.dirtyGauges.add(gauge.id);
     }
@@ -176,7 +191,8 @@ function takeState(message) {
   cockpit.open = open;
   for (const event of message.events) log(`${hex(event.id)} ${event.name || '(no effect here)'}`);
   if (message.more_events) log(`… and ${message.more_events} more key events`);
-  askFrame();
+  if (cockpit.dirtyGauges.size || cockpit.stillDirty.size) askFrame();
+  else cockpit.drawnCycle = cockpit.cycle;  // nothing to draw: the picture is of this cycle already
 }
 
 const hex = (n) => `0x${n.toString(16).toUpperCase()}`;
@@ -209,7 +225,7 @@ function drawGaugePart(ctx, gauge, which) {
   if (!own || !size || (own[0] === size[0] && own[1] === size[1])) {
     ctx.save();
     ctx.translate(gauge.x, gauge.y);
-    drawElements(ctx, gauge, states, bitmaps, first, end);
+    drawElements(ctx, gauge, states, bitmaps, first, end, cockpit.lighting);
     ctx.restore();
     return;
   }
@@ -217,7 +233,7 @@ function drawGaugePart(ctx, gauge, which) {
   const lctx = layer.getContext('2d');
   lctx.setTransform(1, 0, 0, 1, 0, 0);
   lctx.clearRect(0, 0, layer.width, layer.height);
-  drawElements(lctx, gauge, states, bitmaps, first, end);
+  drawElements(lctx, gauge, states, bitmaps, first, end, cockpit.lighting);
   ctx.drawImage(layer, gauge.x, gauge.y, size[0], size[1]);
 }
 
@@ -231,8 +247,7 @@ function drawStill(entry) {
   const ctx = still.getContext('2d');
   const k = still.width / window.width;
   ctx.setTransform(k, 0, 0, k, 0, 0);
-  ctx.fillStyle = window.background;
-  ctx.fillRect(0, 0, window.width, window.height);
+  drawWindowBackground(ctx, window, bitmaps, cockpit.lighting);
   for (const gauge of entry.gauges) drawGaugePart(ctx, gauge, 'still');
 }
 
@@ -282,7 +297,6 @@ function frame() {
     for (const gauge of dirty) cockpit.dirtyGauges.delete(gauge.id);
   }
   cockpit.drawnCycle = cockpit.cycle;
-  document.body.dataset.drawnCycle = cockpit.cycle;
 }
 
 // --- Mouse, touch and tooltips ---------------------------------------------------------
@@ -330,8 +344,11 @@ function listen(entry) {
     const at = gaugeAt(entry, event);
     const area = at && childAreaAt(at.gauge, at.x, at.y, LEFT_CLICK | RIGHT_CLICK);
     canvas.style.cursor = area ? cursorNames[area.cursor] ?? 'default' : 'default';
+    // Off a gauge, or onto another, the tooltip shown goes; over the same one it follows.
+    if (!at || at.gauge !== hover?.gauge) $('tooltip').hidden = true;
     hover = at && { ...at, clientX: event.clientX, clientY: event.clientY };
-    askTooltipSoon();
+    placeTooltip();
+    if (hover) askTooltipSoon();
   });
   canvas.addEventListener('pointerleave', () => {
     hover = null;
@@ -352,19 +369,57 @@ function askTooltipSoon() {
 
 function showTooltip(message) {
   const tip = $('tooltip');
-  if (message.seq !== cockpit.tooltipSequence || !hover || message.text == null) {
+  if (message.seq !== cockpit.tooltipSequence || !hover || message.g !== hover.gauge.id || message.text == null) {
     tip.hidden = true;
     return;
   }
   tip.textContent = message.text;
   tip.dataset.seq = message.seq;  // which request it answers
   tip.dataset.help = message.help ?? '';
-  tip.style.left = `${hover.clientX + 14}px`;
-  tip.style.top = `${hover.clientY + 18}px`;
   tip.hidden = false;
+  placeTooltip();
 }
 
-// --- The control strip -----------------------------------------------------------------
+function placeTooltip() {
+  if (!hover) return;
+  const tip = $('tooltip');
+  tip.style.left = `${hover.clientX + 14}px`;
+  tip.style.top = `${hover.clientY + 18}px`;
+}
+
+// --- The controls ----------------------------------------------------------------------
+
+// The controls as the server tells them, to every page, at once: what they show is the
+// cockpit's state, never what this page last asked for.
+function showControls(controls) {
+  cockpit.controls = controls;
+  cockpit.paused = controls.paused;
+  $('pause').textContent = controls.paused ? 'Resume' : 'Pause';
+  $('pause').setAttribute('aria-pressed', String(controls.paused));
+  $('reset-cold').classList.toggle('current', controls.start === 'cold');
+  $('reset-cruise').classList.toggle('current', controls.start === 'cruise');
+  // A field being typed in is left alone until it is set.
+  if (document.activeElement !== $('time')) {
+    const two = (n) => String(n).padStart(2, '0');
+    $('time').value = `${two(Math.floor(controls.minutes / 60))}:${two(controls.minutes % 60)}`;
+  }
+  if (document.activeElement !== $('dimmer')) $('dimmer').value = controls.dimmer;
+  takeLight(controls.light);
+}
+
+// New light redraws everything, in the bitmaps the server lights for it.
+function takeLight(light) {
+  if (JSON.stringify(light) === JSON.stringify(cockpit.lighting.told)) return;
+  cockpit.lighting = new Lighting(light);
+  document.body.dataset.daylight = light.daylight;
+  // The view outside, in the daylight's share of each channel.
+  const [r, g, b] = light.outside;
+  const sky = (red, green, blue) => `rgb(${(red * r) / 256} ${(green * g) / 256} ${(blue * b) / 256})`;
+  $('screen').style.background = `linear-gradient(${sky(84, 133, 199)}, ${sky(184, 209, 230)})`;
+  for (const number of cockpit.windows.keys()) cockpit.stillDirty.add(number);
+  for (let g = 0; g < cockpit.states.length; ++g) cockpit.dirtyGauges.add(g);
+  askFrame();
+}
 
 function log(text, kind = 'event') {
   const list = $('log');
@@ -406,6 +461,15 @@ function watchToken(token) {
   send({ type: 'watch', tokens: cockpit.watched });
 }
 
+// The drawer stays as it was left, open at first.
+function openDrawer(open) {
+  $('drawer').classList.toggle('open', open);
+  $('drawer-toggle').setAttribute('aria-expanded', String(open));
+  localStorage.setItem('cockpit.drawer', open ? 'open' : 'closed');
+}
+openDrawer(localStorage.getItem('cockpit.drawer') !== 'closed');
+$('drawer-toggle').onclick = () => openDrawer(!$('drawer').classList.contains('open'));
+
 $('pause').onclick = () => send({ type: cockpit.paused ? 'resume' : 'pause' });
 $('reset-cold').onclick = () => send({ type: 'reset', to: 'cold' });
 $('reset-cruise').onclick = () => send({ type: 'reset', to: 'cruise' });
@@ -414,6 +478,7 @@ $('time-form').onsubmit = (event) => {
   const [h, m] = $('time').value.split(':').map(Number);
   if (Number.isFinite(h) && Number.isFinite(m)) send({ type: 'time', hours: h + m / 60 });
 };
+$('dimmer').onchange = () => send({ type: 'dimmer', share: Number($('dimmer').value) });
 $('watch-form').onsubmit = (event) => {
   event.preventDefault();
   const token = Number($('watch-token').value);

@@ -5,9 +5,9 @@
 // - needles turned clockwise about their pivot: the bitmap's `offset` pixel on the gauge's
 //   `position` pixel (pixel centres, hence the halves);
 // - sliders moved by their shift in whole pixels;
-// - moving images behind the window of their mask (bitmap id + 1 at the position): from
-//   0 to 1 the image travels from its left (top) edge on the window's to its right
-//   (bottom) edge on the window's;
+// - moving images behind the window of their mask (bitmap id + 1 at the position),
+//   shifted by the whole pixels the server says (from its left (top) edge on the window's
+//   at min to its right (bottom) edge on the window's at max);
 // - sprites: the texture's middle on the gauge point `offset`, scaled about its middle,
 //   shifted along its own axes in whole pixels, turned about that point, and showing
 //   through the mask's window at the position;
@@ -19,7 +19,10 @@
 // Each gauge paints only its own rectangle, and a slider is never lost off its gauge: one
 // shifted wholly out of sight is held at the nearer edge, just inside.
 // A gauge is drawn at its own size on a layer of its own, then scaled onto the window in
-// one paint, as the host does.
+// one paint, as the host does. Under the gauges lies the window's colour and background.
+// Light comes from the server, which has the host's rules: the share of each channel an
+// element's image flags get (the server lights the bitmaps itself, exactly as the host
+// does) and each text colour as lit; the page only looks them up (see Lighting).
 
 export const BLACK_SEE_THROUGH = 0x1;
 export const HIDDEN = 0x40000000;
@@ -34,7 +37,6 @@ export class Bitmaps {
     this.entries = new Map();
     this.onLoaded = onLoaded;
     this.present = new Map();  // module → the ids of its bitmaps the elements may show
-    this.layouts = 0;  // layouts taken: a new one may bring other bitmaps under the same names
   }
 
   // The layout says which bitmaps the modules have among those the elements may show. A
@@ -42,21 +44,30 @@ export class Bitmaps {
   know(present) {
     this.present = new Map(Object.entries(present).map(([module, ids]) => [module, new Set(ids)]));
     this.entries.clear();
-    this.layouts += 1;
   }
 
-  // The image when it is there, null while it loads or when the module lacks it.
-  get(module, id, look) {
+  // The image when it is there, null while it loads or when the module lacks it; in the
+  // light given ([red, green, blue] shares in 256ths; none is all of it).
+  get(module, id, look, light = null) {
     if (!Number.isInteger(id) || id < 0 || id > 0xFFFFFFFF) return null;
     if (this.present.get(module)?.has(id) === false) return null;
-    const key = `${module}/${id}/${look}`;
-    let entry = this.entries.get(key);
+    return this.image(`bitmap/${module}/${id}/${look}.png`, look === 'window' ? null : light);
+  }
+
+  // A window's background picture (the layout's `picture`), likewise.
+  picture(url, light = null) {
+    return this.image(url, light);
+  }
+
+  image(path, light) {
+    const url = light && light.some((share) => share !== 256) ? `${path}?light=${light.join(',')}` : path;
+    let entry = this.entries.get(url);
     if (!entry) {
       entry = { image: new Image(), ready: false, failed: false };
       entry.image.onload = () => { entry.ready = true; this.onLoaded(); };
       entry.image.onerror = () => { entry.failed = true; };
-      entry.image.src = `bitmap/${key}.png?layout=${this.layouts}`;
-      this.entries.set(key, entry);
+      entry.image.src = url;
+      this.entries.set(url, entry);
     }
     return entry.ready ? entry.image : null;
   }
@@ -71,20 +82,41 @@ export class Bitmaps {
 }
 
 const lookOf = (flags) => (flags & BLACK_SEE_THROUGH ? 'keyed' : 'plain');
+
+// The light the server told: for an element's image flags, its share of each channel, and
+// a colour as that light shows it. Without a word from the server, everything in full.
+export class Lighting {
+  constructor(told = null) {
+    this.told = told;
+  }
+
+  lightOf(flags) {
+    return this.told?.elements[String(flags & this.told.flags)] ?? null;
+  }
+
+  colour(rgb, flags) {
+    return this.told?.colours[rgb]?.[String(flags & this.told.flags)] ?? rgb;
+  }
+}
+const fullLight = new Lighting();
 const wholePixels = (shift) => (Number.isNaN(shift) ? 0 : Math.round(shift));
 const inSight = (start, size, extent) =>
   (start + size <= 0 ? 0 : start >= extent ? Math.max(0, extent - size) : start);
 const radians = (degrees) => (Number.isFinite(degrees) ? ((degrees % 360) * Math.PI) / 180 : 0);
 
-// A scratch canvas the size of a mask, for parts that show through a window.
-let scratch = null;
+// A scratch canvas per mask size, for parts that show through a window: made once, as
+// a canvas whose size is set anew is made anew.
+const scratches = new Map();
 function scratchOfSize(width, height) {
-  if (!scratch) scratch = document.createElement('canvas');
-  if (scratch.width !== width || scratch.height !== height) {
-    scratch.width = width;
-    scratch.height = height;
+  const key = `${width}x${height}`;
+  let canvas = scratches.get(key);
+  if (!canvas) {
+    canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    scratches.set(key, canvas);
   }
-  const ctx = scratch.getContext('2d');
+  const ctx = canvas.getContext('2d');
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalCompositeOperation = 'source-over';
   ctx.clearRect(0, 0, width, height);
@@ -99,10 +131,10 @@ function throughWindow(ctx, windowImage, x, y, place) {
   part.setTransform(1, 0, 0, 1, 0, 0);
   part.globalCompositeOperation = 'destination-in';
   part.drawImage(windowImage, 0, 0);
-  ctx.drawImage(scratch, x, y);
+  ctx.drawImage(part.canvas, x, y);
 }
 
-function drawText(ctx, element, state) {
+function drawText(ctx, element, state, lighting) {
   const [boxWidth, boxHeight] = element.box;
   const width = Math.min(boxWidth, 4096), height = Math.min(boxHeight, 4096);
   if (width <= 0 || height <= 0) return;
@@ -111,7 +143,7 @@ function drawText(ctx, element, state) {
   ctx.beginPath();
   ctx.rect(x, y, width, height);
   ctx.clip();
-  ctx.fillStyle = element.background;
+  ctx.fillStyle = lighting.colour(element.background, state.f ?? 0);
   ctx.fillRect(x, y, width, height);
   // The face advances 0.6 of its size per character.
   const characters = Math.min(Math.max(element.chars, 1), 256);
@@ -131,27 +163,28 @@ function drawText(ctx, element, state) {
     if (format & TEXT_MIDDLE) top = y + (height - (ascent + descent)) / 2;
     else if (format & TEXT_BOTTOM) top = y + height - (ascent + descent);
   }
-  ctx.fillStyle = element.colour;
+  ctx.fillStyle = lighting.colour(element.colour, state.f ?? 0);
   ctx.fillText(text, left, top + ascent);
   ctx.restore();
 }
 
-export function drawElement(ctx, module, element, state, bitmaps, own = null) {
+export function drawElement(ctx, module, element, state, bitmaps, own = null, lighting = fullLight) {
   const flags = state.f ?? 0;
   const look = lookOf(flags);
+  const light = lighting.lightOf(flags);
   switch (element.kind) {
     case 'static': {
-      const image = bitmaps.get(module, element.bitmap, look);
+      const image = bitmaps.get(module, element.bitmap, look, light);
       if (image) ctx.drawImage(image, element.x, element.y);
       break;
     }
     case 'icon': {
-      const image = bitmaps.get(module, state.b ?? element.bitmap, look);
+      const image = bitmaps.get(module, state.b ?? element.bitmap, look, light);
       if (image) ctx.drawImage(image, element.x, element.y);
       break;
     }
     case 'needle': {
-      const image = bitmaps.get(module, element.bitmap, look);
+      const image = bitmaps.get(module, element.bitmap, look, light);
       if (!image) break;
       ctx.save();
       ctx.translate(element.x + 0.5, element.y + 0.5);
@@ -162,7 +195,7 @@ export function drawElement(ctx, module, element, state, bitmaps, own = null) {
       break;
     }
     case 'slider': {
-      const image = bitmaps.get(module, element.bitmap, look);
+      const image = bitmaps.get(module, element.bitmap, look, light);
       if (!image) break;
       let x = element.x + wholePixels(state.x ?? 0), y = element.y + wholePixels(state.y ?? 0);
       if (own) {
@@ -173,16 +206,15 @@ export function drawElement(ctx, module, element, state, bitmaps, own = null) {
       break;
     }
     case 'moving': {
-      const image = bitmaps.get(module, element.bitmap, look);
+      const image = bitmaps.get(module, element.bitmap, look, light);
       const mask = bitmaps.get(module, element.bitmap + 1, 'window');
       if (!image || !mask) break;
-      const dx = wholePixels((state.x ?? 0) * (mask.width - image.width));
-      const dy = wholePixels((state.y ?? 0) * (mask.height - image.height));
+      const dx = wholePixels(state.x ?? 0), dy = wholePixels(state.y ?? 0);
       throughWindow(ctx, mask, element.x, element.y, (part) => part.drawImage(image, dx, dy));
       break;
     }
     case 'sprite': {
-      const texture = bitmaps.get(module, element.bitmap, look);
+      const texture = bitmaps.get(module, element.bitmap, look, light);
       const mask = bitmaps.get(module, element.bitmap + 1, 'window');
       const [scaleX, scaleY] = element.scale;
       if (!texture || !mask || !(scaleX * scaleY)) break;  // a scale of 0 leaves nothing to draw
@@ -197,13 +229,13 @@ export function drawElement(ctx, module, element, state, bitmaps, own = null) {
       break;
     }
     case 'text':
-      drawText(ctx, element, state);
+      drawText(ctx, element, state, lighting);
       break;
   }
 }
 
 // The elements of a gauge from `first` to before `end`, in tree order, hidden ones left out.
-export function drawElements(ctx, gauge, states, bitmaps, first, end) {
+export function drawElements(ctx, gauge, states, bitmaps, first, end, lighting = fullLight) {
   ctx.save();
   if (gauge.own) {
     ctx.beginPath();
@@ -213,9 +245,23 @@ export function drawElements(ctx, gauge, states, bitmaps, first, end) {
   for (let i = first; i < end; ++i) {
     const state = states[i] ?? {};
     if ((state.f ?? 0) & HIDDEN) continue;
-    drawElement(ctx, gauge.module, gauge.elements[i], state, bitmaps, gauge.own);
+    drawElement(ctx, gauge.module, gauge.elements[i], state, bitmaps, gauge.own, lighting);
   }
   ctx.restore();
+}
+
+// Under a window's gauges: its colour, and its background bitmap (the panel.cfg's file=)
+// stretched over the whole window as the host stretches it.
+export function drawWindowBackground(ctx, window, bitmaps, lighting = fullLight) {
+  ctx.fillStyle = lighting.told?.backgrounds[window.number] ?? window.background;
+  ctx.fillRect(0, 0, window.width, window.height);
+  const picture = window.picture ? bitmaps.picture(window.picture, lighting.told?.panel) : null;
+  if (picture) {
+    ctx.save();
+    ctx.imageSmoothingQuality = 'high';
+    ctx.drawImage(picture, 0, 0, window.width, window.height);
+    ctx.restore();
+  }
 }
 
 // How many leading elements never move: the static images at the bottom of the tree,

@@ -529,12 +529,14 @@ void Aircraft::hold_pitch(double nose_up) {
     if (!std::isfinite(nose_up)) return;
     state_->altitude_target.reset();
     state_->pitch_target = std::clamp(nose_up, -30.0, 30.0);
+    if (source_) source_->hold_pitch(state_->pitch_target);
 }
 
 void Aircraft::hold_bank(double right_wing_down) {
     if (!std::isfinite(right_wing_down)) return;
     state_->heading_target.reset();
     state_->bank_target = std::clamp(right_wing_down, -60.0, 60.0);
+    if (source_) source_->hold_bank(state_->bank_target);
 }
 
 void Aircraft::fly_heading(double heading) {
@@ -542,7 +544,86 @@ void Aircraft::fly_heading(double heading) {
 }
 
 void Aircraft::fly_altitude(double metres) {
-    if (std::isfinite(metres)) state_->altitude_target = std::clamp(metres, -400.0, 9000.0);
+    if (!std::isfinite(metres)) return;
+    state_->altitude_target = std::clamp(metres, -400.0, 9000.0);
+    if (source_) source_->hold_altitude(*state_->altitude_target);
+}
+
+void Aircraft::fly_with(std::unique_ptr<FlightSource> source) {
+    source_ = std::move(source);
+    step_with_source(0);
+    publish();
+}
+
+void Aircraft::move_stick(double elevator, double aileron, double rudder) {
+    if (std::isfinite(elevator)) stick_.elevator = std::clamp(elevator, -1.0, 1.0);
+    if (std::isfinite(aileron)) stick_.aileron = std::clamp(aileron, -1.0, 1.0);
+    if (std::isfinite(rudder)) stick_.rudder = std::clamp(rudder, -1.0, 1.0);
+}
+
+void Aircraft::move_throttle(double fraction) {
+    if (std::isfinite(fraction)) services_.tokens.set(token::throttle, std::clamp(fraction, 0.0, 1.0) * lever_travel);
+}
+
+void Aircraft::hold_airspeed(double kilometres_an_hour) {
+    if (source_ && std::isfinite(kilometres_an_hour)) source_->hold_airspeed(kilometres_an_hour / 3.6);
+}
+
+// With a flight source: the systems (electrics, starter, fuel selector, magnetos) work the
+// source's controls, and its truth becomes the aircraft's flight and engine state, which
+// publish() turns into tokens as ever.
+void Aircraft::step_with_source(double seconds) {
+    State& s = *state_;
+    const Controls controls = read_controls(services_.tokens);
+    s.time_of_day = std::fmod(s.time_of_day + seconds, 86400.0);
+    electrics(s, controls, seconds);
+    if (s.starter_seconds > 0) s.starter_seconds = std::max(0.0, s.starter_seconds - seconds);
+    if (s.heading_target)
+        source_->hold_bank(std::clamp(1.5 * turn_to(s.heading, *s.heading_target), -25.0, 25.0));
+
+    FlightControls flight = stick_;
+    flight.throttle = controls.throttle;
+    flight.flaps = controls.flaps;
+    // Tail heavy (the token up) trims the nose up: the elevator up, a command below zero.
+    flight.pitch_trim = -within(services_.tokens.get(token::elevator_trim), -trim_limit, trim_limit);
+    flight.rudder_trim = controls.rudder_trim;
+    flight.left_brake = flight.right_brake = controls.brakes;
+    flight.magnetos = std::clamp(controls.magnetos, 0, 3);
+    flight.starter = s.starter_seconds > 0;
+    flight.left_tank = controls.fuel_selector == 1 || controls.fuel_selector == 2;
+    flight.right_tank = controls.fuel_selector == 1 || controls.fuel_selector == 3;
+    flight.battery = controls.battery;
+    flight.generator = controls.generator;
+    flight.instruments = controls.instruments;
+    flight.landing_light = controls.landing_light;
+    flight.taxi_light = controls.taxi_light;
+    flight.strobe_light = controls.strobe_light;
+    flight.navigation_lights = controls.navigation_lights;
+    flight.pitot_heat = controls.pitot_heat;
+    source_->advance(flight, seconds);
+
+    const FlightTruth& t = source_->truth();
+    s.altitude = t.altitude;
+    s.airspeed = t.true_airspeed;
+    s.flight_path = std::asin(std::clamp(t.vertical_speed / std::max(t.true_airspeed, 1.0), -1.0, 1.0));
+    s.pitch = t.pitch;
+    s.bank = t.bank;
+    s.heading = compass(t.heading);
+    s.turn_rate = t.turn_rate;
+    s.load_factor = t.load_factor;
+    s.on_ground = t.on_ground;
+    s.running = t.engine_running;
+    s.rpm = t.rpm;
+    s.manifold_kpa = t.manifold_pressure;
+    s.cylinder_head = t.cylinder_head;
+    s.oil_temperature = t.oil_temperature;
+    s.oil_pressure = t.oil_pressure;
+    s.left_fuel = t.left_fuel;
+    s.right_fuel = t.right_fuel;
+    // The engine-driven fuel pump, and the ball: a degree of slip moves it an eighth of its travel.
+    const bool fuel_selected = controls.fuel_selector >= 1 && controls.fuel_selector <= 3;
+    s.fuel_pressure = approach(s.fuel_pressure, fuel_selected ? 1400 * std::min(1.0, s.rpm / 800) : 0, 0.5, seconds);
+    s.ball = std::clamp(t.sideslip / 8, -1.0, 1.0);
 }
 
 bool Aircraft::engine_running() const { return state_->running; }
@@ -642,6 +723,7 @@ void Aircraft::answer(std::uint32_t key_event) {
 }
 
 void Aircraft::step(double seconds) {
+    if (source_) return step_with_source(seconds);
     State& s = *state_;
     const Controls controls = read_controls(services_.tokens);
     s.time_of_day = std::fmod(s.time_of_day + seconds, 86400.0);

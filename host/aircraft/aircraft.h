@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "host/flight/flight_source.h"
 #include "host/runtime/host_services.h"
 
 namespace host {
@@ -46,6 +47,19 @@ public:
     void fly_heading(double degrees);
     void fly_altitude(double metres);
 
+    // From now on this flight source moves the aircraft (its forces, motion, engine and fuel
+    // burn), and the aircraft's own model only its systems: the truth it gives replaces the
+    // host's own flight and engine state, the controls it takes come from the panel's levers
+    // and switches through the systems, and the pilot's holds become its autopilot's.
+    void fly_with(std::unique_ptr<FlightSource> source);
+    // The stick and pedals (-1..1: forward, right, right pedal), for a flight source.
+    void move_stick(double elevator, double aileron, double rudder);
+    // The throttle lever to this fraction of its travel, as the pilot's hand moves it.
+    void move_throttle(double fraction);
+    // The indicated airspeed (km/h) the throttle holds, for a flight source.
+    void hold_airspeed(double kilometres_an_hour);
+    const FlightSource* flight_source() const { return source_.get(); }
+
     // The host's own state, which no gauge reads.
     bool engine_running() const;
     bool on_ground() const;
@@ -64,12 +78,15 @@ public:
 private:
     void answer(std::uint32_t key_event);
     void step(double seconds);
+    void step_with_source(double seconds);
     void publish();
     void write(std::uint32_t token, double value);
 
     HostServices& services_;
     std::unique_ptr<State> state_;
     std::set<std::uint32_t> held_;
+    std::unique_ptr<FlightSource> source_;
+    FlightControls stick_;
 };
 
 // What a key event does, in a few words ("battery", "throttle open"); empty for the key

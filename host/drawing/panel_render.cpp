@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <sstream>
 
 #include "host/formats/host_error.h"
@@ -136,6 +135,7 @@ void PanelDrawing::place(Placed& placed) {
     for (std::size_t i = 0; i < placed.first_moving; ++i)
         placed.still_hidden.push_back((elements[i].header->image_flags & image_flag::hidden) != 0);
     placed.drawn.reset();
+    placed.resampled.clear();
 }
 
 // The window's unchanging picture: its colour and bitmap, and each gauge's leading static
@@ -150,13 +150,7 @@ void PanelDrawing::draw_still(const PanelWindow& window, WindowPictures& picture
     const Lighting lighting = drawing_.lighting;
     fill(cr, lit(window.background_rgb, panel_light(lighting)), 0, 0, size.width, size.height);
     if (!window.file.empty()) {
-        const std::string file = (std::filesystem::path(panel_->config().path).parent_path() / window.file).string();
-        Bitmap background;
-        try {
-            background = read_bmp_file(file);
-        } catch (const HostError& e) {
-            throw HostError(panel_->config().path + ":" + std::to_string(window.line) + ": " + e.what());
-        }
+        const Bitmap background = read_window_background(panel_->config(), window);
         const SurfaceHandle surface = surface_of(background, false, panel_light(lighting));
         cairo_save(cr);
         cairo_scale(cr, window.width * s / background.width, window.height * s / background.height);
@@ -204,7 +198,8 @@ void PanelDrawing::draw_moving(cairo_t* cr, Placed& placed) {
     cairo_clip(cr);
     cairo_transform(cr, &placed.placement);
     draw_gauge(cr, placed.placed->gauge, *placed.bitmaps,
-               {.first = placed.first_moving, .lighting = drawing_.lighting, .filter = CAIRO_FILTER_BILINEAR});
+               {.first = placed.first_moving, .lighting = drawing_.lighting, .filter = CAIRO_FILTER_BILINEAR,
+                .resampled = &placed.resampled});
     cairo_restore(cr);
 }
 
@@ -233,7 +228,7 @@ const Picture& PanelDrawing::frame(int number) {
         std::vector<DrawnElement> now;
         now.reserve(elements.size() - placed.first_moving);
         for (std::size_t i = placed.first_moving; i < elements.size(); ++i)
-            now.push_back(drawn_element(elements[i], placed.placed->gauge.element(i)));
+            now.push_back(drawn_element(elements[i], placed.placed->gauge.element(i), *placed.bitmaps));
         if (new_still || now != placed.drawn) redraw[g] = true;
         placed.drawn = std::move(now);
     }
@@ -249,6 +244,7 @@ const Picture& PanelDrawing::frame(int number) {
     if (new_still) {
         const PixelSize size = window_size(window);
         copy_box(cr, pictures.still->surface(), 0, 0, size.width, size.height);
+        pictures.all_changed = true;
     }
     gauges_redrawn_ = 0;
     for (std::size_t g = 0; g < gauges.size(); ++g) {
@@ -260,6 +256,12 @@ const Picture& PanelDrawing::frame(int number) {
         if (!redraw[g]) continue;
         draw_moving(cr, *gauges[g]);
         ++gauges_redrawn_;
+        if (!pictures.all_changed) pictures.changed.push_back(gauges[g]->box);
+    }
+    // Frames nobody puts on a screen would pile up boxes: past a few hundred, it is all.
+    if (pictures.changed.size() > 256) {
+        pictures.changed.clear();
+        pictures.all_changed = true;
     }
     check_drawing(cr, "drawing window " + std::to_string(number));
     cairo_surface_flush(pictures.frame->surface());
@@ -326,7 +328,7 @@ PixelSize PanelDrawing::screen_size(bool every_window, ScreenLayout layout) cons
     return lay_out(laid, [&](const PanelWindow& w) { return window_size(w); }).first;
 }
 
-Picture PanelDrawing::draw_screen(bool every_window, ScreenLayout layout) {
+const Picture& PanelDrawing::screen_frame(bool every_window, ScreenLayout layout) {
     std::vector<const PanelWindow*> laid;
     for (const PanelWindow& window : panel_->config().windows)
         if (layout == ScreenLayout::every_window || every_window || panel_->windows().is_open(window)) laid.push_back(&window);
@@ -334,27 +336,65 @@ Picture PanelDrawing::draw_screen(bool every_window, ScreenLayout layout) {
     const auto [size, places] = lay_out(laid, [&](const PanelWindow& w) { return window_size(w); });
     if (!within_limits(size.width, size.height))
         throw HostError(panel_->config().path + ": " + too_large("the screen", size.width, size.height));
-    Picture picture(size.width, size.height);
-    ContextHandle cr = picture.context();
+    std::vector<std::pair<int, std::array<int, 2>>> shown;
+    for (const ScreenPlace& place : places)
+        if (every_window || panel_->windows().is_open(*place.window))
+            shown.push_back({place.window->number, {place.x, place.y}});
 
-    // The view out of the windscreen behind the windows, in the daylight.
-    const Light outside = outside_light(drawing_.lighting);
-    const auto stop = [&](double offset, double red, double green, double blue) {
-        if (outside.full()) return std::array<double, 4>{offset, red, green, blue};
-        return std::array<double, 4>{offset, red * outside.red / 256, green * outside.green / 256, blue * outside.blue / 256};
-    };
-    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, size.height);
-    for (const auto& [offset, r, g, b] : {stop(0, 0.33, 0.52, 0.78), stop(1, 0.72, 0.82, 0.90)})
-        cairo_pattern_add_color_stop_rgb(sky, offset, r, g, b);
-    cairo_set_source(cr.get(), sky);
-    cairo_paint(cr.get());
-    cairo_pattern_destroy(sky);
-
-    for (const ScreenPlace& place : places) {
-        const PanelWindow& window = *place.window;
-        if (!(every_window || panel_->windows().is_open(window))) continue;
-        draw_window(cr.get(), window.number, place.x, place.y);
+    // Composed anew when the windows shown, their places or the drawing change.
+    const bool anew = !screen_.picture || screen_.picture->width() != size.width ||
+                      screen_.picture->height() != size.height || screen_.windows != shown || screen_.drawn_with != drawing_;
+    if (anew) {
+        screen_.picture.emplace(size.width, size.height);
+        screen_.windows = shown;
+        screen_.drawn_with = drawing_;
+        const ContextHandle cr = screen_.picture->context();
+        // The view out of the windscreen behind the windows, in the daylight.
+        const Light outside = outside_light(drawing_.lighting);
+        const auto stop = [&](double offset, double red, double green, double blue) {
+            if (outside.full()) return std::array<double, 4>{offset, red, green, blue};
+            return std::array<double, 4>{offset, red * outside.red / 256, green * outside.green / 256, blue * outside.blue / 256};
+        };
+        cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, size.height);
+        for (const auto& [offset, r, g, b] : {stop(0, 0.33, 0.52, 0.78), stop(1, 0.72, 0.82, 0.90)})
+            cairo_pattern_add_color_stop_rgb(sky, offset, r, g, b);
+        cairo_set_source(cr.get(), sky);
+        cairo_paint(cr.get());
+        cairo_pattern_destroy(sky);
     }
+    // Windows that overlap on the screen are each copied whole, in order, so that the later
+    // stays on top; else only the boxes each frame redrew.
+    bool overlapping = false;
+    for (std::size_t a = 0; a < shown.size(); ++a)
+        for (std::size_t b = a + 1; b < shown.size(); ++b) {
+            const PixelSize sa = window_size(panel_->config().window(shown[a].first));
+            const PixelSize sb = window_size(panel_->config().window(shown[b].first));
+            const Box box_a{shown[a].second[0], shown[a].second[1], shown[a].second[0] + sa.width, shown[a].second[1] + sa.height};
+            const Box box_b{shown[b].second[0], shown[b].second[1], shown[b].second[0] + sb.width, shown[b].second[1] + sb.height};
+            overlapping = overlapping || box_a.overlaps(box_b);
+        }
+    const ContextHandle cr = screen_.picture->context();
+    for (const auto& [number, at] : shown) {
+        const Picture& drawn = frame(number);  // opaque: filled with the window's colour first
+        WindowPictures& pictures = pictures_[number];
+        cairo_save(cr.get());
+        cairo_translate(cr.get(), at[0], at[1]);
+        if (anew || overlapping || pictures.all_changed) copy_box(cr.get(), drawn.surface(), 0, 0, drawn.width(), drawn.height());
+        else
+            for (const Box& box : pictures.changed) copy_box(cr.get(), drawn.surface(), box.x0, box.y0, box.x1, box.y1);
+        cairo_restore(cr.get());
+        pictures.changed.clear();
+        pictures.all_changed = false;
+    }
+    check_drawing(cr.get(), "drawing the screen");
+    cairo_surface_flush(screen_.picture->surface());
+    return *screen_.picture;
+}
+
+Picture PanelDrawing::draw_screen(bool every_window, ScreenLayout layout) {
+    const Picture& screen = screen_frame(every_window, layout);
+    Picture picture(screen.width(), screen.height());
+    copy_box(picture.context().get(), screen.surface(), 0, 0, screen.width(), screen.height());
     return picture;
 }
 

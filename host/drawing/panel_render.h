@@ -1,6 +1,7 @@
 #pragma once
 // Panels as the host shows them: a running panel's windows drawn, each gauge from its
 // module's bitmaps; and contact sheets of gauges.
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,6 +71,9 @@ public:
     void draw_window(cairo_t* cr, int number, double x = 0, double y = 0);
     // The open windows (or every window) on one screen, each where its position puts it
     // (top, middle or bottom row; left, centre or right), the rows one above the other.
+    // The screen is kept, like each window's frame: the boxes its windows' frames redrew are
+    // copied onto it, and it is composed anew only when its windows or their places change.
+    const Picture& screen_frame(bool every_window, ScreenLayout layout = ScreenLayout::shown_windows);
     Picture draw_screen(bool every_window, ScreenLayout layout = ScreenLayout::shown_windows);
     PixelSize screen_size(bool every_window, ScreenLayout layout = ScreenLayout::shown_windows) const;
 
@@ -91,10 +95,18 @@ private:
         std::optional<std::vector<DrawnElement>> drawn;  // the moving elements as last drawn
         Box box;                              // where it is drawn on its window, whole pixels
         cairo_matrix_t placement;             // gauge pixels to window pixels
+        ResampledParts resampled;             // its parts that never turn, at the placement
     };
     struct WindowPictures {
         std::optional<DrawSettings> drawn_with;
         std::optional<Picture> still, frame;
+        std::vector<Box> changed;  // boxes of the frame redrawn since the screen last took them
+        bool all_changed = true;   // or the whole frame
+    };
+    struct ScreenPicture {
+        std::optional<Picture> picture;
+        std::vector<std::pair<int, std::array<int, 2>>> windows;  // window numbers and places laid out
+        DrawSettings drawn_with;
     };
     PixelSize window_size(const PanelWindow& window) const;
     void place(Placed& placed);
@@ -106,6 +118,7 @@ private:
     std::vector<Placed> placed_;  // every window's gauges, windows in order
     DrawSettings drawing_;
     std::map<int, WindowPictures> pictures_;  // by window number
+    ScreenPicture screen_;
     std::function<void(const std::string&)> progress_;
     std::size_t gauges_redrawn_ = 0;
 };

@@ -79,10 +79,16 @@ Light plus(Light a, Light b) {
     return {std::min(256, a.red + b.red), std::min(256, a.green + b.green), std::min(256, a.blue + b.blue)};
 }
 
+// The lamps as the dimmer lets them burn.
+Light lamps(Lighting lighting) {
+    const int share = std::clamp(lighting.dimmer, 0, 256);
+    return {panel_lamps.red * share / 256, panel_lamps.green * share / 256, panel_lamps.blue * share / 256};
+}
+
 Light spill(Lighting lighting) {
     if (!lighting.panel_lights) return {0, 0, 0};
-    return {panel_lamps.red * spill_quarters / 4, panel_lamps.green * spill_quarters / 4,
-            panel_lamps.blue * spill_quarters / 4};
+    const Light full = lamps(lighting);
+    return {full.red * spill_quarters / 4, full.green * spill_quarters / 4, full.blue * spill_quarters / 4};
 }
 
 }  // namespace
@@ -90,7 +96,7 @@ Light spill(Lighting lighting) {
 Light element_light(std::uint32_t image_flags, Lighting lighting) {
     if (lighting.daylight == Daylight::day || (image_flags & image_flag::self_lit) != 0) return {};
     if ((image_flags & image_flag::panel_lit) != 0)
-        return lighting.panel_lights ? plus(daylight_of(lighting.daylight), panel_lamps) : daylight_of(lighting.daylight);
+        return lighting.panel_lights ? plus(daylight_of(lighting.daylight), lamps(lighting)) : daylight_of(lighting.daylight);
     return panel_light(lighting);
 }
 
@@ -144,10 +150,11 @@ double whole_pixels(double shift) {
     return std::round(shift);
 }
 
-// An angle that is no number turns nothing, and whole turns are dropped.
-double within_a_turn(double degrees) {
-    if (!std::isfinite(degrees)) return 0;
-    return std::fmod(degrees, 360.0);
+// How far a moving image is moved: the share of its travel, in whole pixels; a share that
+// is no number leaves it at min.
+double travelled(double share, int travel) {
+    if (!std::isfinite(share)) return 0;
+    return whole_pixels(share * travel);
 }
 
 // Where a part `size` pixels long starts along a gauge `extent` pixels long: where its
@@ -171,6 +178,19 @@ void paint_at(cairo_t* cr, cairo_surface_t* image, double x, double y, cairo_fil
     cairo_paint(cr);
 }
 
+// A part that never turns: from the keeper, resampled once, where there is one.
+void paint_part_at(cairo_t* cr, cairo_surface_t* image, double x, double y, cairo_filter_t filter,
+                   ResampledParts* resampled) {
+    if (resampled == nullptr) return paint_at(cr, image, x, y, filter);
+    int corner[2];
+    cairo_surface_t* part = resampled->part(cr, image, x, y, filter, corner);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, part, corner[0], corner[1]);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
 // Needles: the bitmap's pivot pixel on the gauge's pivot pixel, turned clockwise by
 // the angle (y runs down, so cairo's positive turn is clockwise).
 void draw_needle(cairo_t* cr, cairo_surface_t* image, const ElementHeader* header, double angle, cairo_filter_t filter) {
@@ -183,7 +203,18 @@ void draw_needle(cairo_t* cr, cairo_surface_t* image, const ElementHeader* heade
 }
 
 // Paints the source through a mask's window placed at (x, y) on the gauge.
-void mask_with(cairo_t* cr, cairo_surface_t* window, double x, double y, cairo_filter_t filter) {
+void mask_with(cairo_t* cr, cairo_surface_t* window, double x, double y, cairo_filter_t filter,
+               ResampledParts* resampled) {
+    if (resampled != nullptr) {
+        // The source keeps the transform it was set under.
+        int corner[2];
+        cairo_surface_t* part = resampled->part(cr, window, x, y, filter, corner);
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_mask_surface(cr, part, corner[0], corner[1]);
+        cairo_restore(cr);
+        return;
+    }
     cairo_pattern_t* mask = cairo_pattern_create_for_surface(window);
     cairo_matrix_t at;
     cairo_matrix_init_translate(&at, -x, -y);
@@ -195,18 +226,18 @@ void mask_with(cairo_t* cr, cairo_surface_t* window, double x, double y, cairo_f
 
 // Moving images: the mask's window at the element's position; the image behind it has
 // its left (top) edge on the window's at min and its right (bottom) edge on the
-// window's at max. The shifts hold how far along, 0 to 1.
+// window's at max. The shifts hold how far it has moved, in whole pixels.
 void draw_moving_image(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* header, const DrawnElement& drawn,
-                       Light light, cairo_filter_t filter) {
+                       Light light, cairo_filter_t filter, ResampledParts* resampled) {
     const std::int64_t mask_id = std::int64_t{header->bitmap_id} + 1;
     const Bitmap* image = bitmaps.bitmap(header->bitmap_id);
     const Bitmap* mask = bitmaps.bitmap(mask_id);
     if (image == nullptr || mask == nullptr) return;
-    const double x = header->position.x + whole_pixels(drawn.x * (mask->width - image->width));
-    const double y = header->position.y + whole_pixels(drawn.y * (mask->height - image->height));
+    const double x = header->position.x + drawn.x;
+    const double y = header->position.y + drawn.y;
     cairo_set_source_surface(cr, bitmaps.image(header->bitmap_id, drawn_black_see_through(header), light), x, y);
     cairo_pattern_set_filter(cairo_get_source(cr), filter);
-    mask_with(cr, bitmaps.window(mask_id), header->position.x, header->position.y, filter);
+    mask_with(cr, bitmaps.window(mask_id), header->position.x, header->position.y, filter, resampled);
 }
 
 // Sprites: the texture's middle sits on the gauge point `offset` (so the classic
@@ -217,7 +248,7 @@ void draw_moving_image(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader*
 // colours go on, as a real card never shows its edge: the classic attitude card,
 // squeezed to 0.7 of its height, is shorter than its travel behind the window.
 void draw_sprite(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* header, const DrawnElement& drawn, Light light,
-                 cairo_filter_t filter) {
+                 cairo_filter_t filter, ResampledParts* resampled) {
     const std::int64_t mask_id = std::int64_t{header->bitmap_id} + 1;
     const Bitmap* texture = bitmaps.bitmap(header->bitmap_id);
     if (texture == nullptr || bitmaps.bitmap(mask_id) == nullptr) return;
@@ -242,7 +273,7 @@ void draw_sprite(cairo_t* cr, BitmapLibrary& bitmaps, const ElementHeader* heade
     cairo_pattern_set_filter(pattern, filter);
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
-    mask_with(cr, bitmaps.window(mask_id), header->position.x, header->position.y, filter);
+    mask_with(cr, bitmaps.window(mask_id), header->position.x, header->position.y, filter, resampled);
 }
 
 void set_colour(cairo_t* cr, std::uint32_t bgr, Light light) {
@@ -306,11 +337,11 @@ void draw_element(cairo_t* cr, BitmapLibrary& bitmaps, const ElementDecl& elemen
     switch (element.kind) {
     case ElementKind::static_image:
         if (cairo_surface_t* image = bitmaps.image(header->bitmap_id, see_through, light))
-            paint_at(cr, image, header->position.x, header->position.y, filter);
+            paint_part_at(cr, image, header->position.x, header->position.y, filter, how.resampled);
         break;
     case ElementKind::icon:
         if (cairo_surface_t* image = bitmaps.image(drawn.bitmap, see_through, light))
-            paint_at(cr, image, header->position.x, header->position.y, filter);
+            paint_part_at(cr, image, header->position.x, header->position.y, filter, how.resampled);
         break;
     case ElementKind::needle:
         if (cairo_surface_t* image = bitmaps.image(header->bitmap_id, see_through, light))
@@ -327,36 +358,87 @@ void draw_element(cairo_t* cr, BitmapLibrary& bitmaps, const ElementDecl& elemen
             paint_at(cr, image, x, y, filter);
         }
         break;
-    case ElementKind::moving_image: draw_moving_image(cr, bitmaps, header, drawn, light, filter); break;
-    case ElementKind::sprite: draw_sprite(cr, bitmaps, header, drawn, light, filter); break;
+    case ElementKind::moving_image: draw_moving_image(cr, bitmaps, header, drawn, light, filter, how.resampled); break;
+    case ElementKind::sprite: draw_sprite(cr, bitmaps, header, drawn, light, filter, how.resampled); break;
     case ElementKind::string: draw_text(cr, header, drawn, light); break;
     }
 }
 
 }  // namespace
 
-DrawnElement drawn_element(const ElementDecl& element, const ElementState& state) {
+double drawn_angle(double degrees) {
+    // An angle that is no number turns nothing, and whole turns are dropped.
+    if (!std::isfinite(degrees)) return 0;
+    const double stepped = std::round(std::fmod(degrees, 360.0) * angle_steps_per_degree) / angle_steps_per_degree;
+    // A full turn is none; and + 0.0 makes -0 plain 0.
+    return std::fabs(stepped) == 360 ? 0 : stepped + 0.0;
+}
+
+DrawnElement drawn_element(const ElementDecl& element, const ElementState& state, BitmapLibrary& bitmaps) {
     DrawnElement drawn{.flags = element.header->image_flags};
     switch (element.kind) {
     case ElementKind::static_image: break;
-    case ElementKind::needle: drawn.angle = within_a_turn(state.angle); break;
+    case ElementKind::needle: drawn.angle = drawn_angle(state.angle); break;
     case ElementKind::icon: drawn.bitmap = state.shown_bitmap; break;
     case ElementKind::slider:
         drawn.x = whole_pixels(state.x_shift);
         drawn.y = whole_pixels(state.y_shift);
         break;
-    case ElementKind::moving_image:
-        drawn.x = std::isfinite(state.x_shift) ? state.x_shift : 0;
-        drawn.y = std::isfinite(state.y_shift) ? state.y_shift : 0;
+    case ElementKind::moving_image: {
+        const Bitmap* image = bitmaps.bitmap(element.header->bitmap_id);
+        const Bitmap* mask = bitmaps.bitmap(std::int64_t{element.header->bitmap_id} + 1);
+        if (image == nullptr || mask == nullptr) break;
+        drawn.x = travelled(state.x_shift, mask->width - image->width);
+        drawn.y = travelled(state.y_shift, mask->height - image->height);
         break;
+    }
     case ElementKind::sprite:
         drawn.x = whole_pixels(state.x_shift);
         drawn.y = whole_pixels(state.y_shift);
-        drawn.angle = within_a_turn(state.angle);
+        drawn.angle = drawn_angle(state.angle);
         break;
     case ElementKind::string: drawn.text = utf8_of_windows_text(state.text); break;
     }
     return drawn;
+}
+
+cairo_surface_t* ResampledParts::part(cairo_t* cr, cairo_surface_t* bitmap, double x, double y, cairo_filter_t filter,
+                                      int (&corner)[2]) {
+    Part& kept = parts_[{bitmap, x, y}];
+    if (!kept.surface) {
+        // The device pixels the part may touch: its box through the transform, and a pixel
+        // more each side, where the filter reaches.
+        const double width = cairo_image_surface_get_width(bitmap), height = cairo_image_surface_get_height(bitmap);
+        double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+        for (const auto& [cx, cy] : {std::pair{x, y}, {x + width, y}, {x, y + height}, {x + width, y + height}}) {
+            double dx = cx, dy = cy;
+            cairo_user_to_device(cr, &dx, &dy);
+            left = std::min(left, dx), top = std::min(top, dy), right = std::max(right, dx), bottom = std::max(bottom, dy);
+        }
+        // Within the clip (the gauge's box on its window): a part is never larger than that.
+        double clip_left, clip_top, clip_right, clip_bottom;
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_clip_extents(cr, &clip_left, &clip_top, &clip_right, &clip_bottom);
+        cairo_restore(cr);
+        kept.corner[0] = static_cast<int>(std::floor(std::max(left - 1, clip_left)));
+        kept.corner[1] = static_cast<int>(std::floor(std::max(top - 1, clip_top)));
+        const int w = static_cast<int>(std::ceil(std::min(right + 1, clip_right))) - kept.corner[0];
+        const int h = static_cast<int>(std::ceil(std::min(bottom + 1, clip_bottom))) - kept.corner[1];
+        const cairo_format_t format = cairo_image_surface_get_format(bitmap) == CAIRO_FORMAT_A8 ? CAIRO_FORMAT_A8
+                                                                                                 : CAIRO_FORMAT_ARGB32;
+        kept.surface = new_surface(format, std::max(1, w), std::max(1, h));
+        const ContextHandle on_part(cairo_create(kept.surface.get()));
+        cairo_matrix_t transform;
+        cairo_get_matrix(cr, &transform);
+        cairo_translate(on_part.get(), -kept.corner[0], -kept.corner[1]);
+        cairo_transform(on_part.get(), &transform);
+        paint_at(on_part.get(), bitmap, x, y, filter);
+        check(cairo_status(on_part.get()), "resampling a part of a gauge");
+    }
+    corner[0] = kept.corner[0];
+    corner[1] = kept.corner[1];
+    return kept.surface.get();
 }
 
 std::uint32_t rgb_of_bgr(std::uint32_t bgr) { return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF); }
@@ -405,9 +487,9 @@ std::string png_of_surface(cairo_surface_t* surface, const std::string& what) {
 
 std::string Picture::png() const { return png_of_surface(surface_.get(), "a picture"); }
 
-std::string png_of_bitmap(const Bitmap& bitmap, BitmapLook look) {
+std::string png_of_bitmap(const Bitmap& bitmap, BitmapLook look, Light light) {
     if (look != BitmapLook::window)
-        return png_of_surface(surface_of(bitmap, look == BitmapLook::black_see_through).get(), "a bitmap");
+        return png_of_surface(surface_of(bitmap, look == BitmapLook::black_see_through, light).get(), "a bitmap");
     // A mask shows the picture where it is pure black: opaque there, see-through elsewhere.
     const SurfaceHandle surface =
         surface_of_pixels(bitmap, [](std::uint32_t colour) { return colour == 0 ? 0xFF000000u : 0u; });
@@ -470,7 +552,7 @@ void draw_gauge(cairo_t* context, const Gauge& gauge, BitmapLibrary& bitmaps, co
     }
     for (std::size_t i = how.first; i < std::min(how.end, elements.size()); ++i) {
         if ((elements[i].header->image_flags & image_flag::hidden) != 0) continue;
-        draw_element(context, bitmaps, elements[i], drawn_element(elements[i], gauge.element(i)), how, size);
+        draw_element(context, bitmaps, elements[i], drawn_element(elements[i], gauge.element(i), bitmaps), how, size);
     }
     cairo_restore(context);
     check(cairo_status(context), "drawing gauge '" + gauge.declaration().name + "'");

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "host/formats/bitmap.h"
 #include "host/runtime/gauge_runtime.h"
@@ -56,6 +57,7 @@ enum class Daylight { day, dusk, night };
 struct Lighting {
     Daylight daylight = Daylight::day;
     bool panel_lights = false;  // the lights switch has turned them on and the bus is live
+    int dimmer = 256;           // how bright the panel lights burn, in 256ths
     bool operator==(const Lighting&) const = default;
 };
 
@@ -66,7 +68,8 @@ struct Light {
     bool operator==(const Light&) const = default;
 };
 
-// The light on an element with these image flags.
+// The light on an element with these image flags, which depends on these flags alone.
+inline constexpr std::uint32_t lighting_image_flags = image_flag::self_lit | image_flag::panel_lit;
 Light element_light(std::uint32_t image_flags, Lighting lighting);
 // The light on the panel itself (window backgrounds), lit like an element without flags.
 Light panel_light(Lighting lighting);
@@ -116,18 +119,22 @@ std::uint32_t lit(std::uint32_t rgb, Light light);
 // black pixels left out (image flag 0x1), or as a mask's window (opaque black where the
 // mask is pure black, clear elsewhere).
 enum class BitmapLook { as_is, black_see_through, window };
-// The bitmap so, as PNG bytes.
-std::string png_of_bitmap(const Bitmap& bitmap, BitmapLook look);
+// The bitmap so, as PNG bytes, in the light given (a mask's window takes none).
+std::string png_of_bitmap(const Bitmap& bitmap, BitmapLook look, Light light = {});
 
 // What is drawn of an element after its gauge's last update, by the rules the renderer
-// draws by: elements whose drawn states are equal look the same. Panels redraw a gauge
-// when one of its elements' drawn state changed, and the live cockpit sends a page the
-// drawn states that changed, for the page to draw by the same rules.
+// draws by: elements whose drawn states are equal look the same, and the renderer draws
+// an element from its drawn state alone. Panels redraw a gauge when one of its elements'
+// drawn state changed, and the live cockpit sends a page the drawn states that changed,
+// for the page to draw by the same rules. So a change too small to see (a needle that
+// settles by a thousandth of a degree) redraws and sends nothing, while a slow drift shows
+// as soon as it reaches the next step, since each update is compared with what was drawn.
 //   every element: its image flags (hidden, black see-through, lighting)
-//   needles: the angle in degrees within a turn (whole turns dropped; 0 for no number)
+//   needles: the angle in degrees within a turn (whole turns dropped; 0 for no number),
+//       in steps of 1/angle_steps_per_degree
 //   sliders: the shifts in whole pixels (a value that is no number leaves the part at 0)
-//   moving images: how far along, 0 at min to 1 at max (0 for no number); the image
-//       moves by that share of its travel, in whole pixels
+//   moving images: the image's shift in whole pixels, the share of its travel its value
+//       gives, 0 at min to 1 at max (0 for no number, and when a bitmap is missing)
 //   sprites: the shifts in whole pixels and the angle within a turn, as above
 //   icons: the bitmap shown; text elements: the text, in UTF-8
 struct DrawnElement {
@@ -138,7 +145,17 @@ struct DrawnElement {
     std::string text;
     bool operator==(const DrawnElement&) const = default;
 };
-DrawnElement drawn_element(const ElementDecl& element, const ElementState& state);
+DrawnElement drawn_element(const ElementDecl& element, const ElementState& state, BitmapLibrary& bitmaps);
+
+// Angles are drawn in twentieths of a degree, one resolution for every needle and card,
+// so that the live cockpit's pages and every scale share one drawn state. A step moves
+// a tip 114 pixels from its pivot a tenth of a pixel; the longest hand on the shipped
+// panels (the turn coordinator's) reaches 97 pixels at the panel's size, whose tip a
+// step moves 0.085 pixels (0.2 in a 4K-wide cockpit). The steps are k / 20, which
+// travel as short decimals.
+inline constexpr double angle_steps_per_degree = 20;
+// An angle in degrees as drawn: within a turn (0 for no number), in those steps.
+double drawn_angle(double degrees);
 
 // A text element's colours are 0x00BBGGRR: the same as 0xRRGGBB.
 std::uint32_t rgb_of_bgr(std::uint32_t bgr);
@@ -152,13 +169,37 @@ struct PixelSize {
 // the module lacks that bitmap.
 std::optional<PixelSize> gauge_size(const Gauge& gauge, BitmapLibrary& bitmaps);
 
+// The parts of a gauge that never turn (static images and icons drawn over the moving
+// parts, such as glass, and the windows of masks), each resampled once at the transform
+// it is drawn under and from then on painted pixel for pixel: resampling them through a
+// scale on every frame costs more than the rest of the frame. Each part comes out as it
+// would drawn straight through the transform (the same samples at the same pixels), so
+// only the time changes. One keeper per transform: its owner clears it when that changes.
+class ResampledParts {
+public:
+    // The part (a bitmap's surface at (x, y) in user space) under the context's transform,
+    // with the filter, as a picture in device pixels whose top-left corner is `corner`.
+    cairo_surface_t* part(cairo_t* cr, cairo_surface_t* bitmap, double x, double y, cairo_filter_t filter,
+                          int (&corner)[2]);
+    void clear() { parts_.clear(); }
+
+private:
+    struct Part {
+        SurfaceHandle surface;
+        int corner[2];
+    };
+    std::map<std::tuple<cairo_surface_t*, double, double>, Part> parts_;
+};
+
 // How a gauge's elements are drawn: which of them, in what light, and with what filter
-// their bitmaps are resampled when the context's transform moves them off whole pixels.
+// their bitmaps are resampled when the context's transform moves them off whole pixels;
+// and where the parts that never turn are kept resampled, if anywhere.
 struct ElementDrawing {
     std::size_t first = 0;                     // elements from this one in tree order
     std::size_t end = SIZE_MAX;                // up to this one
     Lighting lighting;
     cairo_filter_t filter = CAIRO_FILTER_GOOD;
+    ResampledParts* resampled = nullptr;
 };
 
 // Draws the gauge with its pixel (0, 0) at the context's origin, under the context's

@@ -1,8 +1,10 @@
 #include "host/formats/panel_config.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <sstream>
+#include <system_error>
 
 #include "host/formats/files.h"
 #include "host/formats/host_error.h"
@@ -241,6 +243,32 @@ PanelConfig parse_panel_config(std::string_view text, const std::string& path) {
 PanelConfig read_panel_config(const std::string& path) {
     const std::vector<std::uint8_t> bytes = read_input_file(path, "panel configuration", largest_file);
     return parse_panel_config(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+}
+
+Bitmap read_window_background(const PanelConfig& config, const PanelWindow& window) {
+    const std::string where = config.path + ":" + std::to_string(window.line) + ": ";
+    const std::filesystem::path folder = std::filesystem::path(config.path).parent_path();
+    std::filesystem::path found = folder / window.file;
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(found, error))) {
+        std::vector<std::filesystem::path> matches;
+        const std::string wanted = ascii_lower(window.file);
+        for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error))
+            if (ascii_lower(entry.path().filename().string()) == wanted) matches.push_back(entry.path());
+        std::sort(matches.begin(), matches.end());
+        if (matches.empty())
+            throw HostError(where + "the background " + quoted_text(window.file) + " is not beside the panel configuration");
+        if (matches.size() > 1)
+            throw HostError(where + "the background " + quoted_text(window.file) + " matches both " +
+                            quoted_text(matches[0].filename().string()) + " and " +
+                            quoted_text(matches[1].filename().string()));
+        found = folder / matches.front().filename();
+    }
+    try {
+        return read_bmp_file(found.string());
+    } catch (const HostError& e) {
+        throw HostError(where + e.what());
+    }
 }
 
 std::string ascii_lower(std::string_view text) {

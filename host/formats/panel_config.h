@@ -10,7 +10,7 @@
 //   position=7                where it sits on the screen: 0 1 2 top, 3 4 5 middle, 6 7 8 bottom
 //   visible=1                 shown when the aircraft loads
 //   ident=MAIN_PANEL
-//   file=panel.bmp            optional background bitmap, beside panel.cfg
+//   file=panel.bmp            optional background bitmap, beside panel.cfg, its name in any case
 //   background_color=60,60,60 the window's colour where there is no bitmap
 //   gauge00=mainpanel!Rychlomer, 220, 60, 190, 190    x, y[, width[, height]]
 //
@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/formats/bitmap.h"
 
 namespace host {
 
@@ -60,6 +62,13 @@ struct PanelConfig {
 // Errors are one line, "<path>:<line>: <what is wrong>".
 PanelConfig parse_panel_config(std::string_view text, const std::string& path);
 PanelConfig read_panel_config(const std::string& path);
+
+// A window's background bitmap: the file beside panel.cfg whose name is the window's
+// file= in any case, as the simulator's file system matches names (the exact name first;
+// two files that differ only in case are an error, since the simulator could never have
+// seen both). A file that is not there, or is no bitmap the host reads, is a HostError
+// "<panel.cfg>:<line of the window>: <reason>".
+Bitmap read_window_background(const PanelConfig& config, const PanelWindow& window);
 
 // Letters A to Z made small, the rest as it stands: names compared as Windows compares
 // module files and panel sections, whatever the locale.

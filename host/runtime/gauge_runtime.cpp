@@ -119,23 +119,43 @@ double token_value(const TokenVar& var) {
 }
 }  // namespace
 
-// A channel's value: its callback's, or without one its token's, or 0.
+// A channel's value: its callback's, or without one its token's, or 0. An element at rest
+// shows 0, its callback still called as ever.
 double Gauge::value_of(const Channel& channel, ElementHeader* header) {
+    double value = 0;
     if (channel.callback != nullptr)
-        return module_->call(site("element callback", "element", element_in_update_),
-                             [&] { return channel.callback(header); });
-    if (channel.token_var->token == 0) return 0;
-    return token_value(*channel.token_var);
+        value = module_->call(site("element callback", "element", element_in_update_),
+                              [&] { return channel.callback(header); });
+    else if (channel.token_var->token != 0)
+        value = token_value(*channel.token_var);
+    return at_rest_ ? 0 : value;
+}
+
+// The action of the element's first failure record whose failure is in effect on this
+// gauge, among the actions this host knows.
+std::optional<std::uint32_t> Gauge::failure_action(const ElementDecl& element) const {
+    if (element.failures.empty() || !services_->failures.any_in_effect()) return std::nullopt;
+    for (const FailureRecord& record : element.failures) {
+        const bool known = record.action == failure_action::blank || record.action == failure_action::held ||
+                           record.action == failure_action::at_rest;
+        if (known && services_->failures.in_effect(decl_->name, record.key)) return record.action;
+    }
+    return std::nullopt;
 }
 
 // Every token of the element first, then its callbacks channel by channel, then the
-// drawn state its kind makes of the values.
+// drawn state its kind makes of the values, as a failure in effect leaves it.
 void Gauge::update_element(std::size_t index) {
     const ElementDecl& element = decl_->elements[index];
     element_in_update_ = static_cast<std::uint32_t>(index);
     const Channels channels = element_kind(element.kind).channels(element.header);
     for (const Channel& channel : channels) refresh(*channel.token_var);
     ElementState& state = states_[index];
+    const std::optional<std::uint32_t> action = failure_action(element);
+    // A held element's module is called as ever; what it shows stays.
+    std::optional<ElementState> held;
+    if (action == failure_action::held && state.updated) held = state;
+    at_rest_ = action == failure_action::at_rest || action == failure_action::blank;
     switch (element.kind) {
     case ElementKind::static_image: break;
     case ElementKind::needle: update_needle(element, channels, state); break;
@@ -145,6 +165,9 @@ void Gauge::update_element(std::size_t index) {
     case ElementKind::moving_image: update_moving_image(element, channels, state); break;
     case ElementKind::sprite: update_sprite(element, channels, state); break;
     }
+    if (at_rest_) state.text.clear();
+    at_rest_ = false;
+    if (held) state = *held;
     state.updated = true;
 }
 

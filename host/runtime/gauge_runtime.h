@@ -74,6 +74,7 @@ private:
     ModuleCallSite site(const char* callback, const char* numbered, std::uint32_t number) const;
     void call_gauge_callback(std::int32_t service);
     void update_element(std::size_t index);
+    std::optional<std::uint32_t> failure_action(const ElementDecl& element) const;
     void update_needle(const ElementDecl& element, const Channels& channels, ElementState& state);
     void update_icon(const ElementDecl& element, const Channels& channels, ElementState& state);
     void update_text(std::size_t index, const Channels& channels, ElementState& state);
@@ -91,6 +92,7 @@ private:
     HostServices* services_;
     std::vector<ElementState> states_;
     std::uint32_t element_in_update_ = 0;  // names the element whose callback faults
+    bool at_rest_ = false;                 // the element in update shows the value 0 (a failure)
     // The buffer the host hands each text element (by element index), with room to spare
     // so that an overlong text is caught rather than written past the end. The elements
     // keep the buffers' addresses, so a buffer never moves while its gauge lives.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/description_model.h"
+#include "host/runtime/failures.h"
 
 namespace host {
 
@@ -63,6 +64,8 @@ public:
     std::vector<KeyEventSent> key_events;
     std::vector<ServiceCall> service_calls;
     std::vector<std::uint32_t> token_lookups;  // tokens asked for through LookupTokenVar, in order
+    // The failures active and armed; the gauges apply their records' actions as they update.
+    Failures failures;
     // The aircraft's answer to a key event, applied after it is recorded.
     std::function<void(HostServices&, std::uint32_t key_event)> on_key_event;
     // The panel system's own answer (its windows open and close), before the aircraft's.

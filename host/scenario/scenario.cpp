@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "host/aircraft/aircraft.h"
+#include "host/runtime/failures.h"
+#include "host/flight/jsbsim_flight.h"
 #include "host/runtime/gauge_runtime.h"
 #include "host/formats/cockpit_state.h"
 #include "host/formats/files.h"
@@ -289,12 +291,53 @@ private:
         }
     }
 
+    // flight jsbsim cruise|runway: JSBSim moves the aircraft from now on, from these
+    // initial conditions; the aircraft's systems and switches stay as they are.
+    void flight(Words words) {
+        if (words[0] != "jsbsim") throw HostError("'flight' knows jsbsim, not " + quoted_text(words[0]));
+        if (words[1] != "cruise" && words[1] != "runway")
+            throw HostError("'flight jsbsim' starts in cruise or on the runway, not " + quoted_text(words[1]));
+        aircraft_.fly_with(std::make_unique<JsbsimFlight>(jsbsim_start(words[1])));
+    }
+
+    // stick pitch|roll|rudder NUMBER [...]: the stick and pedals, -1 to 1 (forward, right,
+    // right pedal), where the pilot holds them.
+    void stick(Words words) {
+        if (words.size() % 2 != 0) throw HostError("'stick' takes pairs: pitch, roll or rudder, and -1 to 1");
+        for (std::size_t i = 0; i < words.size(); i += 2) {
+            const double number = parse_number(words[i + 1]);
+            if (!(number >= -1 && number <= 1)) throw HostError("'stick " + words[i] + "' takes -1 to 1");
+            const double keep = std::nan("");
+            if (words[i] == "pitch") aircraft_.move_stick(number, keep, keep);
+            else if (words[i] == "roll") aircraft_.move_stick(keep, number, keep);
+            else if (words[i] == "rudder") aircraft_.move_stick(keep, keep, number);
+            else throw HostError("'stick' knows pitch, roll and rudder, not " + quoted_text(words[i]));
+        }
+    }
+
+    // throttle FRACTION: the throttle lever to this part of its travel.
+    void throttle(Words words) {
+        const double fraction = parse_number(words[0]);
+        if (!(fraction >= 0 && fraction <= 1)) throw HostError("'throttle' takes 0 to 1");
+        aircraft_.move_throttle(fraction);
+    }
+
+    // hold airspeed KM/H: the throttle holds this indicated airspeed (a flight source's autopilot).
+    void hold(Words words) {
+        if (words[0] != "airspeed") throw HostError("'hold' knows airspeed, not " + quoted_text(words[0]));
+        if (!aircraft_.flight_source()) throw HostError("'hold airspeed' needs a flight model ('flight jsbsim ...')");
+        const double speed = parse_number(words[1]);
+        if (!(speed >= 0 && speed <= 400)) throw HostError("'hold airspeed' takes 0 to 400 km/h");
+        aircraft_.hold_airspeed(speed);
+    }
+
     // One update cycle: the aircraft moves on by one update's time, then every gauge updates
     // (on the panel, those in open windows).
     // The host services' record of token lookups and service calls serves the unit tests; a
     // scenario never reads it, so it is dropped rather than left to grow with every update.
     void cycle() {
         aircraft_.advance(1 / updates_per_second);
+        services_.failures.advance(1 / updates_per_second, readings_);
         for (auto& gauge : gauges_) run_gauge(*gauge, &Gauge::update);
         if (panel_) panel_->update();
         if (panel_ && !options_.film.empty() && cycles_++ % updates_per_film_frame == 0) film_frame();
@@ -334,6 +377,111 @@ private:
         else panel_->click(words[0], area, flags, repeats);
     }
 
+    // NAME [over SECONDS], NAME being a system's failure or `instrument GAUGE`.
+    Failure failure_named(Words words) {
+        std::optional<double> over;
+        if (words.size() >= 2 && words[words.size() - 2] == "over") {
+            over = parse_number(words.back());
+            words = words.first(words.size() - 2);
+        }
+        if (words.empty()) throw HostError("a failure is named: " + failure_names());
+        if (words[0] == "instrument") {
+            if (words.size() != 2) throw HostError("'instrument' takes one gauge's name (quoted if it has spaces)");
+            check_can_fail(words[1]);
+            return instrument_failure(words[1], over);
+        }
+        if (words.size() != 1)
+            throw HostError("a failure is named by one word or 'instrument GAUGE', then 'over SECONDS', not " +
+                            quoted_text(words[1]));
+        return system_failure(words[0], over);
+    }
+
+    static bool bound_to_failures(const Gauge& g) {
+        const auto& elements = g.declaration().elements;
+        return std::any_of(elements.begin(), elements.end(), [](const ElementDecl& e) { return !e.failures.empty(); });
+    }
+
+    // An instrument fails through its elements' failure records: a gauge without any cannot.
+    void check_can_fail(const std::string& name) {
+        if (bound_to_failures(gauge(name))) return;
+        std::vector<std::string> can;
+        auto add = [&](const Gauge& g) {
+            if (bound_to_failures(g) && std::find(can.begin(), can.end(), g.declaration().name) == can.end())
+                can.push_back(g.declaration().name);
+        };
+        for (const auto& g : gauges_) add(*g);
+        if (panel_)
+            for (const Panel::Placed& placed : panel_->placed()) add(placed.gauge);
+        std::string names;
+        for (const std::string& n : can) names += (names.empty() ? "" : ", ") + n;
+        throw HostError("gauge " + quoted_text(name) + " has no element bound to a failure, so it cannot fail" +
+                        (names.empty() ? "" : " (those loaded that can: " + names + ")"));
+    }
+
+    void fail(Words words) { services_.failures.fail(failure_named(words)); }
+
+    // repair all | NAME: the failure mended, or disarmed.
+    void repair(Words words) {
+        if (words.size() == 1 && words[0] == "all") return services_.failures.repair_all();
+        std::string name;
+        if (words[0] == "instrument") {
+            if (words.size() != 2) throw HostError("'repair instrument' takes one gauge's name");
+            name = "instrument " + words[1];
+        } else {
+            if (words.size() != 1) throw HostError("'repair' takes 'all', a failure's name or 'instrument GAUGE'");
+            const auto& table = system_failures();
+            if (std::none_of(table.begin(), table.end(), [&](const SystemFailure& f) { return f.name == words[0]; }))
+                throw HostError("there is no failure " + quoted_text(words[0]) + " (" + failure_names() + ")");
+            name = words[0];
+        }
+        if (!services_.failures.repair(name)) throw HostError(quoted_text(name) + " has neither failed nor been armed");
+    }
+
+    // fail NAME [over SECONDS], armed under a condition: the rest of a `when` or `after` line.
+    void arm(FailureCondition condition, Words rest) {
+        if (rest.empty() || rest[0] != "fail")
+            throw HostError("a condition is followed by 'fail NAME'" +
+                            (rest.empty() ? std::string() : ", not " + quoted_text(rest[0])));
+        services_.failures.arm({.condition = std::move(condition), .failure = failure_named(rest.subspan(1))});
+    }
+
+    // when QUANTITY >|< NUMBER fail NAME [over SECONDS]
+    void when(Words words) {
+        const auto& quantities = condition_quantities();
+        if (std::none_of(quantities.begin(), quantities.end(),
+                         [&](const ConditionQuantity& q) { return q.name == words[0]; })) {
+            std::string names;
+            for (const ConditionQuantity& q : quantities)
+                names += (names.empty() ? "" : ", ") + std::string(q.name) + " (" + std::string(q.unit) + ")";
+            throw HostError("'when' reads " + names + ", not " + quoted_text(words[0]));
+        }
+        if (words[1] != ">" && words[1] != "<") throw HostError("'when' compares with > or <, not " + quoted_text(words[1]));
+        const double threshold = parse_number(words[2]);
+        if (!std::isfinite(threshold)) throw HostError("'when' compares with a finite number");
+        arm({.kind = words[1] == ">" ? FailureCondition::Kind::above : FailureCondition::Kind::below,
+             .quantity = words[0], .number = threshold},
+            words.subspan(3));
+    }
+
+    // after SECONDS fail NAME [over SECONDS]: seconds of the aircraft's time from this line.
+    void after(Words words) {
+        const double seconds = parse_number(words[0]);
+        if (!(seconds >= 0 && seconds <= 86400)) throw HostError("'after' takes 0 to 86400 seconds");
+        arm({.kind = FailureCondition::Kind::after, .quantity = {}, .number = seconds}, words.subspan(1));
+    }
+
+    void expect_failure(Words words) {
+        if (words.size() == 3 && words[0] != "instrument")
+            throw HostError("'expect failure' takes a failure's name or 'instrument GAUGE', then its state");
+        const std::string name = words.size() == 3 ? words[0] + " " + words[1] : words[0];
+        const std::string& expected = words.back();
+        if (expected != "none" && expected != "armed" && expected != "failing" && expected != "active")
+            throw HostError("a failure is none, armed, failing or active, not " + quoted_text(expected));
+        const char* actual = failure_state_name(services_.failures.state(name));
+        if (expected != actual)
+            throw HostError("expected failure " + quoted_text(name) + " " + expected + ", it is " + actual);
+    }
+
     void expect(Words words) {
         const ScenarioCommand* kind = find_command(expectations(), words[0]);
         if (kind == nullptr) throw HostError("unknown expectation " + quoted_text(words[0]));
@@ -358,6 +506,23 @@ private:
     }
 
     void expect_aircraft(Words words) { check_number("aircraft " + words[0], aircraft_quantity(words[0]), words[1]); }
+
+    // The flight model's own truth, beside what the panel reads from it.
+    void expect_truth(Words words) {
+        const FlightSource* source = aircraft_.flight_source();
+        if (!source) throw HostError("'expect truth' needs a flight model ('flight jsbsim ...')");
+        const FlightTruth& t = source->truth();
+        const std::pair<const char*, double> quantities[] = {
+            {"altitude", t.altitude},           {"airspeed", t.indicated_airspeed * 3.6},
+            {"climb", t.vertical_speed},        {"pitch", t.pitch},
+            {"bank", t.bank},                   {"heading", t.heading},
+            {"rpm", t.rpm},                     {"on_ground", t.on_ground ? 1.0 : 0.0},
+        };
+        for (const auto& [name, value] : quantities)
+            if (words[0] == name) return check_number("truth " + words[0], value, words[1]);
+        throw HostError("the flight model's truth has no " + quoted_text(words[0]) +
+                        " (altitude m, airspeed km/h indicated, climb m/s, pitch, bank, heading, rpm, on_ground)");
+    }
 
     void expect_channel(Words words, std::string_view what, double ElementState::*channel) {
         check_number(words[0] + " element " + words[1] + " " + std::string(what), element(words[0], words[1]).*channel,
@@ -457,6 +622,12 @@ private:
             out_ << "aircraft: " << aircraft_.summary() << "\n";
             return;
         }
+        if (words.size() == 1 && words[0] == "failures") {
+            const std::vector<std::string> lines = services_.failures.listing();
+            if (lines.empty()) out_ << "failures: none\n";
+            for (const std::string& line : lines) out_ << "failure " << line << "\n";
+            return;
+        }
         if (words.size() == 1) return show_gauge(gauge(words[0]));
         for (auto& gauge : gauges_) show_gauge(*gauge);
         std::vector<std::uint32_t> sent;
@@ -474,6 +645,7 @@ private:
     std::ostream& out_;
     HostServices services_;
     Aircraft aircraft_{services_};
+    FedReadings readings_{services_.tokens};  // what failures armed under a condition read
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<std::unique_ptr<Gauge>> gauges_;
     std::unique_ptr<Panel> panel_;
@@ -504,12 +676,30 @@ const std::vector<ScenarioCommand>& ScenarioRun::commands() {
         {"fuel", "LEFT RIGHT", 2, 2, "fill or drain the tanks to these many litres", &ScenarioRun::fuel},
         {"fly", "pitch|bank|heading|altitude NUMBER ...", 2, any_number, "what the pilot holds or flies to",
          &ScenarioRun::fly},
+        {"flight", "jsbsim cruise|runway", 2, 2, "JSBSim moves the aircraft from now on, from cruise or the runway",
+         &ScenarioRun::flight},
+        {"stick", "pitch|roll|rudder NUMBER ...", 2, any_number, "the stick and pedals, -1 to 1 (forward, right)",
+         &ScenarioRun::stick},
+        {"throttle", "FRACTION", 1, 1, "the throttle lever to this part of its travel", &ScenarioRun::throttle},
+        {"hold", "airspeed KM/H", 2, 2, "the throttle holds this indicated airspeed (with a flight model)",
+         &ScenarioRun::hold},
         {"click", "GAUGE AREA [left|right|FLAGS] [hold N]", 2, 5,
          "a mouse event on the gauge's child area AREA (numbered as 'panelhost list' shows)", &ScenarioRun::click},
         {"update", "[N]", 0, 1, "run N update cycles (default 1)", &ScenarioRun::update},
         {"wait", "SECONDS", 1, 1, "let seconds pass at 18 update cycles a second", &ScenarioRun::wait},
         {"expect", "KIND ...", 1, any_number, "check what the panel shows or sends (kinds below)", &ScenarioRun::expect},
-        {"show", "[GAUGE|aircraft]", 0, 1, "print what the host sees of one gauge, of all, or of the aircraft",
+        {"fail", "NAME [over SECONDS]", 1, 4,
+         "fail vacuum, pitot, pitot_drain, static, generator or 'instrument GAUGE' (README: what each does)",
+         &ScenarioRun::fail},
+        {"repair", "NAME|all", 1, 2, "mend a failure, or disarm it; all: every failure, active or armed",
+         &ScenarioRun::repair},
+        {"when", "QUANTITY >|< N fail NAME [over SECONDS]", 5, 8,
+         "arm a failure until altitude (m), airspeed (km/h), vertical_speed (m/s), rpm or bus_voltage (V) passes N",
+         &ScenarioRun::when},
+        {"after", "SECONDS fail NAME [over SECONDS]", 3, 6, "arm a failure for that many seconds of flight from here",
+         &ScenarioRun::after},
+        {"show", "[GAUGE|aircraft|failures]", 0, 1,
+         "print what the host sees of one gauge, of all, of the aircraft, or the failures active and armed",
          &ScenarioRun::show},
         {"say", "TEXT ...", 0, any_number, "print a line", &ScenarioRun::say},
     };
@@ -530,6 +720,10 @@ const std::vector<ScenarioCommand>& ScenarioRun::expectations() {
         {"help", "GAUGE X Y ID", 4, 4, "the host's help text (by id) over a point", &ScenarioRun::expect_help},
         {"token", "TOKEN VALUE", 2, 2, "a host token", &ScenarioRun::expect_token},
         {"aircraft", "NAME VALUE", 2, 2, "the host's own state, 1 for yes", &ScenarioRun::expect_aircraft},
+        {"failure", "NAME none|armed|failing|active", 2, 3, "a failure's state (failing: gradual, not yet in effect)",
+         &ScenarioRun::expect_failure},
+        {"truth", "NAME VALUE", 2, 2, "the flight model's own figure (altitude, airspeed, climb, pitch, bank, heading, rpm)",
+         &ScenarioRun::expect_truth},
         {"events", "[ID ...]", 0, any_number, "the key events sent since the last 'expect events'",
          &ScenarioRun::expect_events},
     };

@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::size_t most_watched_tokens = 16;
 constexpr std::size_t most_events_listed = 64;
+constexpr std::size_t most_cached_bitmaps = 4096;
 
 const char* kind_name(ElementKind kind) {
     switch (kind) {
@@ -77,12 +78,15 @@ std::optional<PixelPoint> point_field(const json& message) {
 
 }  // namespace
 
-Cockpit::World::World(const std::string& panel_path, const ModuleSource& source)
+Cockpit::World::World(const std::string& panel_path, const ModuleSource& source, const FlightMaker& flight)
     : aircraft(services), panel(read_panel_config(panel_path), source, services), drawing(panel),
-      placed(drawing.placed_gauges()) {}
+      placed(drawing.placed_gauges()) {
+    if (flight) aircraft.fly_with(flight());
+}
 
-std::unique_ptr<Cockpit::World> Cockpit::make_world(const std::string& panel_path, const ModuleSource& source) {
-    auto world = std::make_unique<World>(panel_path, source);
+std::unique_ptr<Cockpit::World> Cockpit::make_world(const std::string& panel_path, const ModuleSource& source,
+                                                    const FlightMaker& flight) {
+    auto world = std::make_unique<World>(panel_path, source, flight);
     // A cockpit without a single gauge is a mistake (the modules not where they were
     // looked for), not something to serve.
     if (world->placed.empty()) {
@@ -93,23 +97,33 @@ std::unique_ptr<Cockpit::World> Cockpit::make_world(const std::string& panel_pat
     return world;
 }
 
-Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate, bool frozen)
-    : panel_path_(std::move(panel_path)), source_(std::move(source)), rate_(rate), frozen_(frozen) {
+Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate, bool frozen, FlightMaker flight)
+    : panel_path_(std::move(panel_path)), source_(std::move(source)), rate_(rate), frozen_(frozen),
+      flight_(std::move(flight)) {
     if (rate_ < 1 || rate_ > 120) throw HostError("the update rate is 1 to 120 a second, not " + std::to_string(rate));
-    world_ = make_world(panel_path_, source_);
+    world_ = make_world(panel_path_, source_, flight_);
     run_cycles(*world_, rate_, 1);
-    layout_ = layout_of(*world_, rate_);
+    layout_ = layout_of(*world_, rate_, backgrounds_);
+    controls_told_ = controls_message();
 }
 
 // The layout: the same for the same panel, so a reset that loaded the same panel again
 // keeps the pages' own.
-std::string Cockpit::layout_of(World& world, int rate) {
+std::string Cockpit::layout_of(World& world, int rate, std::map<int, Bitmap>& backgrounds) {
     Panel& panel = world.panel;
     json windows = json::array();
     for (const PanelWindow& window : panel.config().windows) {
+        // The background bitmap is read now, so that a missing one stops the server at once
+        // (or fails the reset).
+        json picture = nullptr;
+        if (!window.file.empty()) {
+            backgrounds.emplace(window.number, read_window_background(panel.config(), window));
+            picture = "background/" + std::to_string(window.number) + ".png";
+        }
         windows.push_back({{"number", window.number}, {"title", window.title}, {"ident", window.ident},
                            {"width", window.width}, {"height", window.height}, {"position", window.position},
-                           {"background", colour(window.background_rgb)}, {"gauges", json::array()}});
+                           {"background", colour(window.background_rgb)}, {"picture", std::move(picture)},
+                           {"gauges", json::array()}});
     }
     json gauges = json::array();
     for (std::size_t g = 0; g < world.placed.size(); ++g) {
@@ -244,20 +258,22 @@ std::string Cockpit::start_reset(ClientId client, std::string to, std::chrono::s
     reset_ = std::make_unique<Reset>();
     reset_->asked_by = client;
     reset_->to = std::move(to);
-    reset_->thread = std::thread(fly_reset, std::ref(*reset_), panel_path_, source_, rate_, on_reset_end_);
+    reset_->thread = std::thread(fly_reset, std::ref(*reset_), panel_path_, source_, rate_, flight_, on_reset_end_);
     return {};
 }
 
 // On the reset's own thread: the new world is built, run and flown here, and whatever
 // fails leaves it here (its modules stopped by this thread, whose services they reach).
-void Cockpit::fly_reset(Reset& reset, std::string panel_path, ModuleSource source, int rate,
+// Flown from outside (FlightGear), its first cycle waits for the update thread: the link
+// to the simulator is the one the running world reads.
+void Cockpit::fly_reset(Reset& reset, std::string panel_path, ModuleSource source, int rate, FlightMaker flight,
                         std::function<void()> tell) {
     try {
-        std::unique_ptr<World> world = make_world(panel_path, source);
-        run_cycles(*world, rate, 1);
+        std::unique_ptr<World> world = make_world(panel_path, source, flight);
+        if (!flight) run_cycles(*world, rate, 1);
         if (reset.to == "cruise") fly_to_cruise(*world, rate, reset.abandoned);
         world->services.key_events.clear();
-        reset.layout = layout_of(*world, rate);
+        reset.layout = layout_of(*world, rate, reset.backgrounds);
         if (!reset.abandoned) reset.world = std::move(world);
     } catch (const std::exception& e) {
         reset.error = e.what();
@@ -281,6 +297,9 @@ std::optional<Cockpit::ResetDone> Cockpit::finish_reset(bool wait) {
     // new world's take over this thread.
     world_ = std::move(reset->world);
     world_->services.activate();
+    if (flight_) run_cycles(*world_, rate_, 1);
+    started_in_cruise_ = reset->to == "cruise";
+    backgrounds_ = std::move(reset->backgrounds);
     faults_said_ = 0;
     png_cache_.clear();
     for (const std::string& warning : world_->panel.warnings())
@@ -289,6 +308,7 @@ std::optional<Cockpit::ResetDone> Cockpit::finish_reset(bool wait) {
     if (reset->layout != layout_) {
         // Another panel: the pages start afresh from its layout and its every element.
         layout_ = std::move(reset->layout);
+        light_told_.reset();
         sent_.clear();
         open_windows_sent_.clear();
         done.to_every_page.push_back(layout_);
@@ -311,7 +331,7 @@ std::string Cockpit::state_message(bool for_new_page, bool tell_anyway) {
         const std::size_t count = gauge.element_count();
         if (told.size() != count) told.assign(count, DrawnElement{});
         for (std::size_t e = 0; e < count; ++e) {
-            DrawnElement now = drawn_element(gauge.declaration().elements[e], gauge.element(e));
+            DrawnElement now = drawn_element(gauge.declaration().elements[e], gauge.element(e), *placed[g].bitmaps);
             if (!everything && now == told[e]) continue;
             json change = {{"g", g}, {"e", e}, {"f", now.flags}};
             switch (gauge.declaration().elements[e].kind) {
@@ -352,9 +372,16 @@ std::string Cockpit::state_message(bool for_new_page, bool tell_anyway) {
         w.services.key_events.clear();
     }
 
-    if (!everything && !tell_anyway && changes.empty() && !windows_changed && events.empty()) return {};
+    const FlightSource* flight = w.aircraft.flight_source();
+    const std::optional<FlightFeed> feed = flight ? flight->feed() : std::nullopt;
+    const bool feed_changed = feed != feed_sent_;
+    if (!for_new_page) feed_sent_ = feed;
+
+    if (!everything && !tell_anyway && changes.empty() && !windows_changed && events.empty() && !feed_changed) return {};
     json message = {{"type", "state"}, {"cycle", cycle_}, {"paused", paused_}, {"open", open},
                     {"changes", std::move(changes)}, {"events", std::move(events)}};
+    if (feed && (everything || feed_changed))
+        message["feed"] = {{"live", feed->live}, {"lines", feed->lines}, {"refused", feed->refused}, {"foreign", feed->foreign}};
     if (more > 0) message["more_events"] = more;
     if (everything) message["full"] = true;
     return message.dump();
@@ -381,6 +408,8 @@ std::optional<std::string> Cockpit::update(bool tell_anyway) {
     }
     if (!paused_) w.aircraft.advance(1.0 / rate_);
     w.panel.update();
+    // The host's pictures in the light the pages draw in.
+    if (w.drawing.drawing().lighting != lighting()) w.drawing.set_drawing({.scale = 1, .lighting = lighting()});
     // A module stopped by a fault is said once; the cockpit runs on without it.
     for (; faults_said_ < w.panel.faults().size(); ++faults_said_)
         std::fprintf(stderr, "panelhost: %s\n", w.panel.faults()[faults_said_].c_str());
@@ -502,6 +531,7 @@ std::string Cockpit::reply(ClientId id, std::string_view text, std::chrono::stea
         const auto to = message.find("to");
         if (to == message.end() || (*to != "cold" && *to != "cruise"))
             return error("reset takes \"to\": \"cold\" or \"cruise\"").dump();
+        if (flight_ && *to == "cruise") return error("the pilot in FlightGear flies this aircraft: no cruise to reset to").dump();
         return start_reset(id, to->get<std::string>(), now);
     }
     if (type == "time") {
@@ -509,7 +539,13 @@ std::string Cockpit::reply(ClientId id, std::string_view text, std::chrono::stea
         if (hours == message.end() || !hours->is_number() || !std::isfinite(hours->get<double>()) ||
             hours->get<double>() < 0 || hours->get<double>() >= 24)
             return error("time takes \"hours\" from 0 to 24").dump();
-        world_->aircraft.set_time_of_day(hours->get<double>() * 3600);
+        set_time_of_day(hours->get<double>());
+        return {};
+    }
+    if (type == "dimmer") {
+        const auto share = whole_field(message, "share", 0, 256);
+        if (!share) return error("dimmer takes \"share\": a whole number from 0 to 256").dump();
+        dimmer_ = static_cast<int>(*share);
         return {};
     }
     if (type == "step") {
@@ -526,6 +562,104 @@ std::string Cockpit::reply(ClientId id, std::string_view text, std::chrono::stea
 }
 
 void Cockpit::forget(ClientId client) { clients_.erase(client); }
+
+Lighting Cockpit::lighting() const {
+    return {.daylight = daylight_at(world_->aircraft.time_of_day()),
+            .panel_lights = world_->aircraft.panel_lights_on(),
+            .dimmer = dimmer_};
+}
+
+std::string Cockpit::controls_message() {
+    // Whole minutes, as the time field shows them: the message changes once a minute of
+    // the aircraft's time, not every update.
+    const auto minutes = static_cast<int>(std::floor(world_->aircraft.time_of_day() / 60)) % (24 * 60);
+    const Lighting now = lighting();
+    if (!light_told_ || light_told_->first != now) light_told_.emplace(now, light_message(now));
+    std::string message = json{{"type", "controls"},
+                               {"paused", paused_},
+                               {"minutes", minutes},
+                               {"start", started_in_cruise_ ? "cruise" : "cold"},
+                               {"dimmer", dimmer_}}
+                              .dump();
+    // The light, made once for each light, goes in as it is.
+    message.pop_back();
+    return message + R"(,"light":)" + light_told_->second + "}";
+}
+
+// The light as the host's renderer has it, for the page to draw by: the share of each
+// channel for each combination of the image flags that decide it, for the windows and
+// for the view outside, and each colour the page paints itself (backgrounds, texts) as
+// those lights show it.
+std::string Cockpit::light_message(const Lighting& now) const {
+    const auto triple = [](Light l) { return json{l.red, l.green, l.blue}; };
+    json elements = json::object(), colours = json::object();
+    // Every combination of the flags that decide the light.
+    std::vector<std::uint32_t> classes;
+    for (std::uint32_t flags = lighting_image_flags;; flags = (flags - 1) & lighting_image_flags) {
+        classes.push_back(flags);
+        if (flags == 0) break;
+    }
+    for (const std::uint32_t flags : classes) elements[std::to_string(flags)] = triple(element_light(flags, now));
+    const auto add_colour = [&](std::uint32_t rgb) {
+        json lit_by = json::object();
+        for (const std::uint32_t flags : classes) lit_by[std::to_string(flags)] = colour(lit(rgb, element_light(flags, now)));
+        colours[colour(rgb)] = std::move(lit_by);
+    };
+    json backgrounds = json::object();
+    for (const PanelWindow& window : world_->panel.config().windows)
+        backgrounds[std::to_string(window.number)] = colour(lit(window.background_rgb, panel_light(now)));
+    for (const PanelDrawing::PlacedGauge& placed : world_->placed)
+        for (const ElementDecl& element : placed.gauge->declaration().elements) {
+            if (element.kind != ElementKind::string) continue;
+            const auto& text = *reinterpret_cast<const StringElement*>(element.header);
+            add_colour(rgb_of_bgr(text.text_colour));
+            add_colour(rgb_of_bgr(text.background_colour));
+        }
+    const json light = {{"daylight", daylight_name(now.daylight)},
+                        {"panel_lights", now.panel_lights},
+                        {"flags", lighting_image_flags},
+                        {"elements", std::move(elements)},
+                        {"outside", triple(outside_light(now))},
+                        {"panel", triple(panel_light(now))},
+                        {"backgrounds", std::move(backgrounds)},
+                        {"colours", std::move(colours)}};
+    return light.dump();
+}
+
+// The aircraft's clock, and the panel clock with it: the panel clock takes the host's
+// time only as it starts, so its own setting knob turns it to the new time, minute by
+// minute the shorter way round, as a pilot sets it (the knob moves the 12-hour timer's
+// reading with it, as it always does).
+void Cockpit::set_time_of_day(double hours) {
+    world_->aircraft.set_time_of_day(hours * 3600);
+    set_clock_to(static_cast<int>(std::floor(hours * 60)));
+}
+
+void Cockpit::set_clock_to(int minutes_of_day) {
+    constexpr std::size_t hour_hand = 6, minute_back = 0, minute_forward = 1;
+    Panel& panel = world_->panel;
+    const Gauge* clock = panel.find("Hodiny");
+    if (clock == nullptr || clock->stopped() || clock->element_count() <= hour_hand) return;
+    // The hour hand turns 30 degrees an hour from -90 at midnight, through the whole day.
+    const auto shown = static_cast<int>(std::lround((clock->element(hour_hand).value + 90) * 2));
+    const int day = 24 * 60;
+    const int ahead = ((minutes_of_day - shown) % day + day) % day;
+    if (ahead == 0) return;
+    const bool forward = ahead <= day / 2;
+    const int clicks = forward ? ahead : day - ahead;
+    try {
+        panel.click("Hodiny", forward ? minute_forward : minute_back, mouse_flag::right_click, clicks - 1);
+    } catch (const HostError&) {
+        // A panel whose clock is out of reach keeps the clock it has.
+    }
+}
+
+std::optional<std::string> Cockpit::take_changed_controls() {
+    std::string now = controls_message();
+    if (now == controls_told_) return std::nullopt;
+    controls_told_ = now;
+    return now;
+}
 
 std::optional<std::string> Cockpit::watch_message(ClientId id) {
     const auto found = clients_.find(id);
@@ -547,21 +681,37 @@ std::optional<std::string> Cockpit::watch_message(ClientId id) {
     return json{{"type", "watch"}, {"values", std::move(values)}}.dump();
 }
 
-std::optional<std::string> Cockpit::bitmap_png(std::string_view module, std::uint32_t id, std::string_view look) {
+std::optional<std::string> Cockpit::bitmap_png(std::string_view module, std::uint32_t id, std::string_view look,
+                                               Light light) {
     BitmapLook as;
     if (look == "plain") as = BitmapLook::as_is;
     else if (look == "keyed") as = BitmapLook::black_see_through;
     else if (look == "window") as = BitmapLook::window;
     else return std::nullopt;
-    const std::string key = std::string(module) + "/" + std::to_string(id) + "/" + std::string(look);
+    if (as == BitmapLook::window) light = {};
+    const std::string key = std::string(module) + "/" + std::to_string(id) + "/" + std::string(look) + "/" +
+                            std::to_string(light.red) + "," + std::to_string(light.green) + "," +
+                            std::to_string(light.blue);
     if (const auto cached = png_cache_.find(key); cached != png_cache_.end()) return cached->second;
+    // Any light may be asked for: the cache is bounded, and starts again when full.
+    if (png_cache_.size() >= most_cached_bitmaps) png_cache_.clear();
     for (const PanelDrawing::PlacedGauge& placed : world_->placed) {
         if (placed.entry->module != module) continue;
         const Bitmap* bitmap = placed.bitmaps->bitmap(id);
         if (bitmap == nullptr) return std::nullopt;
-        return png_cache_[key] = png_of_bitmap(*bitmap, as);
+        return png_cache_[key] = png_of_bitmap(*bitmap, as, light);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> Cockpit::background_png(int number, Light light) {
+    const auto found = backgrounds_.find(number);
+    if (found == backgrounds_.end()) return std::nullopt;
+    const std::string key = "background/" + std::to_string(number) + "/" + std::to_string(light.red) + "," +
+                            std::to_string(light.green) + "," + std::to_string(light.blue);
+    if (const auto cached = png_cache_.find(key); cached != png_cache_.end()) return cached->second;
+    if (png_cache_.size() >= most_cached_bitmaps) png_cache_.clear();
+    return png_cache_[key] = png_of_bitmap(found->second, BitmapLook::as_is, light);
 }
 
 std::optional<std::string> Cockpit::window_png(int number) {

@@ -16,9 +16,13 @@
 //   to a page:  {"type":"layout", ...}  on connecting, and again when a reset changed the panel:
 //                                       windows, gauges, elements, mouse areas
 //               {"type":"state", ...}   every element's drawn state on connecting, then per update
-//                                       only what changed, with the key events sent and the open windows
+//                                       only what changed, with the key events sent and the open windows;
+//                                       flying from outside, "feed" (FlightFeed) when it changed
 //               {"type":"tooltip", ...} the answer to a tooltip request
 //               {"type":"watch", ...}   the watched tokens' values when they change
+//               {"type":"controls", ...} the cockpit's controls (paused, time of day in whole
+//                                       minutes, the last start, the dimmer) and its light, on
+//                                       connecting and whenever they change, to every page
 //               {"type":"reset","to":...}  the cockpit started again (to every page)
 //               {"type":"error","message":...}  a message that was not understood, or a reset that
 //                                       failed; nothing changed
@@ -56,12 +60,17 @@ inline constexpr std::size_t most_resets_a_minute = 6;
 // A frozen cockpit's step runs at most this many update cycles (about ten minutes at 18 a second).
 inline constexpr std::int64_t most_cycles_a_step = 10000;
 
+// Makes the flight source a cockpit flies with, anew at each reset; none: the host's own model.
+using FlightMaker = std::function<std::unique_ptr<FlightSource>()>;
+
 class Cockpit {
 public:
     // Loads the panel's modules and starts its gauges, cold and dark, updating `rate`
     // times a second of the aircraft's time. A frozen cockpit (for tests) runs no update
     // cycles on the wall clock: a page's {"type":"step","cycles":N} asks for N of them.
-    Cockpit(std::string panel_path, ModuleSource source, int rate, bool frozen = false);
+    // With a flight maker, its source moves the aircraft (FlightGear: the pilot flies there, so
+    // the cockpit cannot be reset to cruise).
+    Cockpit(std::string panel_path, ModuleSource source, int rate, bool frozen = false, FlightMaker flight = {});
     ~Cockpit();
 
     int rate() const { return rate_; }
@@ -105,12 +114,24 @@ public:
     void forget(ClientId client);
     // The client's watched tokens, when any changed since it was last told.
     std::optional<std::string> watch_message(ClientId client);
+    // The controls as they stand now, for a page that connects.
+    std::string controls_message();
+    // The controls, when they changed since last taken: every page is told.
+    std::optional<std::string> take_changed_controls();
 
-    // A module's bitmap as PNG (looks: "plain", "keyed", "window"), or nothing when the
-    // panel has no such module, bitmap or look.
-    std::optional<std::string> bitmap_png(std::string_view module, std::uint32_t id, std::string_view look);
+    // A module's bitmap as PNG (looks: "plain", "keyed", "window") in the light given, or
+    // nothing when the panel has no such module, bitmap or look.
+    std::optional<std::string> bitmap_png(std::string_view module, std::uint32_t id, std::string_view look,
+                                          Light light = {});
+    // The light on the cockpit now: the daylight of the aircraft's time of day, and the
+    // panel lights as the lights switch, the bus and the dimmer have them.
+    Lighting lighting() const;
     // A window as the host draws it now, as PNG; nothing for a window the panel lacks.
     std::optional<std::string> window_png(int number);
+    // A window's background bitmap (its file=) as PNG, read when the cockpit starts; nothing
+    // for a window without one or that the panel lacks.
+    // In the light given, as the host lights the panel's own picture.
+    std::optional<std::string> background_png(int number, Light light = {});
 
     // For tests and figures: the world as it stands.
     HostServices& services() { return world_->services; }
@@ -120,7 +141,7 @@ public:
 
 private:
     struct World {
-        World(const std::string& panel_path, const ModuleSource& source);
+        World(const std::string& panel_path, const ModuleSource& source, const FlightMaker& flight);
         HostServices services;
         Aircraft aircraft;
         Panel panel;
@@ -148,19 +169,24 @@ private:
         std::string to;  // "cold" or "cruise"
         std::unique_ptr<World> world;
         std::string layout;
+        std::map<int, Bitmap> backgrounds;  // by window number
         std::string error;
         std::atomic<bool> abandoned{false};  // the cockpit is going: stop flying
         std::atomic<bool> ended{false};
         std::thread thread;
     };
 
-    static std::unique_ptr<World> make_world(const std::string& panel_path, const ModuleSource& source);
-    static std::string layout_of(World& world, int rate);
+    static std::unique_ptr<World> make_world(const std::string& panel_path, const ModuleSource& source,
+                                             const FlightMaker& flight);
+    static std::string layout_of(World& world, int rate, std::map<int, Bitmap>& backgrounds);
     static void run_cycles(World& world, int rate, int cycles, const std::atomic<bool>* abandoned = nullptr);
     static void fly_to_cruise(World& world, int rate, const std::atomic<bool>& abandoned);
-    static void fly_reset(Reset& reset, std::string panel_path, ModuleSource source, int rate,
+    static void fly_reset(Reset& reset, std::string panel_path, ModuleSource source, int rate, FlightMaker flight,
                           std::function<void()> tell);
     std::string start_reset(ClientId client, std::string to, std::chrono::steady_clock::time_point now);
+    void set_time_of_day(double hours);
+    std::string light_message(const Lighting& now) const;
+    void set_clock_to(int minutes_of_day);
     std::string state_message(bool for_new_page, bool tell_anyway = false);
     std::string reply(ClientId client, std::string_view message, std::chrono::steady_clock::time_point now);
     std::string press(Client& client, std::size_t gauge, PixelPoint point, std::uint32_t mouse_flags);
@@ -175,12 +201,19 @@ private:
     std::unique_ptr<World> world_;
     std::string layout_;
     bool paused_ = false;
+    bool started_in_cruise_ = false;  // the last reset was to cruise
+    int dimmer_ = 256;                // the panel lights' share, in 256ths
+    std::string controls_told_;
+    std::optional<std::pair<Lighting, std::string>> light_told_;  // the light message part, by the light it is of
     std::uint64_t cycle_ = 0;
     std::size_t faults_said_ = 0;
     std::vector<std::vector<DrawnElement>> sent_;  // per gauge, per element: what the pages were last told
     std::vector<int> open_windows_sent_;
+    FlightMaker flight_;
+    std::optional<FlightFeed> feed_sent_;
     std::map<ClientId, Client> clients_;
     std::map<std::string, std::string> png_cache_;
+    std::map<int, Bitmap> backgrounds_;  // by window number
     std::unique_ptr<Reset> reset_;
     std::deque<std::chrono::steady_clock::time_point> resets_begun_;
     std::function<void()> on_reset_end_;

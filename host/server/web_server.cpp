@@ -1,4 +1,5 @@
-// The one source that includes Boost.Beast, so its compile time stays here.
+// The one source that uses Boost.Beast (its compiled parts are in beast.cpp), so its
+// compile time stays here.
 #include "host/server/web_server.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <sstream>
 
+#include "host/flight/flightgear_flight.h"
 #include "host/formats/host_error.h"
 #include "host/formats/numbers.h"
 
@@ -56,6 +58,23 @@ std::optional<std::string> read_file(const std::string& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+// "light=R,G,B", each 0 to 256; no query is all the light.
+std::optional<Light> light_of_query(std::string_view query) {
+    if (query.empty()) return Light{};
+    if (!query.starts_with("light=")) return std::nullopt;
+    query.remove_prefix(6);
+    int shares[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t end = i < 2 ? query.find(',') : query.size();
+        if (end == std::string_view::npos) return std::nullopt;
+        const auto share = decimal_whole<int>(query.substr(0, end));
+        if (!share || *share < 0 || *share > 256) return std::nullopt;
+        shares[i] = *share;
+        query.remove_prefix(i < 2 ? end + 1 : end);
+    }
+    return Light{shares[0], shares[1], shares[2]};
 }
 
 bool is_loopback(const std::string& address) {
@@ -105,10 +124,21 @@ private:
     std::shared_ptr<Slots> slots_;
 };
 
+std::shared_ptr<UdpPort> flightgear_link(const ServeOptions& options) {
+    if (!options.flightgear_port) return nullptr;
+    return std::make_shared<UdpPort>(*options.flightgear_port, static_cast<std::uint16_t>(*options.flightgear_port + 1));
+}
+
+FlightMaker flight_maker(const std::shared_ptr<UdpPort>& link) {
+    if (!link) return {};
+    return [link] { return std::make_unique<FlightGearFlight>(link); };
+}
+
 class Server {
 public:
     explicit Server(const ServeOptions& options)
-        : options_(options), cockpit_(options.panel, options.source, options.rate, options.frozen), acceptor_(io_),
+        : options_(options), flightgear_(flightgear_link(options)),
+          cockpit_(options.panel, options.source, options.rate, options.frozen, flight_maker(flightgear_)), acceptor_(io_),
           signals_(io_, SIGINT, SIGTERM), accept_again_(io_) {
         // A reset ends on its own thread; what it means for the pages is done on this one.
         cockpit_.when_reset_ends([this] { net::post(io_, [this] { reset_ended(); }); });
@@ -131,6 +161,8 @@ public:
     bool host_allowed(std::string_view host) const;
     http::response<http::string_body> answer(const http::request<http::string_body>& request);
     void run_asked_cycles();
+    // Every page hears at once of a change to the controls, whoever made it.
+    void tell_changed_controls();
 
 private:
     void accept();
@@ -143,6 +175,7 @@ private:
     // The context first: it goes last, with whatever handlers still wait in it.
     net::io_context io_;
     ServeOptions options_;
+    std::shared_ptr<UdpPort> flightgear_;  // one port through every reset
     Cockpit cockpit_;
     tcp::acceptor acceptor_;
     net::signal_set signals_;
@@ -285,6 +318,7 @@ void PageSocket::start(http::request<http::string_body> request) {
         self->ws_.text(true);
         self->send(std::make_shared<const std::string>(self->server_.cockpit().layout_message()));
         self->send(std::make_shared<const std::string>(self->server_.cockpit().full_state_message()));
+        self->send(std::make_shared<const std::string>(self->server_.cockpit().controls_message()));
         self->read();
     });
 }
@@ -299,6 +333,7 @@ void PageSocket::read() {
         } else if (auto reply = self->server_.cockpit().handle(self->id_, text)) {
             self->send(std::make_shared<const std::string>(std::move(*reply)));
         }
+        self->server_.tell_changed_controls();
         self->server_.run_asked_cycles();
         if (!self->finished_) self->read();
     });
@@ -388,15 +423,29 @@ http::response<http::string_body> Server::answer(const http::request<http::strin
         else text(http::status::internal_server_error, std::string(text_font_file) + ": cannot be read");
     } else if (target.starts_with("/bitmap/") && target.ends_with(".png")) {
         // /bitmap/MODULE/ID/LOOK.png
+        // /bitmap/MODULE/ID/LOOK.png?light=R,G,B (each channel's share in 256ths; all of it without)
         const std::string_view rest = std::string_view(target).substr(8, target.size() - 8 - 4);
         const std::size_t first = rest.find('/'), second = rest.rfind('/');
+        const std::string_view query =
+            whole_target.size() > target.size() ? whole_target.substr(target.size() + 1) : std::string_view{};
+        const auto light = light_of_query(query);
         std::optional<std::string> png;
-        if (first != std::string_view::npos && second != first) {
+        if (first != std::string_view::npos && second != first && light) {
             if (const auto id = decimal_whole<std::uint32_t>(rest.substr(first + 1, second - first - 1)))
-                png = cockpit_.bitmap_png(rest.substr(0, first), *id, rest.substr(second + 1));
+                png = cockpit_.bitmap_png(rest.substr(0, first), *id, rest.substr(second + 1), *light);
         }
         if (png) content("image/png", std::move(*png));
         else text(http::status::not_found, "no such bitmap");
+    } else if (target.starts_with("/background/") && target.ends_with(".png")) {
+        // /background/N.png: the window's background bitmap, as the page draws it under the gauges.
+        std::optional<std::string> png;
+        const std::string_view query =
+            whole_target.size() > target.size() ? whole_target.substr(target.size() + 1) : std::string_view{};
+        const auto light = light_of_query(query);
+        if (const auto number = decimal_whole<int>(std::string_view(target).substr(12, target.size() - 12 - 4)); number && light)
+            png = cockpit_.background_png(*number, *light);
+        if (png) content("image/png", std::move(*png));
+        else text(http::status::not_found, "no such background");
     } else if (target.starts_with("/picture/") && target.ends_with(".png") && !options_.frozen) {
         // Drawn and encoded on the update thread, a picture would hold up every page's
         // updates; the pages draw themselves, and tests compare them on a frozen cockpit.
@@ -416,6 +465,14 @@ http::response<http::string_body> Server::answer(const http::request<http::strin
     return response;
 }
 
+void Server::tell_changed_controls() {
+    if (const auto message = cockpit_.take_changed_controls()) {
+        const auto shared = std::make_shared<const std::string>(*message);
+        for (auto& [id, page] : std::map(pages_))
+            if (auto alive = page.lock()) alive->send(shared);
+    }
+}
+
 // One update cycle; its state goes to every page, and each page's watched tokens to it.
 void Server::update_pages(bool tell_anyway) {
     if (const auto message = cockpit_.update(tell_anyway)) {
@@ -423,6 +480,7 @@ void Server::update_pages(bool tell_anyway) {
         for (auto& [id, page] : std::map(pages_))
             if (auto alive = page.lock()) alive->send(shared);
     }
+    tell_changed_controls();
     for (auto& [id, page] : std::map(pages_))
         if (auto alive = page.lock())
             if (auto watched = cockpit_.watch_message(id))
@@ -468,6 +526,7 @@ void Server::reset_ended() {
                 if (auto alive = page.lock()) alive->send(shared);
         }
     }
+    tell_changed_controls();
     run_asked_cycles();
 }
 
@@ -532,6 +591,9 @@ void Server::run(std::ostream& out) {
     out << "serving the cockpit of " << options_.panel << " at http://" << shown << ":" << port_ << "/ ("
         << (options_.frozen ? "frozen: it updates when a page steps it" : std::to_string(options_.rate) + " updates a second")
         << "; Ctrl-C stops)" << std::endl;
+    if (flightgear_)
+        out << "flying from FlightGear: its lines to 127.0.0.1:" << flightgear_->port() << " (UDP), the controls back to "
+            << flightgear_->port() + 1 << std::endl;
     if (!address.is_loopback())
         out << "note: bound to " << options_.bind << ": anyone who reaches this address can fly the cockpit"
             << std::endl;
@@ -568,6 +630,15 @@ void check_page_files(const std::string& web_dir) {
             throw UsageError("--web " + web_dir + ": no page there (" + path + " is missing)");
         if (!std::filesystem::is_regular_file(status)) throw UsageError("--web " + web_dir + ": " + path + " is not a regular file");
     }
+}
+
+std::uint16_t flightgear_port_of(const std::string& flight) {
+    const std::string why = "--flight takes flightgear or flightgear:PORT (1024 to 65534), not '" + flight + "'";
+    if (flight == "flightgear") return 5500;
+    if (!flight.starts_with("flightgear:")) throw HostError(why);
+    const auto port = decimal_whole<int>(flight.substr(11));
+    if (!port || *port < 1024 || *port > 65534) throw HostError(why);
+    return static_cast<std::uint16_t>(*port);
 }
 
 void serve(const ServeOptions& options, std::ostream& out) {

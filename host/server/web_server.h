@@ -6,6 +6,8 @@
 // One thread runs the network between update cycles and the update cycle when its time
 // comes; only a reset builds and flies its new cockpit on a thread of its own (cockpit.h).
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -21,7 +23,13 @@ struct ServeOptions {
     int rate = 18;    // update cycles a second
     bool frozen = false;  // for tests: update cycles only when a page steps the cockpit
     std::string web_dir;  // the page's files
+    // Flying from FlightGear: its lines come to this UDP port of 127.0.0.1, the controls go
+    // back to the next one up.
+    std::optional<std::uint16_t> flightgear_port;
 };
+
+// What `--flight flightgear[:PORT]` says: the port (default 5500); a HostError for anything else.
+std::uint16_t flightgear_port_of(const std::string& flight);
 
 // A client that stops reading is dropped once this much waits for it, or once its oldest
 // message has waited this long.

@@ -1,8 +1,11 @@
 // Figures of the live cockpit (not a test; it fails on nothing but errors):
 //   click-to-pixel latency in Chromium (median, 99th percentile): from the pointer going
 //     down on the battery switch to the first frame whose pixels show its lever moved;
+//   the page's main-thread time per update in the aircraft's cruise (reset to Cruise as a
+//     user does, then traced in Chromium for 15 s at device pixel ratio 1): the time of the
+//     renderer main thread's tasks, over the state messages the page took;
 //   updates delivered a second to each of 10 pages;
-//   the server's CPU time per update cycle with 1 and with 10 pages connected.
+//   the server's CPU time per update cycle with 1 and with 10 pages connected, flying.
 // Runs the host given by PANELHOST / PANEL_MODULES / PANEL_EMULATOR; prints one table row.
 //   node bench.js LABEL [CLICKS]
 import { readFileSync } from 'node:fs';
@@ -87,6 +90,47 @@ async function clickToPixel(url) {
   }
 }
 
+// The page's main thread in cruise, from a Chromium trace: the renderer main thread's
+// top-level tasks, summed, over the state messages that came meanwhile.
+async function pageInCruise(url, seconds) {
+  const browser = await launchBrowser();
+  try {
+    const { page } = await openCockpit(browser.context, url);
+    await page.evaluate(() => {
+      window.stateMessages = 0;
+      window.cockpit.socket.addEventListener('message', (event) => {
+        if (JSON.parse(event.data).type === 'state') ++window.stateMessages;
+      });
+      window.cockpit.socket.send(JSON.stringify({ type: 'reset', to: 'cruise' }));
+    });
+    // Flown up to cruise, then a minute for the opened windows and temperatures to settle.
+    await page.waitForFunction(() => window.cockpit.cycle > 0 && window.stateMessages > 0);
+    await page.waitForTimeout(60000);
+    const cdp = await browser.context.newCDPSession(page);
+    const events = [];
+    cdp.on('Tracing.dataCollected', (data) => events.push(...data.value));
+    const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+    const before = await page.evaluate(() => window.stateMessages);
+    await cdp.send('Tracing.start', { categories: 'devtools.timeline,toplevel', transferMode: 'ReportEvents' });
+    await page.waitForTimeout(seconds * 1000);
+    const messages = (await page.evaluate(() => window.stateMessages)) - before;
+    await cdp.send('Tracing.end');
+    await complete;
+    const mainThreads = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' &&
+                                                   e.args?.name === 'CrRendererMain').map((e) => `${e.pid}/${e.tid}`));
+    // A task run by the thread's scheduler, named as this Chromium names it.
+    const topLevelTasks = new Set(['ThreadControllerImpl::RunTask', 'RunTask']);
+    const busy = new Map();
+    for (const e of events)
+      if (e.ph === 'X' && topLevelTasks.has(e.name) && mainThreads.has(`${e.pid}/${e.tid}`))
+        busy.set(`${e.pid}/${e.tid}`, (busy.get(`${e.pid}/${e.tid}`) ?? 0) + e.dur / 1000);
+    const ms = Math.max(0, ...busy.values());  // the page's renderer: the busiest
+    return { perUpdate: messages ? ms / messages : 0, perSecond: ms / seconds, messages, seconds };
+  } finally {
+    await browser.close();
+  }
+}
+
 // Pages watching the time of day, which changes every update; counts what each receives.
 async function pages(url, count, seconds, pid) {
   const sockets = await Promise.all(Array.from({ length: count }, () => new Promise((resolve, reject) => {
@@ -118,10 +162,14 @@ async function pages(url, count, seconds, pid) {
 const server = await startServer();
 try {
   const latencies = await clickToPixel(server.url);
+  const cruise = await pageInCruise(server.url, 15);
   const one = await pages(server.url, 1, 8, server.child.pid);
   const ten = await pages(server.url, 10, 8, server.child.pid);
   const ms = (x) => `${x.toFixed(1)} ms`;
+  console.log('| host | click-to-pixel median | 99th percentile | page main thread per update in cruise ' +
+              '(state messages a second) | updates a second to each of 10 pages | server CPU per update, 1 page | 10 pages |');
   console.log(`| ${label} | ${ms(percentile(latencies, 50))} | ${ms(percentile(latencies, 99))} | ` +
+              `${cruise.perUpdate.toFixed(2)} ms (${(cruise.messages / cruise.seconds).toFixed(1)}) | ` +
               `${ten.perSecond.toFixed(1)} | ${ms(one.cpuPerUpdate)} | ${ms(ten.cpuPerUpdate)} |`);
 } finally {
   await server.stop();

@@ -4,14 +4,7 @@
 // tests step it, so that the page and the host's picture show the same moment.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launchBrowser, openCockpit, step } from './harness.js';
-
-// How far the page may differ from the host's picture of the same state: canvas and cairo
-// filter rotated and scaled bitmaps a little differently and rasterise text in their own
-// ways, so a few pixels at the edges of needles and digits differ; a wrong bitmap, a
-// misplaced or unturned needle, a missing mask or a wrong colour key differs far more.
-const MEAN_DIFFERENCE = 1.5;     // mean absolute difference per channel, of 255
-const PIXELS_FAR_OFF = 0.005;    // share of pixels whose largest channel difference is over 64
+import { startServer, launchBrowser, openCockpit, step, compareWithHost as compareOn, assertLikeHost } from './harness.js';
 
 let server, browser, page, problems;
 
@@ -54,50 +47,9 @@ async function click(name, child, button = 'left') {
 
 const windowOpen = (number) => page.evaluate((n) => window.cockpit.open.has(n), number);
 
+const compareWithHost = (number, gaugeName) => compareOn(page, number, gaugeName);
+
 const kHzUpLogged = () => page.locator('#log li', { hasText: 'radio kHz up' }).count();
-
-// The page's window (still and moving canvases together) beside the host's picture of it,
-// over the whole window or one gauge's box.
-async function compareWithHost(number, gaugeName) {
-  return page.evaluate(async ({ number, gaugeName }) => {
-    const c = window.cockpit;
-    const entry = c.windows.get(number);
-    const { width, height } = entry.window;
-    const page = new OffscreenCanvas(width, height);
-    const pctx = page.getContext('2d');
-    pctx.drawImage(entry.still, 0, 0, width, height);
-    pctx.drawImage(entry.moving, 0, 0, width, height);
-    const host = new OffscreenCanvas(width, height);
-    const hctx = host.getContext('2d');
-    const picture = await createImageBitmap(await (await fetch(`picture/${number}.png`)).blob());
-    hctx.drawImage(picture, 0, 0);
-    let x = 0, y = 0, w = width, h = height;
-    if (gaugeName) {
-      const gauge = c.layout.gauges.find((g) => g.name === gaugeName);
-      [x, y, w, h] = [gauge.x, gauge.y, ...(gauge.size ?? gauge.own)];
-    }
-    const a = pctx.getImageData(x, y, w, h).data, b = hctx.getImageData(x, y, w, h).data;
-    let total = 0, farOff = 0;
-    for (let i = 0; i < a.length; i += 4) {
-      let largest = 0;
-      for (let k = 0; k < 3; ++k) {
-        const d = Math.abs(a[i + k] - b[i + k]);
-        total += d;
-        largest = Math.max(largest, d);
-      }
-      if (largest > 64) ++farOff;
-    }
-    const pixels = a.length / 4;
-    return { mean: total / (pixels * 3), farOff: farOff / pixels };
-  }, { number, gaugeName });
-}
-
-function assertLikeHost(result, what) {
-  if (process.env.SHOW_PARITY) console.log(what, result);
-  assert.ok(result.mean <= MEAN_DIFFERENCE && result.farOff <= PIXELS_FAR_OFF,
-    `${what}: the page differs from the host's picture (mean ${result.mean.toFixed(2)}, ` +
-    `far off ${(result.farOff * 100).toFixed(2)} %)`);
-}
 
 // --- Tests -----------------------------------------------------------------------------
 
@@ -222,11 +174,15 @@ test('the page draws what the host draws: cold and dark, switched on, and in cru
   await page.click('#reset-cold');
   await step(page, 6);
   assertLikeHost(await compareWithHost(0), 'main panel, cold and dark');
+  // The controls that only the window's background shows, under their invisible gauges.
+  for (const name of ['Nastrik', 'ExitOpen']) assertLikeHost(await compareWithHost(0, name), `${name} on the background`);
 
   await click('Panel_stred', 0);
   await step(page, 6);
   assert.equal(await windowOpen(2), true);
   assertLikeHost(await compareWithHost(2), 'centre panel, cold and dark');
+  for (const name of ['Vyvazeni_ovl', 'Smerove_vyvazeni_ovl'])
+    assertLikeHost(await compareWithHost(2, name), `${name} on the background`);
   await click('Panel_stred', 0);
   await step(page);
   assert.equal(await windowOpen(2), false);

@@ -6,6 +6,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -75,14 +76,15 @@ export async function launchBrowser({ deviceScaleFactor = 1, width = 1700, heigh
   };
 }
 
-// A page showing the cockpit, once its first full state is drawn and its bitmaps are in.
-export async function openCockpit(context, url, { scale = 1 } = {}) {
+// A page showing the cockpit, once its first full state is drawn and its bitmaps are in;
+// at a fixed scale unless a query of its own is given ('' fits the cockpit to the page).
+export async function openCockpit(context, url, { scale = 1, query = `scale=${scale}` } = {}) {
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   page.on("console", (message) => { if (message.type() === "error") problems.push(message.text()); });
   page.on("response", (r) => { if (r.status() >= 400) problems.push(`${r.status()} ${r.url()}`); });
-  await page.goto(`${url}?scale=${scale}`);
+  await page.goto(query ? `${url}?${query}` : url);
   // Every element has a state once the first full state is in.
   await page.waitForFunction(() => {
     const c = window.cockpit;
@@ -112,3 +114,54 @@ export async function step(page, cycles = 1) {
   await page.waitForFunction((cycle) => window.cockpit.cycle >= cycle, reached);
   await settle(page);
 }
+
+// How far the page may differ from the host's picture of the same state: canvas and cairo
+// filter rotated and scaled bitmaps a little differently and rasterise text in their own
+// ways, so a few pixels at the edges of needles and digits differ; a wrong bitmap, a
+// misplaced or unturned needle, a missing mask or a wrong colour key differs far more.
+const MEAN_DIFFERENCE = 1.5;     // mean absolute difference per channel, of 255
+const PIXELS_FAR_OFF = 0.005;    // share of pixels whose largest channel difference is over 64
+
+// The page's window (still and moving canvases together) beside the host's picture of it,
+// over the whole window or one gauge's box.
+export async function compareWithHost(page, number, gaugeName) {
+  return page.evaluate(async ({ number, gaugeName }) => {
+    const c = window.cockpit;
+    const entry = c.windows.get(number);
+    const { width, height } = entry.window;
+    const page = new OffscreenCanvas(width, height);
+    const pctx = page.getContext('2d');
+    pctx.drawImage(entry.still, 0, 0, width, height);
+    pctx.drawImage(entry.moving, 0, 0, width, height);
+    const host = new OffscreenCanvas(width, height);
+    const hctx = host.getContext('2d');
+    const picture = await createImageBitmap(await (await fetch(`picture/${number}.png`)).blob());
+    hctx.drawImage(picture, 0, 0);
+    let x = 0, y = 0, w = width, h = height;
+    if (gaugeName) {
+      const gauge = c.layout.gauges.find((g) => g.name === gaugeName);
+      [x, y, w, h] = [gauge.x, gauge.y, ...(gauge.size ?? gauge.own)];
+    }
+    const a = pctx.getImageData(x, y, w, h).data, b = hctx.getImageData(x, y, w, h).data;
+    let total = 0, farOff = 0;
+    for (let i = 0; i < a.length; i += 4) {
+      let largest = 0;
+      for (let k = 0; k < 3; ++k) {
+        const d = Math.abs(a[i + k] - b[i + k]);
+        total += d;
+        largest = Math.max(largest, d);
+      }
+      if (largest > 64) ++farOff;
+    }
+    const pixels = a.length / 4;
+    return { mean: total / (pixels * 3), farOff: farOff / pixels };
+  }, { number, gaugeName });
+}
+
+export function assertLikeHost(result, what) {
+  if (process.env.SHOW_PARITY) console.log(what, result);
+  assert.ok(result.mean <= MEAN_DIFFERENCE && result.farOff <= PIXELS_FAR_OFF,
+    `${what}: the page differs from the host's picture (mean ${result.mean.toFixed(2)}, ` +
+    `far off ${(result.farOff * 100).toFixed(2)} %)`);
+}
+

@@ -4,7 +4,9 @@
 // when a client steps it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
+import {
+  copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, truncateSync, writeFileSync,
+} from 'node:fs';
 import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -162,7 +164,13 @@ test('only this machine\'s own names and the page\'s own origin are answered', a
   const get = (path, init) => fetch(base + path, init);
   assert.equal((await get('/')).status, 200);
   assert.equal((await get('/bitmap/mainpanel/4096/keyed.png')).headers.get('content-type'), 'image/png');
+  // Lit as asked, each channel's share from 0 to 256: lit, it is another picture.
+  const bytes = async (path) => Buffer.from(await (await get(path)).arrayBuffer());
+  assert.notDeepEqual(await bytes('/bitmap/mainpanel/4096/keyed.png?light=28,30,44'),
+    await bytes('/bitmap/mainpanel/4096/keyed.png'));
   for (const path of ['/../../etc/passwd', '/bitmap/mainpanel/x/keyed.png', '/bitmap/mainpanel/4096/raw.png',
+                      '/bitmap/mainpanel/4096/keyed.png?light=257,0,0', '/bitmap/mainpanel/4096/keyed.png?light=1,2',
+                      '/bitmap/mainpanel/4096/keyed.png?light=1,2,3,4', '/bitmap/mainpanel/4096/keyed.png?dark',
                       '/bitmap/../4096/plain.png', '/picture/99.png', '/cockpit.js/../index.html'])
     assert.equal((await get(path)).status, 404, path);
   assert.equal((await get('/', { method: 'POST', body: 'x' })).status, 405);
@@ -182,7 +190,9 @@ test('only this machine\'s own names and the page\'s own origin are answered', a
 test('a reset whose reload fails is an error to its page; a changed panel brings every page a new layout', async () => {
   const root = mkdtempSync(path.join(tmpdir(), 'cockpit-reset-'));
   const panel = path.join(root, 'panel.cfg'), folder = path.join(root, 'modules');
-  copyFileSync(panelConfig, panel);
+  // The panel and its background bitmaps.
+  for (const file of readdirSync(path.dirname(panelConfig)))
+    if (statSync(path.join(path.dirname(panelConfig), file)).isFile()) copyFileSync(path.join(path.dirname(panelConfig), file), path.join(root, file));
   mkdirSync(folder);
   const files = {};
   for (const name of ['mainpanel', 'classicgauges']) {

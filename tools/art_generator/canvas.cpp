@@ -99,6 +99,15 @@ void text(cairo_t* cr, Font font, double size, Point at, const std::string& s, C
     cairo_restore(cr);
 }
 
+Point text_size(cairo_t* cr, Font font, double size, const std::string& s) {
+    cairo_save(cr);
+    select_font(cr, font, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, s.c_str(), &e);
+    cairo_restore(cr);
+    return {e.width, e.height};
+}
+
 Point Dial::at(double value, double radius) const {
     const double a = radians(angle(value));
     return {pivot.x + radius * std::cos(a), pivot.y + radius * std::sin(a)};

@@ -54,6 +54,8 @@ void release_fonts();
 
 // Text centred on (x, y) by its ink; `rotation` in degrees clockwise about that point.
 void text(cairo_t* cr, Font font, double size, Point at, const std::string& s, Colour c, double rotation = 0);
+// The ink's width and height of a text.
+Point text_size(cairo_t* cr, Font font, double size, const std::string& s);
 
 // A dial: the needle's pivot, and the screen angle (degrees clockwise from +x) at which
 // the needle shows each value.

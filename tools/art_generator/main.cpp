@@ -1,10 +1,13 @@
 // Draws every bitmap of both gauge modules and writes them, with the resource scripts
-// that compile them into the modules and a contact sheet for review.
+// that compile them into the modules and a contact sheet for review; and the panel
+// windows' backgrounds, which ship beside panel.cfg rather than in a module.
 //
 //   art_generator <repository root> <contact sheet.png>
 //
-// Writes <root>/art/<module>/<id>.bmp and <root>/<module>/<module>.rc. The same
-// program on the same machine writes the same bytes every time.
+// Writes <root>/art/<module>/<id>.bmp and <root>/<module>/<module>.rc, and reads
+// <root>/panel/panel.cfg and <root>/panel/classic/panel.cfg to write each window's file=
+// background beside them. The same program on the same machine writes the same bytes
+// every time.
 #include <cairo.h>
 
 #include <filesystem>
@@ -16,6 +19,7 @@
 
 #include "tools/art_generator/artworks.h"
 #include "tools/art_generator/bitmap_table.h"
+#include "tools/art_generator/panel_backgrounds.h"
 #include "tools/art_generator/picture.h"
 
 namespace fs = std::filesystem;
@@ -118,8 +122,10 @@ int main(int argc, char** argv) {
         const fs::path sheet_path = argv[2];
         if (sheet_path.has_parent_path()) fs::create_directories(sheet_path.parent_path());
         write_contact_sheet(sheet, sheet_path.string());
+        const int backgrounds = write_panel_backgrounds(root);
         release_fonts();
-        std::cout << "art: " << sheet.size() << " bitmaps written; contact sheet " << sheet_path.string() << "\n";
+        std::cout << "art: " << sheet.size() << " bitmaps and " << backgrounds
+                  << " panel backgrounds written; contact sheet " << sheet_path.string() << "\n";
     } catch (const std::exception& e) {
         std::cerr << "art_generator: " << e.what() << "\n";
         return 1;

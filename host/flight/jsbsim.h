@@ -1,0 +1,59 @@
+#pragma once
+// JSBSim, the flight model, as a program beside the host, stepped in lock-step with it.
+//
+// JSBSim's standalone program takes commands on a TCP port (`set`, `get`, `iterate N`) that
+// listens on every interface with no authentication. So it runs in a network namespace of
+// its own, where nothing but its own loopback exists: a helper inside connects to it there
+// and hands the connected socket to the host over an inherited socket pair. Where no private
+// namespace can be made (neither as root nor through a user namespace) it is not started.
+//
+// Reads: the aircraft folder (flight_model/: aircraft/NAME/NAME.xml, its initial conditions,
+// engine/), copied into a private folder with the command port added. Writes nothing else.
+//
+// Time: JSBSim runs held; each step() sends the controls set since the last one, lets it run
+// exactly that many frames and waits until it has (`simulation/frame` counts them), so the
+// same commands give the same flight every run.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct JsbsimStart {
+    std::filesystem::path program;        // build/jsbsim/usr/games/JSBSim
+    std::filesystem::path aircraft_root;  // flight_model/
+    std::string aircraft;                 // trainer
+    std::string initial_conditions;       // cruise, runway
+    int frames_per_second = 126;          // 7 frames to each of the host's 18 updates
+};
+
+class Jsbsim {
+public:
+    // Starts the program held at its initial conditions; a HostError says why it could not.
+    explicit Jsbsim(const JsbsimStart& start);
+    ~Jsbsim();
+    Jsbsim(const Jsbsim&) = delete;
+    Jsbsim& operator=(const Jsbsim&) = delete;
+
+    // A property's value from the next step on.
+    void set(std::string_view property, double value);
+    // Runs this many frames (the controls set so far first) and returns once they have run.
+    void step(int frames);
+    // The properties' values now, in order; a property JSBSim lacks is a HostError.
+    std::vector<double> get(const std::vector<std::string>& properties);
+
+    int frames_per_second() const { return frames_per_second_; }
+
+private:
+    std::vector<std::string> exchange(const std::string& commands, std::size_t replies);
+
+    int process_ = -1;
+    int connection_ = -1;
+    int frames_per_second_;
+    std::string pending_;
+    std::string received_;
+};
+
+}  // namespace host

@@ -1,0 +1,72 @@
+// JSBSim beside the host: started where only the host reaches it, stepped in lock-step.
+#include <doctest/doctest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "host/flight/jsbsim.h"
+
+namespace {
+
+host::JsbsimStart cruise() {
+    return {.program = PANEL_JSBSIM,
+            .aircraft_root = PANEL_SOURCE_DIR "/flight_model",
+            .aircraft = "trainer",
+            .initial_conditions = "cruise"};
+}
+
+const std::vector<std::string> truth = {"simulation/sim-time-sec", "velocities/vc-kts", "position/h-sl-meters",
+                                        "attitude/theta-deg",      "attitude/phi-deg",  "attitude/psi-deg",
+                                        "propulsion/engine/engine-rpm"};
+
+// Ten seconds from cruise at 18 updates a second: the throttle pulled back, the stick eased
+// forward after five seconds.
+std::vector<double> fly_ten_seconds() {
+    host::Jsbsim jsbsim(cruise());
+    jsbsim.set("fcs/mixture-cmd-norm", 1);
+    jsbsim.set("propulsion/magneto_cmd", 3);
+    jsbsim.set("fcs/throttle-cmd-norm", 0.3);
+    for (int update = 0; update < 180; ++update) {
+        if (update == 90) jsbsim.set("fcs/elevator-cmd-norm", 0.05);
+        jsbsim.step(7);
+    }
+    return jsbsim.get(truth);
+}
+
+}  // namespace
+
+TEST_CASE("JSBSim runs exactly the frames it is given, and the same commands fly the same flight") {
+    const std::vector<double> first = fly_ten_seconds();
+    // 1260 frames at 126 a second after the first frame of the initial conditions.
+    CHECK(first[0] == doctest::Approx(10 + 1.0 / 126).epsilon(1e-5));
+    CHECK(first[2] < 1190);  // pushed over with little power, it goes down
+    CHECK(first[1] > 100);   // and gains speed
+    CHECK(first[6] < 2150);
+    CHECK(fly_ten_seconds() == first);
+}
+
+TEST_CASE("JSBSim's command port is not reachable from this network, and a property it lacks is an error") {
+    host::Jsbsim jsbsim(cruise());
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    REQUIRE(probe >= 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(5139);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    CHECK(connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0);
+    close(probe);
+    CHECK_THROWS_WITH(jsbsim.get({"no/such-property"}), doctest::Contains("no property no/such-property"));
+}
+
+TEST_CASE("JSBSim that cannot start says why in one line") {
+    host::JsbsimStart start = cruise();
+    start.initial_conditions = "no-such-start";
+    CHECK_THROWS_WITH(host::Jsbsim{start}, doctest::Contains("JSBSim: it stopped at start"));
+    start = cruise();
+    start.program = "/nonexistent/JSBSim";
+    CHECK_THROWS_WITH(host::Jsbsim{start}, doctest::Contains("no program there"));
+}
