@@ -83,19 +83,18 @@ struct Fixture {
 void check_tokens_follow(Fixture& f, const host::FlightGearLine& line, double at) {
     CAPTURE(at);
     const host::FlightTruth& t = line.truth;
-    // The cockpit is metric with the altimeter at 1013 mb: 7 mb below the day's 1020, 8.3 m each.
+    // The cockpit is metric with the altimeter at 1013 mb, a quarter millibar below FlightGear's
+    // standard day: it reads 2 m low.
     REQUIRE(f.token(token::measurement_system) == 2.0);
-    const double setting = f.token(token::altimeter_setting);
-    CHECK(f.token(token::indicated_altitude) == doctest::Approx(t.altitude - (1020 - setting) * 8.3).epsilon(1e-9));
+    REQUIRE(f.token(token::altimeter_setting) == 1013);
+    CHECK(f.token(token::indicated_altitude) - t.altitude == doctest::Approx(-2.1).epsilon(0.1));
     CHECK(f.token(token::engine_rpm) == doctest::Approx(t.rpm));
     CHECK(f.token(token::pitch) == doctest::Approx(-t.pitch));
     CHECK(f.token(token::bank) == doctest::Approx(t.bank));
     CHECK(f.token(token::magnetic_heading) == doctest::Approx(t.heading));
     CHECK(f.token(token::manifold_pressure) == doctest::Approx(t.manifold_pressure / 3.386389 * 1024));
     if (t.true_airspeed > 10) CHECK(f.token(token::vertical_speed) / 256 == doctest::Approx(t.vertical_speed));
-    // The host's airspeed indicator reads the true airspeed through its own standard
-    // atmosphere: within two knots of FlightGear's own indicated airspeed in this flight.
-    CHECK(std::fabs(f.token(token::indicated_airspeed) - t.indicated_airspeed / 0.514444) < 2.0);
+    CHECK(f.token(token::indicated_airspeed) == doctest::Approx(t.indicated_airspeed / 0.514444));
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // A light single-engine aircraft of one tonne: a 155 kW piston engine with a constant-speed
 // propeller, two wing tanks, a 24 V electrical system. It stands cold and dark at the end of
 // runway 24 (heading 240), 250 m above sea level, on a morning with a sea-level pressure of
-// 1020 mb. The host's updates move it on (1/18 s each); a key event takes effect at once,
+// 1020 mb (flown by a flight source, the day is the source's: JSBSim's standard 1013.25 mb).
+// The host's updates move it on (1/18 s each); a key event takes effect at once,
 // and the tokens that follow from it settle with it (the bus voltage with the battery switch).
 //
 // KEY EVENTS (the argument is ignored; other events change nothing). The switches and lights
@@ -58,8 +59,10 @@
 //     (8388607 full), 304 and 303 the gallons left and right. The engine burns 2.5 + 14 × power US
 //     gal/h from the selected tank, half from each on both (all from one when the other is dry).
 //   Flight. 61 indicated airspeed (knots), 65 vertical speed (1/256 m/s), 74 indicated altitude (feet,
-//     or metres while 335 reads exactly 2.0): true altitude less 8.3 m per mb the setting (75) is
-//     below 1020. 78 pitch (degrees, nose down positive), 80 bank (degrees, right wing down positive),
+//     or metres while 335 reads exactly 2.0): the height at which the standard atmosphere, from the
+//     setting (75) at sea level, falls to the static pressure, as an aneroid altimeter reads; at
+//     the day's sea-level pressure it reads the true altitude. The flight source, where there is
+//     one, gives the static pressure, the indicated airspeed and the climb. 78 pitch (degrees, nose down positive), 80 bank (degrees, right wing down positive),
 //     83 magnetic heading (0 to 360), 84 the heading indicator's (83 turned by its knob), 70 turn rate
 //     (1/256 degree a second, right positive), 69 ball (-127..127, right positive): 0 on the ground;
 //     in the air the engine's pull, 0.25 × power × 30 m/s over the airspeed, less 2.5 × rudder trim.
@@ -87,7 +90,9 @@
 // moves the nose (between -10 and 12 degrees) at 0.5 degree a second per m/s of vertical speed
 // short of 0.1 m/s per metre to go (at most 5 up, 4 down), and lowers it at 0.5 degree a second
 // per m/s of indicated airspeed below 33 m/s (120 km/h). He holds the attitude himself, so the
-// elevator trim changes nothing but its indicator.
+// elevator trim changes nothing but its indicator. With a flight source its autopilot holds
+// pitch, bank and altitude, and rolling on the ground he keeps to the heading with the pedals
+// (0.1 of their travel per degree off it, less 0.3 per degree a second of swing).
 #include "host/aircraft/aircraft.h"
 
 #include <algorithm>
@@ -107,7 +112,6 @@ constexpr double gravity = 9.80665;
 constexpr double field_elevation = 250;  // metres
 constexpr double runway_heading = 240;
 constexpr double sea_level_pressure = 1020;  // mb, today's
-constexpr double metres_per_millibar = 8.3;
 constexpr double start_time_of_day = 9.5 * 3600;
 
 constexpr double lever_travel = 16383;
@@ -205,6 +209,12 @@ double pressure_ratio(double altitude) { return std::pow(1 - 2.25577e-5 * std::c
 double air_density(double altitude) { return 1.225 * std::pow(1 - 2.25577e-5 * std::clamp(altitude, -1000.0, 20000.0), 4.25588); }
 double air_temperature(double altitude) { return 15 - 0.0065 * altitude; }  // °C
 
+// What an altimeter set to `setting` reads at this static pressure (both hPa): pressure_ratio
+// turned about.
+double altimeter_reading(double static_pressure, double setting) {
+    return (1 - std::pow(static_pressure / setting, 1 / 5.25588)) / 2.25577e-5;
+}
+
 double rankine(double celsius) { return (celsius + 273.15) * 1.8; }
 
 double battery_voltage_unloaded(double charge) { return 20 + 5 * charge / battery_capacity; }
@@ -289,6 +299,10 @@ struct Aircraft::State {
     double turn_rate = 0;               // degrees a second to the right
     double load_factor = 1;
     double ball = 0;  // -1 to 1
+    // What the pitot-static instruments are fed: the static port's pressure (hPa), the
+    // indicated airspeed (m/s) and the climb (m/s).
+    double static_pressure = sea_level_pressure * pressure_ratio(field_elevation);
+    double indicated_airspeed = 0, vertical_speed = 0;
     bool on_ground = true;
     // What the pilot holds or flies to.
     double pitch_target = 0, bank_target = 0;
@@ -582,6 +596,10 @@ void Aircraft::step_with_source(double seconds) {
         source_->hold_bank(std::clamp(1.5 * turn_to(s.heading, *s.heading_target), -25.0, 25.0));
 
     FlightControls flight = stick_;
+    // Rolling, the pilot keeps to the heading with his feet (the rudder and the tailwheel it
+    // steers), against the swing of the propeller's slipstream.
+    if (s.heading_target && s.on_ground)
+        flight.rudder = std::clamp(stick_.rudder + 0.1 * turn_to(s.heading, *s.heading_target) - 0.3 * s.turn_rate, -1.0, 1.0);
     flight.throttle = controls.throttle;
     flight.flaps = controls.flaps;
     // Tail heavy (the token up) trims the nose up: the elevator up, a command below zero.
@@ -605,6 +623,9 @@ void Aircraft::step_with_source(double seconds) {
     const FlightTruth& t = source_->truth();
     s.altitude = t.altitude;
     s.airspeed = t.true_airspeed;
+    s.static_pressure = t.static_pressure;
+    s.indicated_airspeed = t.indicated_airspeed;
+    s.vertical_speed = t.vertical_speed;
     s.flight_path = std::asin(std::clamp(t.vertical_speed / std::max(t.true_airspeed, 1.0), -1.0, 1.0));
     s.pitch = t.pitch;
     s.bank = t.bank;
@@ -624,6 +645,7 @@ void Aircraft::step_with_source(double seconds) {
     const bool fuel_selected = controls.fuel_selector >= 1 && controls.fuel_selector <= 3;
     s.fuel_pressure = approach(s.fuel_pressure, fuel_selected ? 1400 * std::min(1.0, s.rpm / 800) : 0, 0.5, seconds);
     s.ball = std::clamp(t.sideslip / 8, -1.0, 1.0);
+    release_brakes(controls.brakes, seconds);
 }
 
 bool Aircraft::engine_running() const { return state_->running; }
@@ -653,14 +675,13 @@ void Aircraft::set_time_of_day(double seconds) {
 std::string Aircraft::summary() const {
     const State& s = *state_;
     const auto seconds = static_cast<long>(s.time_of_day);
-    const double vertical_speed = s.airspeed * std::sin(s.flight_path);
     char line[256];
     std::snprintf(line, sizeof line,
                   "%02ld:%02ld:%02ld %s at %.0f m, %.0f km/h, heading %03.0f, %s %.1f m/s; engine %s, %.0f rpm; "
                   "fuel %.0f + %.0f l; bus %.1f V",
                   seconds / 3600, seconds / 60 % 60, seconds % 60, s.on_ground ? "on the ground" : "flying", s.altitude,
-                  s.airspeed * 3.6, std::floor(s.heading), vertical_speed < 0 ? "descending" : "climbing",
-                  std::fabs(vertical_speed), s.running ? "running" : "stopped", s.rpm, s.left_fuel * 3.785412,
+                  s.airspeed * 3.6, std::floor(s.heading), s.vertical_speed < 0 ? "descending" : "climbing",
+                  std::fabs(s.vertical_speed), s.running ? "running" : "stopped", s.rpm, s.left_fuel * 3.785412,
                   s.right_fuel * 3.785412, s.bus_voltage);
     return line;
 }
@@ -731,14 +752,22 @@ void Aircraft::step(double seconds) {
     engine(s, controls, seconds);
     pilot(s, seconds);
     fly(s, controls, seconds);
+    s.static_pressure = sea_level_pressure * pressure_ratio(s.altitude);
+    s.indicated_airspeed = s.airspeed * std::sqrt(air_density(s.altitude) / 1.225);
+    s.vertical_speed = s.airspeed * std::sin(s.flight_path);
 
     const double slip = s.on_ground ? 0 : 0.25 * s.power * 30 / std::max(s.airspeed, 30.0) - 2.5 * controls.rudder_trim;
     s.ball = approach(s.ball, std::clamp(slip, -1.0, 1.0), 0.5, seconds);
+    release_brakes(controls.brakes, seconds);
+}
 
+// The brakes (applied, 0..1) stay on for their half second, then let go over a quarter second.
+void Aircraft::release_brakes(double applied, double seconds) {
+    State& s = *state_;
     if (s.brake_seconds > 0) {
         s.brake_seconds = std::max(0.0, s.brake_seconds - seconds);
-    } else if (controls.brakes > 0) {
-        write(token::brakes, std::max(0.0, (controls.brakes - 4 * seconds) * brake_full));
+    } else if (applied > 0) {
+        write(token::brakes, std::max(0.0, (applied - 4 * seconds) * brake_full));
     }
 }
 
@@ -780,12 +809,11 @@ void Aircraft::publish() {
     write(token::left_gallons, s.left_fuel);
     write(token::right_gallons, s.right_fuel);
 
-    const double indicated_airspeed = s.airspeed * std::sqrt(air_density(s.altitude) / 1.225);
     const double setting = within(tokens.get(token::altimeter_setting), 930, 1100);
-    const double indicated_metres = s.altitude - (sea_level_pressure - setting) * metres_per_millibar;
+    const double indicated_metres = altimeter_reading(s.static_pressure, setting);
     const bool metric = tokens.get(token::measurement_system) == 2.0;
-    write(token::indicated_airspeed, indicated_airspeed / 0.514444);
-    write(token::vertical_speed, s.airspeed * std::sin(s.flight_path) * 256);
+    write(token::indicated_airspeed, s.indicated_airspeed / 0.514444);
+    write(token::vertical_speed, s.vertical_speed * 256);
     write(token::indicated_altitude, metric ? indicated_metres : indicated_metres * 3.28084);
     write(token::pitch, -s.pitch);
     write(token::bank, s.bank);

@@ -79,6 +79,7 @@ private:
     void answer(std::uint32_t key_event);
     void step(double seconds);
     void step_with_source(double seconds);
+    void release_brakes(double applied, double seconds);
     void publish();
     void write(std::uint32_t token, double value);
 

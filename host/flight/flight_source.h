@@ -40,6 +40,8 @@ struct FlightTruth {
     double true_airspeed = 0;        // m/s
     double indicated_airspeed = 0;   // m/s
     double vertical_speed = 0;       // m/s, up
+    double static_pressure = 1013.25;     // hPa, the outside air's where the aircraft is (its static port's)
+    double sea_level_pressure = 1013.25;  // hPa, the day's reduced to sea level: the QNH a pilot dials
     double pitch = 0, bank = 0;      // degrees nose up, right wing down
     double heading = 0;              // degrees, 0 to 360
     double turn_rate = 0;            // degrees a second to the right

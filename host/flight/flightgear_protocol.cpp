@@ -16,6 +16,9 @@ constexpr double degrees_per_radian = 180 / 3.14159265358979323846;
 
 double celsius_of_fahrenheit(double fahrenheit) { return (fahrenheit - 32) * 5 / 9; }
 
+// hPa at this altitude (m) in the standard atmosphere, 1013.25 hPa at sea level.
+double standard_day_pressure(double metres) { return 1013.25 * std::pow(1 - 2.25577e-5 * metres, 5.25588); }
+
 // FlightGear's output, field by field: its property and unit, and where it goes.
 struct OutputRow {
     ProtocolField field;
@@ -23,8 +26,12 @@ struct OutputRow {
 };
 constexpr OutputRow output_rows[] = {
     {{"time", "/sim/time/elapsed-sec", "float"}, [](FlightGearLine& l, double s) { l.time = s; }},
+    // The line carries no static pressure: FlightGear's standard day's at that altitude.
     {{"altitude", "/position/altitude-ft", "float"},
-     [](FlightGearLine& l, double feet) { l.truth.altitude = feet * metres_per_foot; }},
+     [](FlightGearLine& l, double feet) {
+         l.truth.altitude = feet * metres_per_foot;
+         l.truth.static_pressure = standard_day_pressure(l.truth.altitude);
+     }},
     {{"indicated airspeed", "/velocities/airspeed-kt", "float"},
      [](FlightGearLine& l, double knots) { l.truth.indicated_airspeed = knots * metres_a_second_per_knot; }},
     {{"true airspeed", "/fdm/jsbsim/velocities/vtrue-kts", "float"},

@@ -11,6 +11,7 @@ namespace {
 constexpr double metres_per_foot = 0.3048, metres_a_second_per_knot = 0.514444;
 constexpr double kilopascals_per_inch_of_mercury = 3.386389;
 constexpr double avgas_pounds_per_gallon = 6.0;  // JSBSim's AVGAS density
+constexpr double hectopascals_per_pound_per_square_foot = 0.47880259;
 
 double celsius_of_fahrenheit(double fahrenheit) { return (fahrenheit - 32) * 5 / 9; }
 
@@ -25,6 +26,8 @@ const TruthRow truth_table[] = {
     {"velocities/vtrue-kts", &FlightTruth::true_airspeed, [](double knots) { return knots * metres_a_second_per_knot; }},
     {"velocities/vc-kts", &FlightTruth::indicated_airspeed, [](double knots) { return knots * metres_a_second_per_knot; }},
     {"velocities/h-dot-fps", &FlightTruth::vertical_speed, [](double feet) { return feet * metres_per_foot; }},
+    {"atmosphere/P-psf", &FlightTruth::static_pressure, [](double psf) { return psf * hectopascals_per_pound_per_square_foot; }},
+    {"atmosphere/P-sl-psf", &FlightTruth::sea_level_pressure, [](double psf) { return psf * hectopascals_per_pound_per_square_foot; }},
     {"attitude/theta-deg", &FlightTruth::pitch, [](double degrees) { return degrees; }},
     {"attitude/phi-deg", &FlightTruth::bank, [](double degrees) { return degrees; }},
     {"attitude/psi-deg", &FlightTruth::heading, [](double degrees) { return std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0); }},

@@ -517,11 +517,12 @@ private:
             {"climb", t.vertical_speed},        {"pitch", t.pitch},
             {"bank", t.bank},                   {"heading", t.heading},
             {"rpm", t.rpm},                     {"on_ground", t.on_ground ? 1.0 : 0.0},
+            {"qnh", t.sea_level_pressure},
         };
         for (const auto& [name, value] : quantities)
             if (words[0] == name) return check_number("truth " + words[0], value, words[1]);
         throw HostError("the flight model's truth has no " + quoted_text(words[0]) +
-                        " (altitude m, airspeed km/h indicated, climb m/s, pitch, bank, heading, rpm, on_ground)");
+                         " (altitude m, airspeed km/h indicated, climb m/s, pitch, bank, heading, rpm, on_ground, qnh hPa)");
     }
 
     void expect_channel(Words words, std::string_view what, double ElementState::*channel) {
@@ -722,7 +723,8 @@ const std::vector<ScenarioCommand>& ScenarioRun::expectations() {
         {"aircraft", "NAME VALUE", 2, 2, "the host's own state, 1 for yes", &ScenarioRun::expect_aircraft},
         {"failure", "NAME none|armed|failing|active", 2, 3, "a failure's state (failing: gradual, not yet in effect)",
          &ScenarioRun::expect_failure},
-        {"truth", "NAME VALUE", 2, 2, "the flight model's own figure (altitude, airspeed, climb, pitch, bank, heading, rpm)",
+        {"truth", "NAME VALUE", 2, 2,
+         "the flight model's own figure (altitude, airspeed, climb, pitch, bank, heading, rpm, on_ground, qnh)",
          &ScenarioRun::expect_truth},
         {"events", "[ID ...]", 0, any_number, "the key events sent since the last 'expect events'",
          &ScenarioRun::expect_events},
