@@ -157,10 +157,10 @@ s=$(scenario light_noon $'light noon'); run "unknown daylight" "$s:1: 'light' ta
 # Failures: names, conditions and their errors, each naming the line.
 failure() { local s; s=$(scenario "failure_$1" "$3"); run "$2" "$s:$4: $5" "$s"; }
 failure unknown "an unknown failure" $'update\nfail pitto' 2 "there is no failure 'pitto' (vacuum, pitot, pitot_drain, static, generator, engine, fuel_leak, instrument GAUGE)"
-failure not_gradual "a sudden failure given 'over'" 'fail pitot over 10' 1 "'pitot' fails at once: 'over SECONDS' goes with vacuum and generator"
+failure not_gradual "a sudden failure given 'over'" 'fail pitot over 10' 1 "'pitot' fails at once: 'over SECONDS' goes with vacuum, generator and engine"
 failure over_zero "'over' of no time" 'fail vacuum over 0' 1 "'over' takes more than 0 and at most 86400 seconds"
 failure over_words "'over' without its seconds" 'fail vacuum over' 1 "a failure is named by one word or 'instrument GAUGE', then 'over SECONDS', not 'over'"
-failure not_modelled "a failure only the systems could give" 'fail engine' 1 "'engine' fails through the aircraft's systems, which do not model it yet"
+failure leak_over "a leak given 'over'" 'fail fuel_leak over 5' 1 "'fuel_leak' fails at once: 'over SECONDS' goes with vacuum, generator and engine"
 failure no_records "an instrument without failure records" $'load classicgauges\nfail instrument mask' 2 "gauge 'mask' has no element bound to a failure, so it cannot fail (those loaded that can: rpm, asilark"
 failure no_gauge "an instrument not loaded" $'load mainpanel\nfail instrument Nowhere' 2 "no loaded gauge named 'Nowhere'"
 failure instrument_over "an instrument given 'over'" $'load mainpanel\nfail instrument Radio over 5' 2 "an instrument fails at once"

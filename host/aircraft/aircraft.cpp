@@ -102,6 +102,8 @@
 
 #include "framework/key_events.h"
 #include "framework/tokens.h"
+#include "host/aircraft/atmosphere.h"
+#include "host/aircraft/instrument_feeds.h"
 
 namespace host {
 
@@ -129,6 +131,7 @@ constexpr double battery_capacity = 25;  // ampere-hours
 constexpr double generator_voltage = 28.5, live_bus_voltage = 12, starter_voltage = 22;
 constexpr double generator_cut_in_rpm = 1400;
 constexpr double fuel_line_seconds = 3;
+constexpr double leak_gallons_an_hour = 40 / 3.785412;  // the left tank's leak: 40 litres an hour
 
 // Switches and lights whose key event flips their token.
 struct Toggle {
@@ -205,10 +208,6 @@ double turn_to(double from, double to) {
     return difference > 180 ? difference - 360 : difference;
 }
 
-double pressure_ratio(double altitude) { return std::pow(1 - 2.25577e-5 * std::clamp(altitude, -1000.0, 20000.0), 5.25588); }
-double air_density(double altitude) { return 1.225 * std::pow(1 - 2.25577e-5 * std::clamp(altitude, -1000.0, 20000.0), 4.25588); }
-double air_temperature(double altitude) { return 15 - 0.0065 * altitude; }  // °C
-
 // What an altimeter set to `setting` reads at this static pressure (both hPa): pressure_ratio
 // turned about.
 double altimeter_reading(double static_pressure, double setting) {
@@ -217,7 +216,11 @@ double altimeter_reading(double static_pressure, double setting) {
 
 double rankine(double celsius) { return (celsius + 273.15) * 1.8; }
 
-double battery_voltage_unloaded(double charge) { return 20 + 5 * charge / battery_capacity; }
+// 20 to 25 V by charge; below a tenth of its charge a lead-acid battery's voltage collapses.
+double battery_voltage_unloaded(double charge) {
+    const double charged = charge / battery_capacity;
+    return charged >= 0.1 ? 20 + 5 * charged : 205 * charged;
+}
 
 // The radio's channel: megahertz 118..136 and 25 kHz steps 0..39.
 struct Channel {
@@ -299,8 +302,9 @@ struct Aircraft::State {
     double turn_rate = 0;               // degrees a second to the right
     double load_factor = 1;
     double ball = 0;  // -1 to 1
-    // What the pitot-static instruments are fed: the static port's pressure (hPa), the
-    // indicated airspeed (m/s) and the climb (m/s).
+    // What healthy pitot and static lines give the instruments: the static port's pressure
+    // (hPa), the indicated airspeed (m/s) and the climb (m/s); `feeds` passes them on as
+    // the failures leave them.
     double static_pressure = sea_level_pressure * pressure_ratio(field_elevation);
     double indicated_airspeed = 0, vertical_speed = 0;
     bool on_ground = true;
@@ -328,11 +332,38 @@ struct Aircraft::State {
     double time_of_day = start_time_of_day;
     // The rest of the host's state.
     double gyro_offset = 0;    // degrees the heading indicator stands right of the compass
+    InstrumentFeeds feeds;     // what the flight instruments are fed
     double brake_seconds = 0;  // the brakes stay applied for this long
     bool switch_panel_window = false, centre_panel_window = false, exit_open = false, radio_on = false;
 };
 
+// The aircraft's failed systems, as far as each failure has come (0 to 1).
+struct Aircraft::FailedSystems {
+    double vacuum = 0, generator = 0, engine = 0;
+    bool pitot = false, pitot_drain = false, static_port = false, fuel_leak = false;
+};
+
 namespace {
+
+Aircraft::FailedSystems failed_systems(const Failures& failures) {
+    return {.vacuum = failures.effect("vacuum"),
+            .generator = failures.effect("generator"),
+            .engine = failures.effect("engine"),
+            .pitot = failures.effect("pitot") > 0,
+            .pitot_drain = failures.effect("pitot_drain") > 0,
+            .static_port = failures.effect("static") > 0,
+            .fuel_leak = failures.effect("fuel_leak") > 0};
+}
+
+// A failing engine misfires, losing power as its failure comes on, and roughly (its power
+// rising and falling about one and a half times a second); failed, its ignition is dead.
+void fail_engine(Controls& c, double failure, double time_of_day) {
+    if (failure >= 1) c.magnetos = 0;
+    else if (failure > 0) {
+        const double misfiring = 0.5 + 0.5 * std::sin(2 * pi * 1.5 * time_of_day);
+        c.throttle *= (1 - failure) * (1 - 0.3 * failure * misfiring);
+    }
+}
 
 bool fuel_supplied(const Aircraft::State& s, int selector) {
     switch (selector) {
@@ -358,21 +389,28 @@ void burn(Aircraft::State& s, int selector, double gallons) {
     }
 }
 
-void electrics(Aircraft::State& s, const Controls& c, double seconds) {
+// A failing generator's output fades away (a slipping belt, a failing regulator); once below
+// the battery's voltage the battery carries the bus and runs down.
+void electrics(Aircraft::State& s, const Controls& c, double generator_failure, double seconds) {
     if (!c.battery) s.starter_seconds = 0;  // the starter runs on the battery alone
-    const bool generating = c.generator && s.rpm >= generator_cut_in_rpm;
-    const double unloaded = generating ? generator_voltage : c.battery ? battery_voltage_unloaded(s.battery_charge) : 0;
+    const double output =
+        c.generator && s.rpm >= generator_cut_in_rpm ? generator_voltage * (1 - std::clamp(generator_failure, 0.0, 1.0)) : 0;
+    const double battery = c.battery ? battery_voltage_unloaded(s.battery_charge) : 0;
+    const bool generating = output > 0 && output >= battery;
+    const double unloaded = generating ? output : battery;
     double load = 0;
     if (unloaded >= live_bus_voltage) {
         load = 1 + (c.instruments ? 4 : 0) + (c.landing_light ? 9 : 0) + (c.taxi_light ? 6 : 0) + (c.strobe_light ? 2 : 0) +
                (c.navigation_lights ? 3 : 0) + (c.panel_lights ? 1 : 0) + (c.pitot_heat ? 8 : 0) + (s.radio_on ? 2 : 0) +
                (s.starter_seconds > 0 ? 150 : 0);
     }
-    const double charging =
-        generating && c.battery ? std::min(20.0, 0.5 + 40 * (1 - s.battery_charge / battery_capacity)) : 0;
+    // The charge a healthy generator puts back, less as a failing one's output falls to the battery's.
+    const double charging = generating && c.battery ? std::min(20.0, 0.5 + 40 * (1 - s.battery_charge / battery_capacity)) *
+                                                          (output - battery) / (generator_voltage - battery)
+                                                    : 0;
     double battery_current = 0;  // into the battery
     if (generating) {
-        s.bus_voltage = generator_voltage - 0.005 * load;
+        s.bus_voltage = output - 0.005 * load;
         battery_current = charging;
     } else if (c.battery) {
         s.bus_voltage = unloaded - 0.02 * load;
@@ -536,7 +574,36 @@ void Aircraft::release(std::uint32_t token) { held_.erase(token); }
 void Aircraft::load_fuel(double left_gallons, double right_gallons) {
     if (std::isfinite(left_gallons)) state_->left_fuel = std::clamp(left_gallons, 0.0, tank_capacity);
     if (std::isfinite(right_gallons)) state_->right_fuel = std::clamp(right_gallons, 0.0, tank_capacity);
+    if (source_) source_->set_fuel(state_->left_fuel, state_->right_fuel);
     publish();
+}
+
+void Aircraft::charge_battery(double ampere_hours) {
+    if (std::isfinite(ampere_hours)) state_->battery_charge = std::clamp(ampere_hours, 0.0, battery_capacity);
+    step(0);
+    publish();
+}
+
+// The flight instruments fed through their systems, as failed; the heading gyro's wander
+// moves its card off the compass as the knob does, for the pilot to set it back.
+void Aircraft::feed_instruments(const FailedSystems& failed, double seconds) {
+    State& s = *state_;
+    const InstrumentTruth truth = {.static_pressure = s.static_pressure,
+                                   .indicated_airspeed = s.indicated_airspeed,
+                                   .vertical_speed = s.vertical_speed,
+                                   .pitch = s.pitch,
+                                   .bank = s.bank,
+                                   .heading = s.heading};
+    s.feeds.advance(truth,
+                    {.suction = 1 - failed.vacuum,
+                     .pitot_blocked = failed.pitot || failed.pitot_drain,
+                     .drain_blocked = failed.pitot_drain,
+                     .static_blocked = failed.static_port},
+                    seconds);
+    s.gyro_offset = compass(s.gyro_offset + s.feeds.take_heading_drift());
+    // The bus too low to feed the instruments and radios once the generator has failed.
+    const bool bus_down = failed.generator > 0 && s.bus_voltage < live_bus_voltage;
+    services_.failures.set_off_by_systems(bus_down ? std::vector<std::uint32_t>{20} : std::vector<std::uint32_t>{});
 }
 
 void Aircraft::hold_pitch(double nose_up) {
@@ -565,7 +632,7 @@ void Aircraft::fly_altitude(double metres) {
 
 void Aircraft::fly_with(std::unique_ptr<FlightSource> source) {
     source_ = std::move(source);
-    step_with_source(0);
+    step(0);
     publish();
 }
 
@@ -586,11 +653,14 @@ void Aircraft::hold_airspeed(double kilometres_an_hour) {
 // With a flight source: the systems (electrics, starter, fuel selector, magnetos) work the
 // source's controls, and its truth becomes the aircraft's flight and engine state, which
 // publish() turns into tokens as ever.
-void Aircraft::step_with_source(double seconds) {
+void Aircraft::step_with_source(const FailedSystems& failed, double seconds) {
     State& s = *state_;
-    const Controls controls = read_controls(services_.tokens);
+    Controls controls = read_controls(services_.tokens);
     s.time_of_day = std::fmod(s.time_of_day + seconds, 86400.0);
-    electrics(s, controls, seconds);
+    fail_engine(controls, failed.engine, s.time_of_day);
+    electrics(s, controls, failed.generator, seconds);
+    if (failed.fuel_leak && seconds > 0)
+        source_->set_fuel(std::max(0.0, s.left_fuel - leak_gallons_an_hour * seconds / 3600), s.right_fuel);
     if (s.starter_seconds > 0) s.starter_seconds = std::max(0.0, s.starter_seconds - seconds);
     if (s.heading_target)
         source_->hold_bank(std::clamp(1.5 * turn_to(s.heading, *s.heading_target), -25.0, 25.0));
@@ -744,12 +814,20 @@ void Aircraft::answer(std::uint32_t key_event) {
 }
 
 void Aircraft::step(double seconds) {
-    if (source_) return step_with_source(seconds);
+    const FailedSystems failed = failed_systems(services_.failures);
+    if (source_) step_with_source(failed, seconds);
+    else step_alone(failed, seconds);
+    feed_instruments(failed, seconds);
+}
+
+void Aircraft::step_alone(const FailedSystems& failed, double seconds) {
     State& s = *state_;
-    const Controls controls = read_controls(services_.tokens);
+    Controls controls = read_controls(services_.tokens);
     s.time_of_day = std::fmod(s.time_of_day + seconds, 86400.0);
-    electrics(s, controls, seconds);
+    fail_engine(controls, failed.engine, s.time_of_day);
+    electrics(s, controls, failed.generator, seconds);
     engine(s, controls, seconds);
+    if (failed.fuel_leak) s.left_fuel = std::max(0.0, s.left_fuel - leak_gallons_an_hour * seconds / 3600);
     pilot(s, seconds);
     fly(s, controls, seconds);
     s.static_pressure = sea_level_pressure * pressure_ratio(s.altitude);
@@ -810,13 +888,13 @@ void Aircraft::publish() {
     write(token::right_gallons, s.right_fuel);
 
     const double setting = within(tokens.get(token::altimeter_setting), 930, 1100);
-    const double indicated_metres = altimeter_reading(s.static_pressure, setting);
+    const double indicated_metres = altimeter_reading(s.feeds.static_pressure(), setting);
     const bool metric = tokens.get(token::measurement_system) == 2.0;
-    write(token::indicated_airspeed, s.indicated_airspeed / 0.514444);
-    write(token::vertical_speed, s.vertical_speed * 256);
+    write(token::indicated_airspeed, s.feeds.indicated_airspeed() / 0.514444);
+    write(token::vertical_speed, s.feeds.vertical_speed() * 256);
     write(token::indicated_altitude, metric ? indicated_metres : indicated_metres * 3.28084);
-    write(token::pitch, -s.pitch);
-    write(token::bank, s.bank);
+    write(token::pitch, -s.feeds.attitude_pitch());
+    write(token::bank, s.feeds.attitude_bank());
     write(token::magnetic_heading, s.heading);
     write(token::gyro_heading, compass(s.heading + s.gyro_offset));
     write(token::turn_rate, s.turn_rate * 256);

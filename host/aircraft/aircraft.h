@@ -34,6 +34,8 @@ public:
 
     // Fills or drains the tanks to these many US gallons each (at most 20).
     void load_fuel(double left_gallons, double right_gallons);
+    // Charges or drains the battery to these many ampere-hours (at most 25).
+    void charge_battery(double ampere_hours);
 
     // Sets the clock of the day to this many seconds after midnight (taken round the day);
     // anything but a number changes nothing.
@@ -74,12 +76,15 @@ public:
     std::string summary() const;
 
     struct State;
+    struct FailedSystems;
 
 private:
     void answer(std::uint32_t key_event);
     void step(double seconds);
-    void step_with_source(double seconds);
+    void step_alone(const FailedSystems& failed, double seconds);
+    void step_with_source(const FailedSystems& failed, double seconds);
     void release_brakes(double applied, double seconds);
+    void feed_instruments(const FailedSystems& failed, double seconds);
     void publish();
     void write(std::uint32_t token, double value);
 

@@ -63,6 +63,8 @@ public:
     // Moves the aircraft on by whole frames of the model covering these seconds, with these controls.
     virtual void advance(const FlightControls& controls, double seconds) = 0;
     virtual const FlightTruth& truth() const = 0;
+    // The tanks filled or drained to these many US gallons from the next step on (a refuelling, a leak).
+    virtual void set_fuel(double left_gallons, double right_gallons) = 0;
 
     // The pilot's hands for the scenarios (the model's autopilot): each hold until released.
     virtual void hold_pitch(double degrees) = 0;

@@ -106,6 +106,9 @@ namespace {
 }  // namespace
 
 void FlightGearFlight::hold_pitch(double) { no_hands(); }
+void FlightGearFlight::set_fuel(double, double) {
+    throw HostError("FlightGear keeps this aircraft's tanks: the host cannot fill or drain them");
+}
 void FlightGearFlight::hold_bank(double) { no_hands(); }
 void FlightGearFlight::hold_altitude(double) { no_hands(); }
 void FlightGearFlight::hold_airspeed(double) { no_hands(); }

@@ -70,6 +70,8 @@ public:
     void hold_altitude(double metres) override;
     void hold_airspeed(double metres_a_second) override;
     void release_holds() override {}
+    // FlightGear keeps its own tanks: filling or draining them (a leak) from here is a HostError.
+    void set_fuel(double left_gallons, double right_gallons) override;
     std::optional<FlightFeed> feed() const override;
 
     // FlightGear's battery switch as its last good line said.

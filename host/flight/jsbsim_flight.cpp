@@ -92,6 +92,11 @@ void JsbsimFlight::advance(const FlightControls& c, double seconds) {
     read_truth();
 }
 
+void JsbsimFlight::set_fuel(double left_gallons, double right_gallons) {
+    jsbsim_.set("propulsion/tank/contents-lbs", clamped(left_gallons, 0, 20) * avgas_pounds_per_gallon);
+    jsbsim_.set("propulsion/tank[1]/contents-lbs", clamped(right_gallons, 0, 20) * avgas_pounds_per_gallon);
+}
+
 void JsbsimFlight::read_truth() {
     const std::vector<double> values = jsbsim_.get(truth_properties);
     for (std::size_t i = 0; i < std::size(truth_table); ++i)

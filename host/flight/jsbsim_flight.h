@@ -16,6 +16,7 @@ public:
 
     void advance(const FlightControls& controls, double seconds) override;
     const FlightTruth& truth() const override { return truth_; }
+    void set_fuel(double left_gallons, double right_gallons) override;
     void hold_pitch(double degrees) override;
     void hold_bank(double degrees) override;
     void hold_altitude(double metres) override;

@@ -11,22 +11,23 @@
 
 namespace host {
 
-// Until the aircraft's systems fail them in their own way, each system failure sets off
-// the keys of the instruments it disables. The modules bind the altimeter and the attitude
-// card to one key (7), so `vacuum` and `static` each hold both.
+// Each acts through the aircraft's systems (host/aircraft/instrument_feeds.h says what each
+// instrument is fed, and why). None sets off a key by itself: the instruments bound to keys 6,
+// 7 and 19 are fed what the failed system gives them, and holding key 7 for a blocked static
+// port would freeze the classic attitude card too, whose gyro the static line does not feed.
 const std::vector<SystemFailure>& system_failures() {
-    using namespace failure_key;
     static const std::vector<SystemFailure> table = {
-        {"vacuum", "the vacuum pump: the attitude gyro stops, the attitude indicator holds (key 7)",
-         {altimeter_and_attitude}, "the suction decays over SECONDS, then the gyro stops"},
-        {"pitot", "the pitot tube blocked, its drain open: the airspeed indicator holds (key 6)", {airspeed}, ""},
-        {"pitot_drain", "the pitot tube and its drain blocked: the airspeed indicator holds (key 6)", {airspeed}, ""},
-        {"static", "the static port blocked: the altimeter holds, the vertical speed indicator falls to 0 (keys 7, 19)",
-         {altimeter_and_attitude, vertical_speed}, ""},
-        {"generator", "the generator: the electrically fed instruments and radios fail (key 20)", {electrical_bus},
-         "the battery carries the bus for SECONDS, then they fail"},
-        {"engine", "the engine stops", {}, ""},
-        {"fuel_leak", "a fuel tank leaks", {}, ""},
+        {"vacuum", "the vacuum pump: the attitude and heading gyros run down over minutes, wander and topple",
+         "the suction decays to nothing over SECONDS, then the gyros run down"},
+        {"pitot", "the pitot tube blocked, its drain open: the airspeed falls to zero", ""},
+        {"pitot_drain", "the pitot tube and its drain blocked: the airspeed acts as an altimeter, rising in a climb", ""},
+        {"static", "the static port blocked: the altimeter frozen, the vertical speed 0, the airspeed low in a "
+                   "climb and high in a descent", ""},
+        {"generator", "the generator: the battery runs down, the ammeter shows the discharge, the electrically "
+                      "fed instruments and radios fail as the bus voltage falls",
+         "the generator's output fades over SECONDS"},
+        {"engine", "the engine stops (the ignition fails); it windmills", "it runs rough, losing power over SECONDS, then stops"},
+        {"fuel_leak", "the left tank leaks 40 litres an hour", ""},
     };
     return table;
 }
@@ -41,7 +42,7 @@ namespace {
 
 double onset(std::string_view name, std::optional<double> over, bool gradual) {
     if (!over) return 0;
-    if (!gradual) throw HostError("'" + std::string(name) + "' fails at once: 'over SECONDS' goes with vacuum and generator");
+    if (!gradual) throw HostError("'" + std::string(name) + "' fails at once: 'over SECONDS' goes with vacuum, generator and engine");
     if (!(*over > 0 && *over <= 86400)) throw HostError("'over' takes more than 0 and at most 86400 seconds");
     return *over;
 }
@@ -63,18 +64,16 @@ std::string number_text(double number) {
 Failure system_failure(std::string_view name, std::optional<double> over) {
     for (const SystemFailure& s : system_failures()) {
         if (s.name != name) continue;
-        if (s.keys.empty())
-            throw HostError("'" + std::string(name) +
-                            "' fails through the aircraft's systems, which do not model it yet");
-        return {.name = std::string(name), .keys = s.keys, .gauge = {},
-                .seconds_to_effect = onset(name, over, !s.gradually.empty())};
+        const double seconds = onset(name, over, !s.gradually.empty());
+        return {.name = std::string(name), .keys = {}, .gauge = {}, .seconds_to_effect = seconds, .over = seconds};
     }
     throw HostError("there is no failure " + quoted_text(name) + " (" + failure_names() + ")");
 }
 
 Failure instrument_failure(std::string_view gauge, std::optional<double> over) {
-    if (over) throw HostError("an instrument fails at once: 'over SECONDS' goes with vacuum and generator");
-    return {.name = "instrument " + std::string(gauge), .keys = {}, .gauge = std::string(gauge), .seconds_to_effect = 0};
+    if (over) throw HostError("an instrument fails at once: 'over SECONDS' goes with vacuum, generator and engine");
+    return {.name = "instrument " + std::string(gauge), .keys = {}, .gauge = std::string(gauge), .seconds_to_effect = 0,
+            .over = 0};
 }
 
 const std::vector<ConditionQuantity>& condition_quantities() {
@@ -147,12 +146,21 @@ void Failures::advance(double seconds, const AircraftReadings& aircraft) {
     count_in_effect();
 }
 
+double Failures::effect(std::string_view name) const {
+    for (const Failure& f : active_)
+        if (f.name == name) return f.seconds_to_effect <= 0 || !(f.over > 0) ? 1 : 1 - f.seconds_to_effect / f.over;
+    return 0;
+}
+
+void Failures::set_off_by_systems(std::vector<std::uint32_t> keys) { systems_keys_ = std::move(keys); }
+
 void Failures::count_in_effect() {
     in_effect_ = static_cast<std::size_t>(
         std::count_if(active_.begin(), active_.end(), [](const Failure& f) { return f.seconds_to_effect <= 0; }));
 }
 
 bool Failures::in_effect(std::string_view gauge, std::uint32_t key) const {
+    if (std::find(systems_keys_.begin(), systems_keys_.end(), key) != systems_keys_.end()) return true;
     if (in_effect_ == 0) return false;
     return std::any_of(active_.begin(), active_.end(), [&](const Failure& f) {
         if (f.seconds_to_effect > 0) return false;
@@ -172,12 +180,15 @@ Failures::State Failures::state(std::string_view name) const {
 std::vector<std::string> Failures::listing() const {
     std::vector<std::string> lines;
     for (const Failure& f : active_) {
-        const std::string effect = f.gauge.empty() ? keys_text(f.keys) : "every failure record of the gauge";
+        const std::string effect = !f.gauge.empty() ? " (every failure record of the gauge)"
+                                   : f.keys.empty() ? ""
+                                                    : " (" + keys_text(f.keys) + ")";
         if (f.seconds_to_effect > 0)
-            lines.push_back(f.name + ": failing, in effect in " + number_text(f.seconds_to_effect) + " s (" + effect + ")");
-        else lines.push_back(f.name + ": active (" + effect + ")");
+            lines.push_back(f.name + ": failing, in full effect in " + number_text(f.seconds_to_effect) + " s" + effect);
+        else lines.push_back(f.name + ": active" + effect);
     }
     for (const ArmedFailure& a : armed_) lines.push_back(a.failure.name + ": armed, " + a.condition.text());
+    if (!systems_keys_.empty()) lines.push_back("the aircraft's systems set off " + keys_text(systems_keys_));
     return lines;
 }
 

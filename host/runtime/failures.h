@@ -21,9 +21,11 @@
 // An element's first record whose failure is in effect and whose action is one of these
 // decides; other actions mean nothing to this host.
 //
-// Named failures (what a scenario or an instructor fails) set off keys: the system failures
-// of system_failures(), and "instrument GAUGE", every failure record of that gauge's
-// elements. Conditions arm a failure until the aircraft's readings or the time set it off.
+// Named failures (what a scenario or an instructor fails): the system failures of
+// system_failures() act through the aircraft's systems, which feed the instruments what the
+// failed system gives them (host/aircraft/); the electrical system sets off key 20 itself once
+// its bus can no longer feed them. "instrument GAUGE" sets off every failure record of that
+// gauge's elements. Conditions arm a failure until the aircraft's readings or the time set it off.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,13 +42,11 @@ namespace failure_action {
 inline constexpr std::uint32_t blank = 0, held = 1, at_rest = 2;
 }
 
-// A failure by its name, and the record keys it sets off on every gauge. A row without keys
-// acts only through the aircraft's systems, which fail it themselves (none does yet), and
-// cannot be failed until one does.
+// A system's failure by its name. The aircraft's systems read it (Failures::effect) and feed
+// the instruments accordingly; it sets off no key by itself.
 struct SystemFailure {
     std::string_view name;
     std::string_view what;                // what fails, and what the instruments show of it
-    std::vector<std::uint32_t> keys;
     std::string_view gradually;           // what `over SECONDS` means for it; empty: it fails at once
 };
 const std::vector<SystemFailure>& system_failures();
@@ -54,9 +54,10 @@ const std::vector<SystemFailure>& system_failures();
 // One failure as the host has it: a system's, or one gauge's ("instrument GAUGE").
 struct Failure {
     std::string name;                  // "static", "instrument alt"
-    std::vector<std::uint32_t> keys;   // the keys it sets off on every gauge
+    std::vector<std::uint32_t> keys;   // the keys it sets off on every gauge (none for a system's)
     std::string gauge;                 // or: every record of this gauge's elements
     double seconds_to_effect = 0;      // a gradual failure takes effect when this reaches 0
+    double over = 0;                   // and takes this many seconds in all (0: at once)
 };
 
 // The failure of a system by name; `over` a number of seconds where the system fails
@@ -122,14 +123,23 @@ public:
     // condition holds are set off (in the order they were armed).
     void advance(double seconds, const AircraftReadings& aircraft);
 
+    // How far the failure of that name has come: 0 while it is not active, rising from 0 to
+    // 1 over a gradual failure's seconds, 1 once in full effect.
+    double effect(std::string_view name) const;
+
+    // The keys the aircraft's systems set off now, whatever failure brought them there
+    // (the bus too low to feed the instruments sets off 20).
+    void set_off_by_systems(std::vector<std::uint32_t> keys);
+
     // Whether an element's record with this key takes its action now on the named gauge.
     bool in_effect(std::string_view gauge, std::uint32_t key) const;
-    bool any_in_effect() const { return in_effect_ > 0; }
+    bool any_in_effect() const { return in_effect_ > 0 || !systems_keys_.empty(); }
 
     enum class State { none, armed, failing, active };
     // The strongest state a failure of that name is in.
     State state(std::string_view name) const;
-    // One line for each active and armed failure ("static: active (keys 7, 19)").
+    // One line for each active and armed failure ("vacuum: active", "instrument alt: active
+    // (every failure record of the gauge)"), and one for the keys the systems set off.
     std::vector<std::string> listing() const;
 
 private:
@@ -137,6 +147,7 @@ private:
 
     std::vector<Failure> active_;
     std::vector<ArmedFailure> armed_;
+    std::vector<std::uint32_t> systems_keys_;
     std::size_t in_effect_ = 0;
 };
 

@@ -269,6 +269,13 @@ private:
 
     void free_token(Words words) { aircraft_.release(parse_token(words[0])); }
 
+    // battery AMPERE-HOURS: the battery's charge.
+    void battery(Words words) {
+        const double charge = parse_number(words[0]);
+        if (!(charge >= 0 && charge <= 25)) throw HostError("'battery' takes 0 to 25 ampere-hours");
+        aircraft_.charge_battery(charge);
+    }
+
     // fuel LEFT RIGHT: litres in each tank, as the gauges show them.
     void fuel(Words words) {
         const double left = parse_number(words[0]), right = parse_number(words[1]);
@@ -675,6 +682,7 @@ const std::vector<ScenarioCommand>& ScenarioRun::commands() {
          &ScenarioRun::state},
         {"free", "TOKEN", 1, 1, "let the aircraft write a held token again", &ScenarioRun::free_token},
         {"fuel", "LEFT RIGHT", 2, 2, "fill or drain the tanks to these many litres", &ScenarioRun::fuel},
+        {"battery", "AMPERE-HOURS", 1, 1, "charge or drain the battery to this charge (0 to 25)", &ScenarioRun::battery},
         {"fly", "pitch|bank|heading|altitude NUMBER ...", 2, any_number, "what the pilot holds or flies to",
          &ScenarioRun::fly},
         {"flight", "jsbsim cruise|runway", 2, 2, "JSBSim moves the aircraft from now on, from cruise or the runway",
@@ -690,7 +698,7 @@ const std::vector<ScenarioCommand>& ScenarioRun::commands() {
         {"wait", "SECONDS", 1, 1, "let seconds pass at 18 update cycles a second", &ScenarioRun::wait},
         {"expect", "KIND ...", 1, any_number, "check what the panel shows or sends (kinds below)", &ScenarioRun::expect},
         {"fail", "NAME [over SECONDS]", 1, 4,
-         "fail vacuum, pitot, pitot_drain, static, generator or 'instrument GAUGE' (README: what each does)",
+         "fail vacuum, pitot, pitot_drain, static, generator, engine, fuel_leak or 'instrument GAUGE' (README: what each does)",
          &ScenarioRun::fail},
         {"repair", "NAME|all", 1, 2, "mend a failure, or disarm it; all: every failure, active or armed",
          &ScenarioRun::repair},
