@@ -261,6 +261,7 @@ private:
 
     void respond(http::response<http::string_body> response) {
         response_ = std::make_shared<http::response<http::string_body>>(std::move(response));
+        stream_.expires_after(response_timeout);
         http::async_write(stream_, *response_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec || !self->response_->keep_alive()) {
                 self->stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
