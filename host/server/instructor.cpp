@@ -171,11 +171,12 @@ std::optional<std::string> Cockpit::instructor_message(ClientId id) {
     return now;
 }
 
-// The starting point as the last reset made it, then each failure active and armed now
+// The starting point as the last reset made it (a new panel's first update, then the way to
+// cruise if that was the start), then each failure active and armed now
 // (an armed one's `after` counts from the start: the seconds it has left now).
 std::string Cockpit::lesson_scenario(const std::string& panel_as_written) {
     std::string text = "# A lesson saved from the instructor's station: the starting point, then the failures.\n";
-    text += "panel " + scenario_word(panel_as_written) + "\n";
+    text += "panel " + scenario_word(panel_as_written) + "\nupdate\n";
     if (started_in_cruise_) {
         text += "# the way to cruise, as the server's reset flies it\n";
         for (const CruiseStep& step : cruise_route) {
@@ -186,8 +187,6 @@ std::string Cockpit::lesson_scenario(const std::string& panel_as_written) {
         }
         text += "fly altitude " + number_text(cruise_altitude) + " heading " + number_text(cruise_heading) + "\n";
         text += "wait " + std::to_string(cruise_seconds) + "\n";
-    } else {
-        text += "update\n";
     }
     const Failures& failures = world_->services.failures;
     for (const Failure& failure : failures.active()) text += "fail " + failure_words(failure) + "\n";
