@@ -1,4 +1,5 @@
 #include "host/server/cockpit.h"
+#include "host/server/cruise_route.h"
 
 #include <nlohmann/json.hpp>
 
@@ -213,28 +214,9 @@ void Cockpit::run_cycles(World& world, int rate, int cycles, const std::atomic<b
     world.services.service_calls.clear();
 }
 
-// The way to cruise, flown as a pilot flies it: the switch and centre panels called up,
-// switches on, tanks selected, primed, started, full throttle, the panels put away, and up
-// to 1200 m on a heading of 250.
+// The way to cruise (cruise_route.h).
 void Cockpit::fly_to_cruise(World& w, int rate, const std::atomic<bool>& abandoned) {
-    struct Step {
-        const char* gauge;
-        std::size_t area;
-        int held_repeats;
-        double then_wait;  // seconds
-    };
-    static constexpr Step steps[] = {
-        {"Panel_spinace", 0, 0, 0.1}, {"Panel_stred", 0, 0, 0.1},
-        {"Spinac_hlavni", 0, 0, 0},   {"Spinac_baterie", 0, 0, 0}, {"Spinac_generator", 0, 0, 0},
-        {"Spinac_pristroje", 0, 0, 0}, {"Spinac_menic", 0, 0, 0},  {"Spinac_radio", 0, 0, 2},
-        {"Nadrze", 0, 0, 0.1},        {"Nadrze", 0, 0, 0.1},      {"Nadrze", 0, 0, 0.1},
-        {"Kompresor", 0, 0, 0},       {"Magneta", 0, 0, 0.1},     {"Magneta", 0, 0, 0.1},
-        {"Magneta", 0, 0, 0.1},       {"Nastrik", 0, 0, 0},       {"Nastrik", 0, 0, 0},
-        {"Spinac_starter", 0, 0, 0},  {"Starter", 0, 0, 5},       {"Spinac_starter", 0, 0, 0},
-        {"Horizont", 0, 0, 0},        {"Gyrokompas", 2, 0, 30},   {"Plyn", 0, 15, 30},
-        {"Panel_spinace", 0, 0, 0.1}, {"Panel_stred", 0, 0, 0.1},
-    };
-    for (const Step& step : steps) {
+    for (const CruiseStep& step : cruise_route) {
         // A panel without that gauge, or with it out of reach, flies without it.
         if (w.panel.find(step.gauge) == nullptr) continue;
         try {
@@ -244,9 +226,9 @@ void Cockpit::fly_to_cruise(World& w, int rate, const std::atomic<bool>& abandon
         }
         run_cycles(w, rate, std::max(1, static_cast<int>(std::lround(step.then_wait * rate))), &abandoned);
     }
-    w.aircraft.fly_altitude(1200);
-    w.aircraft.fly_heading(250);
-    run_cycles(w, rate, 300 * rate, &abandoned);
+    w.aircraft.fly_altitude(cruise_altitude);
+    w.aircraft.fly_heading(cruise_heading);
+    run_cycles(w, rate, cruise_seconds * rate, &abandoned);
 }
 
 std::string Cockpit::start_reset(ClientId client, std::string to, std::chrono::steady_clock::time_point now) {
@@ -406,7 +388,10 @@ std::optional<std::string> Cockpit::update(bool tell_anyway) {
             }
         }
     }
-    if (!paused_) w.aircraft.advance(1.0 / rate_);
+    if (!paused_) {
+        w.aircraft.advance(1.0 / rate_);
+        w.services.failures.advance(1.0 / rate_, FedReadings(w.services.tokens));
+    }
     w.panel.update();
     // The host's pictures in the light the pages draw in.
     if (w.drawing.drawing().lighting != lighting()) w.drawing.set_drawing({.scale = 1, .lighting = lighting()});
@@ -548,6 +533,7 @@ std::string Cockpit::reply(ClientId id, std::string_view text, std::chrono::stea
         dimmer_ = static_cast<int>(*share);
         return {};
     }
+    if (is_instructors(type)) return instruct(client, type, message);
     if (type == "step") {
         // Only a cockpit started frozen may be stepped: on the clock, a page's steps would
         // fly every other page's aircraft faster.

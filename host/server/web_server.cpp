@@ -46,6 +46,8 @@ constexpr PageFile page_files[] = {
     {"/cockpit.css", "cockpit.css", "text/css; charset=utf-8"},
     {"/cockpit.js", "cockpit.js", "text/javascript; charset=utf-8"},
     {"/drawing.js", "drawing.js", "text/javascript; charset=utf-8"},
+    {"/instructor", "instructor.html", "text/html; charset=utf-8"},
+    {"/instructor.js", "instructor.js", "text/javascript; charset=utf-8"},
 };
 
 // A regular file's bytes: a FIFO or device put in its place is not opened, since reading it
@@ -163,6 +165,8 @@ public:
     void run_asked_cycles();
     // Every page hears at once of a change to the controls, whoever made it.
     void tell_changed_controls();
+    // The instructor's stations hear at once of a change to the failures; no other page does.
+    void tell_instructors();
 
 private:
     void accept();
@@ -239,8 +243,12 @@ private:
                     respond(refusal(request, http::status::service_unavailable, "this server has all the pages it takes"));
                     return;
                 }
+                beast::error_code ec;
+                const auto peer = stream_.socket().remote_endpoint(ec);
                 auto page = std::make_shared<PageSocket>(server_, server_.next_id(), std::move(stream_), server_.slots());
                 server_.opened(page);
+                // The instructor's station is this machine's (instructor.cpp).
+                if (!ec && peer.address().is_loopback()) server_.cockpit().allow_instructor(page->id());
                 page->start(std::move(request));
                 return;
             }
@@ -335,6 +343,7 @@ void PageSocket::read() {
             self->send(std::make_shared<const std::string>(std::move(*reply)));
         }
         self->server_.tell_changed_controls();
+        self->server_.tell_instructors();
         self->server_.run_asked_cycles();
         if (!self->finished_) self->read();
     });
@@ -474,6 +483,13 @@ void Server::tell_changed_controls() {
     }
 }
 
+void Server::tell_instructors() {
+    for (auto& [id, page] : std::map(pages_))
+        if (auto alive = page.lock())
+            if (auto failures = cockpit_.instructor_message(id))
+                alive->send(std::make_shared<const std::string>(std::move(*failures)));
+}
+
 // One update cycle; its state goes to every page, and each page's watched tokens to it.
 void Server::update_pages(bool tell_anyway) {
     if (const auto message = cockpit_.update(tell_anyway)) {
@@ -486,6 +502,7 @@ void Server::update_pages(bool tell_anyway) {
         if (auto alive = page.lock())
             if (auto watched = cockpit_.watch_message(id))
                 alive->send(std::make_shared<const std::string>(std::move(*watched)));
+    tell_instructors();
 }
 
 // A frozen cockpit runs the cycles its pages ask for one handler at a time, so that the
@@ -528,6 +545,7 @@ void Server::reset_ended() {
         }
     }
     tell_changed_controls();
+    tell_instructors();
     run_asked_cycles();
 }
 
