@@ -227,4 +227,27 @@ s=$(scenario snapshot_folder "panel $panel_cfg"$'\nsnapshot first')
 expect_error 1 "a picture folder that cannot be made" "$s:2: $work/file/pictures: cannot make the picture folder" \
   run --modules "$module_dir" --pictures "$work/file/pictures" "$s"
 
+# serve: its options as the other commands take theirs, checked before a server starts.
+serve() { expect_error "$1" "$2" "$3" serve --modules "$module_dir" "${@:4}" "$panel_cfg"; }
+serve 2 "serve: a port out of range" "--port: '70000' is not a whole number from 0 to 65535" --port 70000
+serve 2 "serve: a rate that is no number" "--rate: 'fast' is not a whole number from 1 to 120" --rate fast
+serve 2 "serve: an option twice" "--port is given twice" --port 1 --port 2
+serve 2 "serve: a bind address that is a name" "--bind: 'localhost' is not an IP address" --bind localhost
+serve 2 "serve: an unknown option" "unknown option --colour (panelhost serve --help lists them)" --colour
+serve 2 "serve: a missing page folder" "--web $work/nowhere: no page there ($work/nowhere/index.html is missing)" \
+  --web "$work/nowhere"
+mkdir "$work/web"
+for f in index.html cockpit.css cockpit.js drawing.js instructor.html instructor.js; do touch "$work/web/$f"; done
+rm "$work/web/cockpit.js"; mkfifo "$work/web/cockpit.js"
+serve 2 "serve: a FIFO among the page's files" "--web $work/web: $work/web/cockpit.js is not a regular file" \
+  --web "$work/web"
+# A port another server holds: the line says how to pick another.
+"${panelhost[@]}" serve --modules "$module_dir" --port 0 --frozen "$panel_cfg" > "$work/serving" 2>&1 &
+serving=$!
+for _ in $(seq 600); do grep -q '^serving' "$work/serving" && break; sleep 0.1; done
+port=$(grep -o '127\.0\.0\.1:[0-9]*' "$work/serving" | cut -d: -f2)
+serve 1 "serve: a port in use" "Address already in use (another server there? --port N takes another port, --port 0 a free one)" \
+  --port "$port"
+kill -INT "$serving"; wait "$serving"
+
 exit $((failures > 0))

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <cmath>
 #include <limits>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 #include <stdlib.h>
 
 #include "host/formats/host_error.h"
+#include "host/modules/module_names.h"
 #include "host/server/cockpit.h"
 #include "host/server/web_server.h"
 
@@ -27,7 +30,9 @@ using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 struct Fixture {
-    explicit Fixture(bool frozen = false) : cockpit(panel(), host::ModuleSource{PANEL_MODULE_DIR}, 18, frozen) {}
+    explicit Fixture(bool frozen = false, const std::string& panel_path = panel(),
+                     const std::string& modules = PANEL_MODULE_DIR)
+        : cockpit(panel_path, host::ModuleSource{modules}, 18, frozen) {}
     static std::string panel() { return std::string(PANEL_SOURCE_DIR) + "/panel/panel.cfg"; }
     host::Cockpit cockpit;
     json layout = json::parse(cockpit.layout_message());
@@ -73,6 +78,16 @@ struct Fixture {
             }
         return events;
     }
+    // A reset to cold or cruise, waited for; the layout taken anew when it brings one.
+    host::Cockpit::ResetDone reset(const char* to) {
+        const json reply = send({{"type", "reset"}, {"to", to}});
+        if (!reply.is_null()) return {1, reply.dump(), {}};
+        auto done = cockpit.finish_reset(true);
+        REQUIRE(done.has_value());
+        for (const std::string& message : done->to_every_page)
+            if (json::parse(message)["type"] == "layout") layout = json::parse(message);
+        return *done;
+    }
     json element_state(std::string_view name, int element) {
         const json state = json::parse(cockpit.full_state_message());
         for (const json& change : state["changes"])
@@ -84,6 +99,37 @@ struct Fixture {
 int count(const std::vector<std::string>& events, std::string_view name) {
     return static_cast<int>(std::count(events.begin(), events.end(), name));
 }
+
+std::vector<std::string> types(const std::vector<std::string>& messages) {
+    std::vector<std::string> found;
+    for (const std::string& m : messages) found.push_back(json::parse(m)["type"]);
+    return found;
+}
+
+// A folder of its own with the shipped panel and copies of its modules, to damage.
+struct PanelFolder {
+    PanelFolder() {
+        REQUIRE(mkdtemp(root.data()) != nullptr);
+        panel = root + "/panel.cfg";
+        modules = root + "/modules";
+        std::filesystem::create_directory(modules);
+        // The panel and its background bitmaps.
+        for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(Fixture::panel()).parent_path()))
+            if (file.is_regular_file()) std::filesystem::copy_file(file.path(), root + "/" + file.path().filename().string());
+        for (const char* name : {"mainpanel", "classicgauges"})
+            std::filesystem::copy_file(std::string(PANEL_MODULE_DIR) + "/" + host::module_file_name(name), module(name));
+    }
+    ~PanelFolder() { std::filesystem::remove_all(root); }
+    std::string module(const char* name) const { return modules + "/" + host::module_file_name(name); }
+    std::string text() const {
+        std::ifstream in(panel, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void write(const std::string& text) const { std::ofstream(panel, std::ios::binary) << text; }
+
+    std::string root = (std::filesystem::temp_directory_path() / "panel-reset-XXXXXX").string();
+    std::string panel, modules;
+};
 
 }  // namespace
 
@@ -325,15 +371,187 @@ TEST_CASE("bitmaps go out as PNG in the look asked for; absent ones do not") {
     CHECK_FALSE(f.cockpit.window_png(7).has_value());
 }
 
-TEST_CASE("reset: cold and dark, or flown up to cruise") {
+TEST_CASE("reset: cold and dark, or flown up to cruise, while the cockpit as it was runs on") {
     Fixture f;
-    f.send({{"type", "reset"}, {"to", "cruise"}});
+    const std::uint64_t cycle = f.cockpit.cycle();
+    CHECK(f.send({{"type", "reset"}, {"to", "cruise"}}).is_null());
+    // Flown on a thread of its own: the cockpit updates meanwhile, cold and dark.
+    CHECK(f.cockpit.resetting());
+    f.run(3);
+    CHECK(f.cockpit.cycle() == cycle + 3);
+    CHECK_FALSE(f.cockpit.aircraft().engine_running());
+    auto done = f.cockpit.finish_reset(true);
+    REQUIRE(done.has_value());
+    CHECK_FALSE(done->error);
+    // The same panel: the pages keep their layout and hear of the reset.
+    CHECK(done->to_every_page == std::vector<std::string>{R"({"to":"cruise","type":"reset"})"});
+    CHECK_FALSE(f.cockpit.resetting());
     CHECK(f.cockpit.aircraft().engine_running());
     CHECK_FALSE(f.cockpit.aircraft().on_ground());
     CHECK(f.cockpit.services().tokens.get(74) > 1000);  // metres on this metric panel's altimeter
-    f.send({{"type", "reset"}, {"to", "cold"}});
+    // The new world's modules reach the new world's services: a press is heard here.
+    f.run(1);
+    CHECK(f.press_at("Panel_spinace", 0).is_null());
+    CHECK(count(f.run(2), "switch panel window") == 1);
+
+    CHECK_FALSE(f.reset("cold").error);
     CHECK_FALSE(f.cockpit.aircraft().engine_running());
     CHECK(f.cockpit.services().tokens.get(364) == 0);
+}
+
+TEST_CASE("a reset whose reload fails is an error to its page, and the cockpit as it was flies on") {
+    const PanelFolder folder;
+    const std::string panel_text = folder.text();
+    const auto module_bytes = [&] {
+        std::ifstream in(folder.module("mainpanel"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    struct Damage {
+        const char* what;
+        std::function<void()> done;
+        const char* named;  // in the error
+    };
+    const Damage damages[] = {
+        {"panel.cfg edited badly", [&] { folder.write(panel_text + "\n[Window03\n"); }, "panel.cfg:"},
+        {"panel.cfg moved away", [&] { std::filesystem::rename(folder.panel, folder.panel + ".moved"); }, "panel.cfg"},
+        {"a module truncated", [&] { std::filesystem::resize_file(folder.module("mainpanel"), 100); }, "mainpanel"},
+        {"a module replaced by text", [&] { std::ofstream(folder.module("mainpanel")) << "not a module"; }, "mainpanel"},
+        {"every gauge gone", [&] { folder.write("[Window00]\nsize_mm=10,10\n"); }, "no gauge"},
+    };
+    Fixture f(false, folder.panel, folder.modules);
+    f.run(1);
+    f.press_at("Panel_spinace", 0);
+    f.send({{"type", "release"}});
+    f.run(2);
+    f.press_at("Spinac_baterie", 0);
+    f.send({{"type", "release"}});
+    f.run(2);
+    REQUIRE(f.cockpit.services().tokens.get(364) == 1);
+    const std::string layout = f.cockpit.layout_message();
+    for (const Damage& damage : damages) {
+        for (const char* to : {"cold", "cruise"}) {
+            CAPTURE(damage.what);
+            CAPTURE(to);
+            f.now += std::chrono::minutes(1);  // clear of the resets' own limit
+            damage.done();
+            const auto done = f.reset(to);
+            REQUIRE(done.error);
+            const json reply = json::parse(*done.error);
+            CHECK(reply["type"] == "error");
+            CHECK(reply["message"].get<std::string>().find(damage.named) != std::string::npos);
+            CHECK(done.to_every_page.empty());
+            // The battery still on, the cockpit still updating, its layout as it was.
+            CHECK(f.cockpit.services().tokens.get(364) == 1);
+            const std::uint64_t cycle = f.cockpit.cycle();
+            f.run(2);
+            CHECK(f.cockpit.cycle() == cycle + 2);
+            CHECK(f.cockpit.layout_message() == layout);
+            CHECK(f.press_at("Spinac_baterie", 0).is_null());  // off and on again: pressed twice
+            f.send({{"type", "release"}});
+            f.run(1);
+            CHECK(f.press_at("Spinac_baterie", 0).is_null());
+            f.send({{"type", "release"}});
+            f.run(1);
+            CHECK(f.cockpit.services().tokens.get(364) == 1);
+            // Repaired, the next reset takes.
+            if (std::filesystem::exists(folder.panel + ".moved")) std::filesystem::rename(folder.panel + ".moved", folder.panel);
+            folder.write(panel_text);
+            std::ofstream(folder.module("mainpanel"), std::ios::binary) << module_bytes;
+        }
+    }
+    f.now += std::chrono::minutes(1);
+    CHECK_FALSE(f.reset("cold").error);
+    CHECK(f.cockpit.services().tokens.get(364) == 0);
+}
+
+TEST_CASE("a reset that changes the panel sends its new layout, and presses reach the gauges it numbers") {
+    const PanelFolder folder;
+    Fixture f(false, folder.panel, folder.modules);
+    const int compass = f.gauge("Kompas"), exit_open = f.gauge("ExitOpen");
+    const int window_button = f.gauge("Panel_spinace");
+    // The compass taken out: every gauge after it moves down one.
+    std::string text = folder.text();
+    const std::size_t line = text.find("gauge00=mainpanel!Kompas");
+    REQUIRE(line != std::string::npos);
+    text.erase(line, text.find('\n', line) + 1 - line);
+    folder.write(text);
+    const auto done = f.reset("cold");
+    REQUIRE_FALSE(done.error);
+    CHECK(types(done.to_every_page) == std::vector<std::string>{"reset", "layout", "state"});
+    CHECK(f.cockpit.layout_message() == done.to_every_page[1]);
+    const json state = json::parse(done.to_every_page[2]);
+    CHECK(state["full"] == true);
+    std::size_t gauges_told = 0;
+    for (const json& change : state["changes"]) gauges_told = std::max<std::size_t>(gauges_told, change["g"].get<std::size_t>() + 1);
+    CHECK(gauges_told == f.layout["gauges"].size());
+    CHECK(f.gauge("ExitOpen") == compass);
+    CHECK(f.gauge("Panel_spinace") == window_button - 1);
+    for (const json& g : f.layout["gauges"]) CHECK(g["name"] != "Kompas");
+    (void)exit_open;
+
+    // The window button under its new number opens the switch panel, and the battery
+    // switch under its new number switches the battery on.
+    f.run(1);
+    CHECK(f.press_at("Panel_spinace", 0).is_null());
+    f.send({{"type", "release"}});
+    CHECK(count(f.run(2), "switch panel window") == 1);
+    CHECK(f.press_at("Spinac_baterie", 0).is_null());
+    f.send({{"type", "release"}});
+    CHECK(count(f.run(2), "battery") == 1);
+    CHECK(f.cockpit.services().tokens.get(364) == 1);
+    // After a change, each page is told only what changes again.
+    const auto next = f.cockpit.update();
+    CHECK((!next || !json::parse(*next).contains("full")));
+}
+
+TEST_CASE("resets one at a time, at most six a minute") {
+    Fixture f;
+    CHECK(f.send({{"type", "reset"}, {"to", "cold"}}).is_null());
+    const json second = f.send({{"type", "reset"}, {"to", "cold"}});
+    CHECK(second["message"] == "a reset is under way; this one was dropped");
+    REQUIRE(f.cockpit.finish_reset(true));
+    for (std::size_t i = 1; i < host::most_resets_a_minute; ++i) CHECK_FALSE(f.reset("cold").error);
+    const auto refused = f.reset("cold");
+    REQUIRE(refused.error);
+    CHECK(json::parse(*refused.error)["message"] == "at most 6 resets a minute; this one was dropped");
+    CHECK_FALSE(f.cockpit.resetting());
+    f.now += std::chrono::minutes(1);
+    CHECK_FALSE(f.reset("cold").error);
+}
+
+TEST_CASE("a press or tooltip that meets a module's fault is an error to its page; the cockpit runs on") {
+    std::string folder = (std::filesystem::temp_directory_path() / "panel-faulty-XXXXXX").string();
+    REQUIRE(mkdtemp(folder.data()) != nullptr);
+    for (const char* name : {"mainpanel", "faulty"}) {
+        const std::string from = std::string(name == std::string("faulty") ? FAULTY_MODULE_DIR : PANEL_MODULE_DIR);
+        std::filesystem::copy_file(from + "/" + host::module_file_name(name), folder + "/" + host::module_file_name(name));
+    }
+    std::ofstream(folder + "/panel.cfg") << "[Window00]\nsize_mm=400,200\nvisible=1\n"
+                                            "gauge00=faulty!Fault_switch, 0, 0, 20, 20\n"
+                                            "gauge01=faulty!Fault_tooltip, 20, 0, 20, 20\n"
+                                            "gauge02=mainpanel!Spinac_baterie, 240, 0\n";
+    Fixture f(false, folder + "/panel.cfg", folder);
+    f.run(1);
+    // Each fault stops the faulty module; a reset loads it afresh and it runs again.
+    f.cockpit.services().tokens.set(60004, 1);
+    const json tooltip = f.send({{"type", "tooltip"}, {"g", f.gauge("Fault_tooltip")}, {"x", 5}, {"y", 5}});
+    CHECK(tooltip["type"] == "error");
+    CHECK(tooltip.value("message", "").find("gauge 'Fault_tooltip': tooltip callback") != std::string::npos);
+    CHECK_FALSE(f.reset("cold").error);
+    f.run(1);
+    CHECK(f.press_at("Fault_switch", 0).is_null());  // behaves while its token is 0
+    f.send({{"type", "release"}});
+    f.cockpit.services().tokens.set(60003, 1);
+    const json pressed = f.press_at("Fault_switch", 0);
+    CHECK(pressed["type"] == "error");
+    CHECK(pressed.value("message", "").find("gauge 'Fault_switch': mouse handler") != std::string::npos);
+    f.send({{"type", "release"}});
+    // The module stopped, the rest runs on.
+    f.run(2);
+    CHECK(f.press_at("Spinac_baterie", 0).is_null());
+    f.send({{"type", "release"}});
+    CHECK(count(f.run(2), "battery") == 1);
+    std::filesystem::remove_all(folder);
 }
 
 // A panel.cfg saved by a Czech Windows Notepad: its title in Windows-1250 reaches the page
@@ -359,7 +577,7 @@ TEST_CASE("the layout carries a panel's texts in the Windows code page as UTF-8"
 // one direction; never a needle that only trembles, back and forth or by less than a step.
 TEST_CASE("a settled cruise sends and redraws only what moves to the eye") {
     Fixture f;
-    f.send({{"type", "reset"}, {"to", "cruise"}});
+    REQUIRE_FALSE(f.reset("cruise").error);
     f.run(2 * 60 * 18);  // the temperatures settle
     host::PanelDrawing drawing(f.cockpit.panel());
     const auto draw_open_windows = [&] {

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
+#include <atomic>
 
 #include "host/modules/module.h"
 #include "host/runtime/gauge_runtime.h"
@@ -191,4 +193,50 @@ TEST_CASE("a fault in the host's own code is no module's: the host still crashes
         });
         CHECK(crashed(status));
     }
+}
+
+// The live cockpit flies its next panel on a thread of its own while its update thread runs
+// the current one: each thread's module calls reach its own services, and each thread's
+// barrier catches and times its own calls alone.
+TEST_CASE("modules on two threads at once: each reaches its own services, each fault its own thread's") {
+    const ShortCallLimit limit;
+    host::HostServices here;
+    const auto module_here = host::Module::load(test::module_path("mainpanel"), here.services_table());
+    host::Gauge battery_here(*module_here, "Spinac_baterie", here);
+    battery_here.start();
+
+    std::string faulty_line;
+    std::size_t clicks_there = 0;
+    std::atomic<bool> done{false};
+    std::thread there([&] {
+        host::HostServices services;  // active on this thread only
+        const auto faulty = host::Module::load(faulty_path(), services.services_table());
+        const auto good = host::Module::load(test::module_path("mainpanel"), services.services_table());
+        host::Gauge looping(*faulty, "Fault_update", services);
+        host::Gauge battery(*good, "Spinac_baterie", services);
+        looping.start();
+        battery.start();
+        services.tokens.set(60001, 4);  // a loop that never returns
+        try {
+            looping.update();
+        } catch (const host::ModuleFault& fault) {
+            faulty_line = fault.what();
+        }
+        battery.click(0, test::left);
+        clicks_there = services.key_events.size();
+        done = true;
+    });
+    // Meanwhile this thread's module runs on, its calls within their time, its key events here.
+    int clicks_here = 0;
+    for (; !done && clicks_here < 200000; ++clicks_here) {
+        if (!battery_here.click(0, test::left)) break;
+        battery_here.update();
+        if (clicks_here % 64 == 0) std::this_thread::yield();
+    }
+    there.join();
+    CHECK(faulty_line.find("gauge 'Fault_update': gauge callback (service 6): did not return within 200 ms") !=
+          std::string::npos);
+    CHECK(clicks_there == 1);
+    CHECK_FALSE(battery_here.stopped());
+    CHECK(here.key_events.size() == static_cast<std::size_t>(clicks_here));
 }

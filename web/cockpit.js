@@ -72,12 +72,15 @@ function connect() {
     else if (message.type === 'tooltip') showTooltip(message);
     else if (message.type === 'watch') showWatched(message.values);
     else if (message.type === 'controls') showControls(message);
+    else if (message.type === 'reset') log(`the cockpit started again (${message.to})`);
     else if (message.type === 'error') log(`server: ${message.message}`, 'error');
   };
 }
 
 // --- Layout: windows placed as the host's screen places them ---------------------------
 
+// On connecting, and again whenever a reset changed the panel: everything is built anew
+// from it, and its full state follows.
 function takeLayout(layout) {
   cockpit.layout = layout;
   bitmaps.know(layout.bitmaps);

@@ -39,9 +39,11 @@ export class Bitmaps {
     this.present = new Map();  // module → the ids of its bitmaps the elements may show
   }
 
-  // The layout says which bitmaps the modules have among those the elements may show.
+  // The layout says which bitmaps the modules have among those the elements may show. A
+  // new layout (a reset that changed the panel) forgets the images of the one before.
   know(present) {
     this.present = new Map(Object.entries(present).map(([module, ids]) => [module, new Set(ids)]));
+    this.entries.clear();
   }
 
   // The image when it is there, null while it loads or when the module lacks it; in the

@@ -13,7 +13,7 @@
 #include "host/cli/render_command.h"
 #include "host/runtime/report.h"
 #include "host/scenario/scenario.h"
-#include "host/server/serve_command.h"
+#include "host/cli/serve_command.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ const host::SubCommand sub_commands[] = {
     {"render", "[OPTIONS] (--gauge MODULE!GAUGE | --sheet MODULE | --panel PANEL.cfg) OUT.png",
      "draw one gauge, every gauge of a module, or a panel, after the updates", host::describe_render_options,
      host::run_render_command},
-    {"serve", "[--modules DIR] [--bind ADDR] [--port N] [--rate N] [--frozen] [PANEL.cfg]",
+    {"serve", "[--modules DIR] [--bind ADDR] [--port N] [--rate N] [--web DIR] [--frozen] [--flight flightgear[:PORT]] [PANEL.cfg]",
      "the panel (default panel/panel.cfg) live in a browser: the modules and the aircraft in real time",
      host::describe_serve_options, host::run_serve_command},
 };

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "host/formats/numbers.h"
 
@@ -28,17 +29,38 @@ struct Frame {
     bool outer_module_code;
 };
 
-// The module thread's innermost guarded call, and whether module code (rather than a host
-// service it called) runs now. Read by the signal handler on that thread and by the
-// watchdog; written only by the module thread.
-std::atomic<Frame*> current{nullptr};
-std::atomic<bool> module_code{false};
-// Counts guarded calls, so that the watchdog tells one long call from many short ones.
-std::atomic<std::uint64_t> call_serial{0};
-// The call the watchdog found over its time, when it interrupts it.
-std::atomic<std::uint64_t> overrun_serial{0};
-std::atomic<pthread_t> module_thread{};
-std::atomic<clockid_t> module_clock{};
+// Each thread that runs module code has its own barrier: its innermost guarded call, and
+// whether module code (rather than a host service it called) runs now. Read by the signal
+// handler on that thread and by the watchdog; written only by the thread itself. Trivially
+// destructible, so that a signal handler may read it at any moment of the thread's life.
+struct ModuleThread {
+    std::atomic<Frame*> current{nullptr};
+    std::atomic<bool> module_code{false};
+    // Counts guarded calls, so that the watchdog tells one long call from many short ones.
+    std::atomic<std::uint64_t> call_serial{0};
+    // The call the watchdog found over its time, when it interrupts it.
+    std::atomic<std::uint64_t> overrun_serial{0};
+    pthread_t thread{};
+    clockid_t clock{};
+    bool registered = false;
+    // The watchdog's own: the call it last saw and the thread's CPU time then.
+    std::uint64_t watched = 0;
+    timespec first_seen{};
+};
+constinit thread_local ModuleThread this_thread;
+
+// The threads the watchdog watches. A thread leaves the list as it ends, under the lock
+// the watchdog holds while it signals one, so no signal goes to a thread that is gone.
+std::mutex watched_threads_lock;
+std::vector<ModuleThread*> watched_threads;
+
+struct Registration {
+    ~Registration() {
+        const std::lock_guard lock(watched_threads_lock);
+        std::erase(watched_threads, &this_thread);
+    }
+};
+
 std::atomic<std::int64_t> limit_ms{default_module_call_limit.count()};
 
 // A call over its time is interrupted with SIGXCPU, the signal that means "CPU time limit
@@ -59,12 +81,13 @@ std::uintptr_t instruction_of(void* context) {
 }
 
 void on_signal(int signal, siginfo_t* info, void* context) {
-    Frame* frame = current.load();
-    const bool in_module = frame != nullptr && module_code.load() && pthread_equal(pthread_self(), module_thread.load());
+    ModuleThread& self = this_thread;
+    Frame* frame = self.current.load();
+    const bool in_module = frame != nullptr && self.module_code.load();
     if (signal == overrun_signal && info->si_code == SI_TKILL && info->si_pid == getpid()) {
         // The watchdog's: it lands on module code of the call it timed, or is stale (the
         // call returned, or is in a host service; the watchdog sends it again).
-        if (in_module && call_serial.load() == overrun_serial.load()) {
+        if (in_module && self.call_serial.load() == self.overrun_serial.load()) {
             frame->fault = {.instruction = instruction_of(context)};
             siglongjmp(frame->jump, 1);
         }
@@ -82,33 +105,34 @@ void on_signal(int signal, siginfo_t* info, void* context) {
     if (info->si_code <= 0) raise(signal);
 }
 
-// Every few tenths of a second, the CPU time of the call the module thread is in (its
+// Every few tenths of a second, the CPU time of the call each module thread is in (its
 // serial unchanged since the watchdog first saw it); a call over the limit is interrupted.
 // CPU time rather than the wall clock, so a busy machine, a debugger or a stopped process
 // never makes a callback look slow.
 [[noreturn]] void watch_calls() {
-    std::uint64_t watched = 0;
-    timespec first_seen{};
     for (;;) {
         const std::chrono::milliseconds limit{limit_ms.load()};
         std::this_thread::sleep_for(std::clamp(limit / 8, std::chrono::milliseconds(5), std::chrono::milliseconds(100)));
-        if (current.load() == nullptr) {
-            watched = 0;
-            continue;
-        }
-        const std::uint64_t serial = call_serial.load();
-        timespec now{};
-        if (clock_gettime(module_clock.load(), &now) != 0) continue;
-        if (serial != watched) {
-            watched = serial;
-            first_seen = now;
-            continue;
-        }
-        const auto used = std::chrono::seconds(now.tv_sec - first_seen.tv_sec) +
-                          std::chrono::nanoseconds(now.tv_nsec - first_seen.tv_nsec);
-        if (used >= limit) {
-            overrun_serial.store(serial);
-            pthread_kill(module_thread.load(), overrun_signal);
+        const std::lock_guard lock(watched_threads_lock);
+        for (ModuleThread* thread : watched_threads) {
+            if (thread->current.load() == nullptr) {
+                thread->watched = 0;
+                continue;
+            }
+            const std::uint64_t serial = thread->call_serial.load();
+            timespec now{};
+            if (clock_gettime(thread->clock, &now) != 0) continue;
+            if (serial != thread->watched) {
+                thread->watched = serial;
+                thread->first_seen = now;
+                continue;
+            }
+            const auto used = std::chrono::seconds(now.tv_sec - thread->first_seen.tv_sec) +
+                              std::chrono::nanoseconds(now.tv_nsec - thread->first_seen.tv_nsec);
+            if (used >= limit) {
+                thread->overrun_serial.store(serial);
+                pthread_kill(thread->thread, overrun_signal);
+            }
         }
     }
 }
@@ -139,47 +163,49 @@ void ensure_signal_stack() {
     sigaltstack(&stack, nullptr);
 }
 
-// Once for the process, and again whenever another thread takes over the modules.
-void prepare(pthread_t self) {
+// Once for the process, and once for each thread as it first runs module code.
+void prepare(ModuleThread& self) {
     static std::once_flag installed;
     std::call_once(installed, install_handlers);
     ensure_signal_stack();
-    clockid_t clock{};
-    if (pthread_getcpuclockid(self, &clock) == 0) module_clock.store(clock);
-    module_thread.store(self);
+    self.thread = pthread_self();
+    if (pthread_getcpuclockid(self.thread, &self.clock) != 0) self.clock = CLOCK_THREAD_CPUTIME_ID;
+    thread_local Registration registration;
+    const std::lock_guard lock(watched_threads_lock);
+    watched_threads.push_back(&self);
+    self.registered = true;
 }
 
 }  // namespace
 
 std::optional<ModuleCallFault> run_module_code(void (*call)(void*), void* context) {
-    const pthread_t self = pthread_self();
-    if (current.load(std::memory_order_relaxed) == nullptr && !pthread_equal(self, module_thread.load()))
-        prepare(self);
+    ModuleThread& self = this_thread;
+    if (!self.registered) prepare(self);
     Frame frame;
-    frame.outer = current.load(std::memory_order_relaxed);
-    frame.outer_module_code = module_code.load(std::memory_order_relaxed);
+    frame.outer = self.current.load(std::memory_order_relaxed);
+    frame.outer_module_code = self.module_code.load(std::memory_order_relaxed);
     if (sigsetjmp(frame.jump, 0) == 0) {
-        call_serial.store(call_serial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        current.store(&frame, std::memory_order_release);
-        module_code.store(true, std::memory_order_release);
+        self.call_serial.store(self.call_serial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        self.current.store(&frame, std::memory_order_release);
+        self.module_code.store(true, std::memory_order_release);
         call(context);
-        module_code.store(frame.outer_module_code, std::memory_order_release);
-        current.store(frame.outer, std::memory_order_release);
+        self.module_code.store(frame.outer_module_code, std::memory_order_release);
+        self.current.store(frame.outer, std::memory_order_release);
         return std::nullopt;
     }
-    module_code.store(frame.outer_module_code);
-    current.store(frame.outer);
+    self.module_code.store(frame.outer_module_code);
+    self.current.store(frame.outer);
     // The module may have left the floating-point unit in any state: masks, rounding,
     // values on the x87 stack.
     std::fesetenv(FE_DFL_ENV);
     return frame.fault;
 }
 
-HostCodeScope::HostCodeScope() : was_module_code_(module_code.load(std::memory_order_relaxed)) {
-    module_code.store(false, std::memory_order_release);
+HostCodeScope::HostCodeScope() : was_module_code_(this_thread.module_code.load(std::memory_order_relaxed)) {
+    this_thread.module_code.store(false, std::memory_order_release);
 }
 
-HostCodeScope::~HostCodeScope() { module_code.store(was_module_code_, std::memory_order_release); }
+HostCodeScope::~HostCodeScope() { this_thread.module_code.store(was_module_code_, std::memory_order_release); }
 
 void set_module_call_limit(std::chrono::milliseconds limit) { limit_ms.store(limit.count()); }
 

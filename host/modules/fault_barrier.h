@@ -8,7 +8,9 @@
 // a module called) is no module's: it crashes the host exactly as it would without the
 // barrier.
 //
-// The barrier serves one thread at a time, the one that runs the modules.
+// Each thread has a barrier of its own: modules may run on several threads at once (the
+// live cockpit flies its next panel on one thread while its update thread runs the
+// current one), each call timed on its own thread's CPU clock.
 #include <chrono>
 #include <cstdint>
 #include <optional>

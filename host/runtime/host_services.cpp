@@ -11,7 +11,7 @@
 namespace host {
 
 namespace {
-HostServices* active = nullptr;
+thread_local HostServices* active = nullptr;
 }
 
 bool TokenStore::is_integer_token(std::uint32_t id) {
@@ -150,6 +150,8 @@ const ServicesTable services_table_instance;
 }  // namespace
 
 HostServices::HostServices() { active = this; }
+
+void HostServices::activate() { active = this; }
 
 HostServices::~HostServices() {
     if (active == this) active = nullptr;

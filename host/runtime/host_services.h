@@ -1,7 +1,8 @@
 #pragma once
 // The simulator's side of the contract: its token values and the services a module calls.
-// One HostServices is active at a time; the services table reaches it through a single
-// pointer, since every call comes from the one panel thread.
+// One HostServices is active on each thread: the services table reaches it through a
+// pointer of the calling thread's own, so that a panel built and flown on one thread (the
+// live cockpit's next one) never reaches the services of a panel another thread runs.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -50,8 +51,12 @@ struct ServiceCall {
 
 class HostServices {
 public:
+    // Made active on the thread that makes it.
     HostServices();
     ~HostServices();
+    // Made active on this thread: a panel handed from the thread that built it to another
+    // is served there once that thread activates its services.
+    void activate();
     HostServices(const HostServices&) = delete;
     HostServices& operator=(const HostServices&) = delete;
 

@@ -1,4 +1,5 @@
 #include "host/server/cockpit.h"
+#include "host/server/cruise_route.h"
 
 #include <nlohmann/json.hpp>
 
@@ -85,28 +86,40 @@ Cockpit::World::World(const std::string& panel_path, const ModuleSource& source,
     if (flight) aircraft.fly_with(flight());
 }
 
+std::unique_ptr<Cockpit::World> Cockpit::make_world(const std::string& panel_path, const ModuleSource& source,
+                                                    const FlightMaker& flight) {
+    auto world = std::make_unique<World>(panel_path, source, flight);
+    // A cockpit without a single gauge is a mistake (the modules not where they were
+    // looked for), not something to serve.
+    if (world->placed.empty()) {
+        std::string why = panel_path + ": no gauge of the panel could be placed";
+        if (!world->panel.warnings().empty()) why += " (" + world->panel.warnings().front() + ")";
+        throw HostError(why);
+    }
+    return world;
+}
+
 Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate, bool frozen, FlightMaker flight)
     : panel_path_(std::move(panel_path)), source_(std::move(source)), rate_(rate), frozen_(frozen),
       flight_(std::move(flight)) {
     if (rate_ < 1 || rate_ > 120) throw HostError("the update rate is 1 to 120 a second, not " + std::to_string(rate));
-    world_ = std::make_unique<World>(panel_path_, source_, flight_);
-    // A cockpit without a single gauge is a mistake (the modules not where they were
-    // looked for), not something to serve.
-    if (world_->placed.empty()) {
-        std::string why = panel_path_ + ": no gauge of the panel could be placed";
-        if (!world_->panel.warnings().empty()) why += " (" + world_->panel.warnings().front() + ")";
-        throw HostError(why);
-    }
-    run_cycles(1);
+    world_ = make_world(panel_path_, source_, flight_);
+    run_cycles(*world_, rate_, 1);
+    layout_ = layout_of(*world_, rate_, backgrounds_);
+    controls_told_ = controls_message();
+}
 
-    // The layout: it stays the same through resets, which load the same panel again.
-    Panel& panel = world_->panel;
+// The layout: the same for the same panel, so a reset that loaded the same panel again
+// keeps the pages' own.
+std::string Cockpit::layout_of(World& world, int rate, std::map<int, Bitmap>& backgrounds) {
+    Panel& panel = world.panel;
     json windows = json::array();
     for (const PanelWindow& window : panel.config().windows) {
-        // The background bitmap is read now, so that a missing one stops the server at once.
+        // The background bitmap is read now, so that a missing one stops the server at once
+        // (or fails the reset).
         json picture = nullptr;
         if (!window.file.empty()) {
-            backgrounds_.emplace(window.number, read_window_background(panel.config(), window));
+            backgrounds.emplace(window.number, read_window_background(panel.config(), window));
             picture = "background/" + std::to_string(window.number) + ".png";
         }
         windows.push_back({{"number", window.number}, {"title", window.title}, {"ident", window.ident},
@@ -115,8 +128,8 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate, bool fro
                            {"gauges", json::array()}});
     }
     json gauges = json::array();
-    for (std::size_t g = 0; g < world_->placed.size(); ++g) {
-        const PanelDrawing::PlacedGauge& placed = world_->placed[g];
+    for (std::size_t g = 0; g < world.placed.size(); ++g) {
+        const PanelDrawing::PlacedGauge& placed = world.placed[g];
         const GaugeDecl& decl = placed.gauge->declaration();
         const auto own = gauge_size(*placed.gauge, *placed.bitmaps);
         const auto size = placed.size;
@@ -166,7 +179,7 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate, bool fro
     // Which of the bitmaps the elements may show the modules have, so that a page asks
     // for those only: each element's, a moving image's or sprite's mask, an icon's images.
     std::map<std::string, std::set<std::int64_t>> present;
-    for (const PanelDrawing::PlacedGauge& placed : world_->placed) {
+    for (const PanelDrawing::PlacedGauge& placed : world.placed) {
         std::set<std::int64_t>& ids = present[placed.entry->module];
         for (const ElementDecl& element : placed.gauge->declaration().elements) {
             const std::int64_t first = element.header->bitmap_id;
@@ -177,51 +190,34 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate, bool fro
                 if (placed.bitmaps->bitmap(id) != nullptr) ids.insert(id);
         }
     }
-    layout_ = json{{"type", "layout"},     {"rate", rate_},   {"windows", std::move(windows)},
-                   {"gauges", std::move(gauges)}, {"bitmaps", present}}
-                  .dump();
-    controls_told_ = controls_message();
+    return json{{"type", "layout"},     {"rate", rate},   {"windows", std::move(windows)},
+                {"gauges", std::move(gauges)}, {"bitmaps", present}}
+        .dump();
 }
 
-Cockpit::~Cockpit() = default;
+Cockpit::~Cockpit() {
+    if (!reset_) return;
+    reset_->abandoned = true;
+    reset_->thread.join();
+}
 
 bool Cockpit::gauge_window_open(std::size_t gauge) {
     return world_->panel.windows().is_open(*world_->placed[gauge].window);
 }
 
-void Cockpit::run_cycles(int cycles) {
-    for (int i = 0; i < cycles; ++i) {
-        world_->aircraft.advance(1.0 / rate_);
-        world_->panel.update();
+void Cockpit::run_cycles(World& world, int rate, int cycles, const std::atomic<bool>* abandoned) {
+    for (int i = 0; i < cycles && !(abandoned && *abandoned); ++i) {
+        world.aircraft.advance(1.0 / rate);
+        world.panel.update();
     }
     // The record of lookups and calls is for tests; a long run keeps none of it.
-    world_->services.token_lookups.clear();
-    world_->services.service_calls.clear();
+    world.services.token_lookups.clear();
+    world.services.service_calls.clear();
 }
 
-// The way to cruise, flown as a pilot flies it: the switch and centre panels called up,
-// switches on, tanks selected, primed, started, full throttle, the panels put away, and up
-// to 1200 m on a heading of 250.
-void Cockpit::fly_to_cruise() {
-    struct Step {
-        const char* gauge;
-        std::size_t area;
-        int held_repeats;
-        double then_wait;  // seconds
-    };
-    static constexpr Step steps[] = {
-        {"Panel_spinace", 0, 0, 0.1}, {"Panel_stred", 0, 0, 0.1},
-        {"Spinac_hlavni", 0, 0, 0},   {"Spinac_baterie", 0, 0, 0}, {"Spinac_generator", 0, 0, 0},
-        {"Spinac_pristroje", 0, 0, 0}, {"Spinac_menic", 0, 0, 0},  {"Spinac_radio", 0, 0, 2},
-        {"Nadrze", 0, 0, 0.1},        {"Nadrze", 0, 0, 0.1},      {"Nadrze", 0, 0, 0.1},
-        {"Kompresor", 0, 0, 0},       {"Magneta", 0, 0, 0.1},     {"Magneta", 0, 0, 0.1},
-        {"Magneta", 0, 0, 0.1},       {"Nastrik", 0, 0, 0},       {"Nastrik", 0, 0, 0},
-        {"Spinac_starter", 0, 0, 0},  {"Starter", 0, 0, 5},       {"Spinac_starter", 0, 0, 0},
-        {"Horizont", 0, 0, 0},        {"Gyrokompas", 2, 0, 30},   {"Plyn", 0, 15, 30},
-        {"Panel_spinace", 0, 0, 0.1}, {"Panel_stred", 0, 0, 0.1},
-    };
-    World& w = *world_;
-    for (const Step& step : steps) {
+// The way to cruise (cruise_route.h).
+void Cockpit::fly_to_cruise(World& w, int rate, const std::atomic<bool>& abandoned) {
+    for (const CruiseStep& step : cruise_route) {
         // A panel without that gauge, or with it out of reach, flies without it.
         if (w.panel.find(step.gauge) == nullptr) continue;
         try {
@@ -229,22 +225,79 @@ void Cockpit::fly_to_cruise() {
         } catch (const HostError&) {
             continue;
         }
-        run_cycles(std::max(1, static_cast<int>(std::lround(step.then_wait * rate_))));
+        run_cycles(w, rate, std::max(1, static_cast<int>(std::lround(step.then_wait * rate))), &abandoned);
     }
-    w.aircraft.fly_altitude(1200);
-    w.aircraft.fly_heading(250);
-    run_cycles(300 * rate_);
-    w.services.key_events.clear();
+    w.aircraft.fly_altitude(cruise_altitude);
+    w.aircraft.fly_heading(cruise_heading);
+    run_cycles(w, rate, cruise_seconds * rate, &abandoned);
 }
 
-void Cockpit::reset(bool cruise) {
-    started_in_cruise_ = cruise;
+std::string Cockpit::start_reset(ClientId client, std::string to, std::chrono::steady_clock::time_point now) {
+    if (reset_) return error("a reset is under way; this one was dropped").dump();
+    while (!resets_begun_.empty() && now - resets_begun_.front() >= std::chrono::minutes(1)) resets_begun_.pop_front();
+    if (resets_begun_.size() >= most_resets_a_minute)
+        return error("at most " + std::to_string(most_resets_a_minute) + " resets a minute; this one was dropped").dump();
+    resets_begun_.push_back(now);
+    reset_ = std::make_unique<Reset>();
+    reset_->asked_by = client;
+    reset_->to = std::move(to);
+    reset_->thread = std::thread(fly_reset, std::ref(*reset_), panel_path_, source_, rate_, flight_, on_reset_end_);
+    return {};
+}
+
+// On the reset's own thread: the new world is built, run and flown here, and whatever
+// fails leaves it here (its modules stopped by this thread, whose services they reach).
+// Flown from outside (FlightGear), its first cycle waits for the update thread: the link
+// to the simulator is the one the running world reads.
+void Cockpit::fly_reset(Reset& reset, std::string panel_path, ModuleSource source, int rate, FlightMaker flight,
+                        std::function<void()> tell) {
+    try {
+        std::unique_ptr<World> world = make_world(panel_path, source, flight);
+        if (!flight) run_cycles(*world, rate, 1);
+        if (reset.to == "cruise") fly_to_cruise(*world, rate, reset.abandoned);
+        world->services.key_events.clear();
+        reset.layout = layout_of(*world, rate, reset.backgrounds);
+        if (!reset.abandoned) reset.world = std::move(world);
+    } catch (const std::exception& e) {
+        reset.error = e.what();
+    }
+    reset.ended = true;
+    if (tell) tell();
+}
+
+std::optional<Cockpit::ResetDone> Cockpit::finish_reset(bool wait) {
+    if (!reset_ || (!wait && !reset_->ended)) return std::nullopt;
+    reset_->thread.join();
+    const std::unique_ptr<Reset> reset = std::move(reset_);
+    ResetDone done{reset->asked_by, std::nullopt, {}};
+    if (!reset->world) {
+        std::fprintf(stderr, "panelhost: a reset failed; the cockpit flies on as it was: %s\n", reset->error.c_str());
+        done.error = error("the reset failed; the cockpit flies on as it was: " + reset->error).dump();
+        return done;
+    }
     for (auto& [id, client] : clients_) client.holds.clear();
-    world_.reset();  // one simulation at a time: the old one goes first
-    world_ = std::make_unique<World>(panel_path_, source_, flight_);
-    run_cycles(1);
-    if (cruise) fly_to_cruise();
-    world_->services.key_events.clear();
+    // The old world's modules are stopped while its services are active here, then the
+    // new world's take over this thread.
+    world_ = std::move(reset->world);
+    world_->services.activate();
+    if (flight_) run_cycles(*world_, rate_, 1);
+    started_in_cruise_ = reset->to == "cruise";
+    backgrounds_ = std::move(reset->backgrounds);
+    faults_said_ = 0;
+    png_cache_.clear();
+    for (const std::string& warning : world_->panel.warnings())
+        std::fprintf(stderr, "panelhost: warning: %s\n", warning.c_str());
+    done.to_every_page.push_back(json{{"type", "reset"}, {"to", reset->to}}.dump());
+    if (reset->layout != layout_) {
+        // Another panel: the pages start afresh from its layout and its every element.
+        layout_ = std::move(reset->layout);
+        light_told_.reset();
+        sent_.clear();
+        open_windows_sent_.clear();
+        done.to_every_page.push_back(layout_);
+        done.to_every_page.push_back(state_message(false, true));
+    }
+    return done;
 }
 
 std::string Cockpit::state_message(bool for_new_page, bool tell_anyway) {
@@ -338,7 +391,10 @@ std::optional<std::string> Cockpit::update(bool tell_anyway) {
             }
         }
     }
-    if (!paused_) w.aircraft.advance(1.0 / rate_);
+    if (!paused_) {
+        w.aircraft.advance(1.0 / rate_);
+        w.services.failures.advance(1.0 / rate_, FedReadings(w.services.tokens));
+    }
     w.panel.update();
     // The host's pictures in the light the pages draw in.
     if (w.drawing.drawing().lighting != lighting()) w.drawing.set_drawing({.scale = 1, .lighting = lighting()});
@@ -400,7 +456,12 @@ std::optional<std::string> Cockpit::handle(ClientId id, std::string_view message
         return error("a message is at most " + std::to_string(largest_client_message) + " bytes").dump();
     std::string answer;
     try {
-        answer = reply(id, message);
+        answer = reply(id, message, now);
+    } catch (const ModuleFault& fault) {
+        // A press or tooltip that met a module's fault: the module is stopped, said once
+        // here, and the page hears of it; the cockpit runs on.
+        std::fprintf(stderr, "panelhost: %s\n", fault.what());
+        answer = error(fault.what()).dump();
     } catch (const HostError& e) {
         // The modules answered something the host cannot use (a broken tooltip text):
         // the page hears of it; the cockpit runs on.
@@ -410,7 +471,7 @@ std::optional<std::string> Cockpit::handle(ClientId id, std::string_view message
     return answer;
 }
 
-std::string Cockpit::reply(ClientId id, std::string_view text) {
+std::string Cockpit::reply(ClientId id, std::string_view text, std::chrono::steady_clock::time_point now) {
     const json message = json::parse(text, nullptr, false);
     if (message.is_discarded() || !message.is_object()) return error("not a JSON object").dump();
     const auto type_field = message.find("type");
@@ -480,8 +541,7 @@ std::string Cockpit::reply(ClientId id, std::string_view text) {
         if (to == message.end() || (*to != "cold" && *to != "cruise"))
             return error("reset takes \"to\": \"cold\" or \"cruise\"").dump();
         if (flight_ && *to == "cruise") return error("the pilot in FlightGear flies this aircraft: no cruise to reset to").dump();
-        reset(*to == "cruise");
-        return {};
+        return start_reset(id, to->get<std::string>(), now);
     }
     if (type == "time") {
         const auto hours = message.find("hours");
@@ -497,6 +557,7 @@ std::string Cockpit::reply(ClientId id, std::string_view text) {
         dimmer_ = static_cast<int>(*share);
         return {};
     }
+    if (is_instructors(type)) return instruct(client, type, message);
     if (type == "step") {
         // Only a cockpit started frozen may be stepped: on the clock, a page's steps would
         // fly every other page's aircraft faster.

@@ -4,8 +4,17 @@
 // Nothing here knows the network: the server hands in each client's messages and sends
 // out what comes back.
 //
+// A reset loads the panel anew and flies it (to cruise: thousands of update cycles) on a
+// thread of its own, while the update thread runs the cockpit as it is; only a reset that
+// succeeded replaces it, on the update thread, between two cycles. A thread rather than
+// slices of the work between cycles: loading the modules alone takes longer than a cycle
+// may wait, and cannot be cut up. Each thread reaches its own panel's services and has its
+// own fault barrier (host_services.h, fault_barrier.h); the new panel's services are
+// activated on the update thread when it takes the panel over.
+//
 // What travels (JSON text messages):
-//   to a page:  {"type":"layout", ...}  once, on connecting: windows, gauges, elements, mouse areas
+//   to a page:  {"type":"layout", ...}  on connecting, and again when a reset changed the panel:
+//                                       windows, gauges, elements, mouse areas
 //               {"type":"state", ...}   every element's drawn state on connecting, then per update
 //                                       only what changed, with the key events sent and the open windows;
 //                                       flying from outside, "feed" (FlightFeed) when it changed
@@ -14,20 +23,30 @@
 //               {"type":"controls", ...} the cockpit's controls (paused, time of day in whole
 //                                       minutes, the last start, the dimmer) and its light, on
 //                                       connecting and whenever they change, to every page
-//               {"type":"error","message":...}  a message that was not understood; nothing changed
+//               {"type":"reset","to":...}  the cockpit started again (to every page)
+//               {"type":"error","message":...}  a message that was not understood, or a reset that
+//                                       failed; nothing changed
 //   from a page: press, release, click, tooltip, watch, pause, resume, reset, time, and step
 //               on a frozen cockpit (see handle()). A press holds its area down until its
 //               release; each of a page's pointers ("pointer": N, a finger) holds its own.
+// The instructor's station (web/instructor.html) is a page like the others that says
+// {"type":"instructor"} first; only then may it fail, arm and repair, and only it is sent
+// {"type":"failures",...}: a student's page learns nothing of what is armed (instructor.cpp).
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "host/aircraft/aircraft.h"
 #include "host/drawing/panel_render.h"
@@ -41,6 +60,9 @@ using ClientId = std::uint64_t;
 inline constexpr std::size_t largest_client_message = 4096;
 inline constexpr double client_messages_per_second = 60;
 inline constexpr double client_message_burst = 120;
+// Resets: one at a time, and at most this many begun in any minute (failed ones too: a
+// reload costs the same whether it succeeds or not).
+inline constexpr std::size_t most_resets_a_minute = 6;
 // A frozen cockpit's step runs at most this many update cycles (about ten minutes at 18 a second).
 inline constexpr std::int64_t most_cycles_a_step = 10000;
 // A page holds down at most this many areas at once (one per finger).
@@ -69,6 +91,20 @@ public:
     std::string layout_message() const { return layout_; }
     std::string full_state_message();
 
+    // A reset that has ended, taken over by finish_reset().
+    struct ResetDone {
+        ClientId asked_by;
+        std::optional<std::string> error;  // the reply to the page that asked: nothing changed
+        std::vector<std::string> to_every_page;  // "reset", then a new layout and state if the panel changed
+    };
+    // Called on the reset's own thread as it ends; the server then calls finish_reset() on
+    // the update thread.
+    void when_reset_ends(std::function<void()> tell) { on_reset_end_ = std::move(tell); }
+    bool resetting() const { return reset_ != nullptr; }
+    // The reset that has ended, if one has (or, with `wait`, once the one under way ends):
+    // a new cockpit replaces the old one, or the old flies on.
+    std::optional<ResetDone> finish_reset(bool wait = false);
+
     // One update cycle: the aircraft moves on by 1/rate s (unless paused), held mouse
     // buttons repeat, and the gauges of open windows update. Returns the state message
     // of what changed, or nothing when nothing did (unless `tell_anyway`: then a message
@@ -86,6 +122,15 @@ public:
     void forget(ClientId client);
     // The client's watched tokens, when any changed since it was last told.
     std::optional<std::string> watch_message(ClientId client);
+    // The client may become the instructor's station: the server says so of sockets from
+    // this machine (the loopback) only.
+    void allow_instructor(ClientId client);
+    // The failures and their states, when they changed since the client was last told, for
+    // a client that said it is the instructor; nothing for any other.
+    std::optional<std::string> instructor_message(ClientId client);
+    // The lesson: the starting point and the failures armed and active, as a scenario that
+    // `panelhost run` replays, its panel named as given.
+    std::string lesson_scenario(const std::string& panel_as_written);
     // The controls as they stand now, for a page that connects.
     std::string controls_message();
     // The controls, when they changed since last taken: every page is told.
@@ -133,20 +178,45 @@ private:
         std::map<std::int64_t, Hold> holds;  // by the page's pointer id
         std::vector<std::uint32_t> watched;
         std::map<std::uint32_t, double> told;  // watched values last sent
+        bool may_instruct = false;
+        bool instructor = false;
+        std::string failures_told;  // the failures message last sent to an instructor
     };
 
-    void reset(bool cruise);
+    // A reset under way: its thread builds and flies the new world.
+    struct Reset {
+        ClientId asked_by;
+        std::string to;  // "cold" or "cruise"
+        std::unique_ptr<World> world;
+        std::string layout;
+        std::map<int, Bitmap> backgrounds;  // by window number
+        std::string error;
+        std::atomic<bool> abandoned{false};  // the cockpit is going: stop flying
+        std::atomic<bool> ended{false};
+        std::thread thread;
+    };
+
+    static std::unique_ptr<World> make_world(const std::string& panel_path, const ModuleSource& source,
+                                             const FlightMaker& flight);
+    static std::string layout_of(World& world, int rate, std::map<int, Bitmap>& backgrounds);
+    static void run_cycles(World& world, int rate, int cycles, const std::atomic<bool>* abandoned = nullptr);
+    static void fly_to_cruise(World& world, int rate, const std::atomic<bool>& abandoned);
+    static void fly_reset(Reset& reset, std::string panel_path, ModuleSource source, int rate, FlightMaker flight,
+                          std::function<void()> tell);
+    std::string start_reset(ClientId client, std::string to, std::chrono::steady_clock::time_point now);
     void set_time_of_day(double hours);
     std::string light_message(const Lighting& now) const;
     void set_clock_to(int minutes_of_day);
-    void fly_to_cruise();
-    void run_cycles(int cycles);
     std::string state_message(bool for_new_page, bool tell_anyway = false);
-    std::string reply(ClientId client, std::string_view message);
+    std::string reply(ClientId client, std::string_view message, std::chrono::steady_clock::time_point now);
     std::string press(Client& client, std::optional<std::int64_t> pointer, std::size_t gauge, PixelPoint point,
                       std::uint32_t mouse_flags);
     std::string tooltip(std::size_t gauge, PixelPoint point, std::int64_t sequence);
     bool gauge_window_open(std::size_t gauge);
+    static bool is_instructors(std::string_view type);
+    std::string instruct(Client& client, const std::string& type, const nlohmann::json& message);
+    Failure failure_named(const nlohmann::json& message);
+    std::string failures_message();
 
     std::string panel_path_;
     ModuleSource source_;
@@ -169,6 +239,9 @@ private:
     std::map<ClientId, Client> clients_;
     std::map<std::string, std::string> png_cache_;
     std::map<int, Bitmap> backgrounds_;  // by window number
+    std::unique_ptr<Reset> reset_;
+    std::deque<std::chrono::steady_clock::time_point> resets_begun_;
+    std::function<void()> on_reset_end_;
 };
 
 }  // namespace host

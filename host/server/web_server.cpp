@@ -4,12 +4,14 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -47,9 +49,15 @@ constexpr PageFile page_files[] = {
     {"/cockpit.css", "cockpit.css", "text/css; charset=utf-8"},
     {"/cockpit.js", "cockpit.js", "text/javascript; charset=utf-8"},
     {"/drawing.js", "drawing.js", "text/javascript; charset=utf-8"},
+    {"/instructor", "instructor.html", "text/html; charset=utf-8"},
+    {"/instructor.js", "instructor.js", "text/javascript; charset=utf-8"},
 };
 
+// A regular file's bytes: a FIFO or device put in its place is not opened, since reading it
+// would hold up the one thread.
 std::optional<std::string> read_file(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream bytes;
@@ -117,14 +125,22 @@ std::vector<std::string> page_addresses(const std::string& bind, std::uint16_t p
 namespace {
 
 class Server;
+class HttpConnection;
+
+// The connections open now, by kind. Shared with their handlers, so that a connection still
+// waiting when the server goes can end without it.
+struct Slots {
+    int pages = 0;
+    int http = 0;
+};
 
 class PageSocket : public std::enable_shared_from_this<PageSocket> {
 public:
-    PageSocket(Server& server, ClientId id, beast::tcp_stream stream, std::shared_ptr<int> connections)
-        : server_(server), id_(id), ws_(std::move(stream)), connections_(std::move(connections)) {
-        ++*connections_;
+    PageSocket(Server& server, ClientId id, beast::tcp_stream stream, std::shared_ptr<Slots> slots)
+        : server_(server), id_(id), ws_(std::move(stream)), slots_(std::move(slots)) {
+        ++slots_->pages;
     }
-    ~PageSocket() { --*connections_; }
+    ~PageSocket() { --slots_->pages; }
     void start(http::request<http::string_body> request);
     void send(std::shared_ptr<const std::string> message);
     void drop();
@@ -146,7 +162,7 @@ private:
     std::deque<Waiting> waiting_;
     std::size_t bytes_waiting_ = 0;
     bool open_ = false, finished_ = false;
-    std::shared_ptr<int> connections_;
+    std::shared_ptr<Slots> slots_;
 };
 
 std::shared_ptr<UdpPort> flightgear_link(const ServeOptions& options) {
@@ -164,7 +180,10 @@ public:
     explicit Server(const ServeOptions& options)
         : options_(options), flightgear_(flightgear_link(options)),
           cockpit_(options.panel, options.source, options.rate, options.frozen, flight_maker(flightgear_)), acceptor_(io_),
-          signals_(io_, SIGINT, SIGTERM) {}
+          signals_(io_, SIGINT, SIGTERM), accept_again_(io_) {
+        // A reset ends on its own thread; what it means for the pages is done on this one.
+        cockpit_.when_reset_ends([this] { net::post(io_, [this] { reset_ended(); }); });
+    }
 
     void run(std::ostream& out);
     Cockpit& cockpit() { return cockpit_; }
@@ -174,20 +193,27 @@ public:
         pages_.erase(id);
         cockpit_.forget(id);
     }
-    // Connections count through a counter their handlers share, so that a connection
-    // still waiting when the server goes can end without it.
-    const std::shared_ptr<int>& connections() const { return connections_; }
+    const std::shared_ptr<Slots>& slots() const { return slots_; }
+    // An HTTP connection waits for its request (or the next on a kept-alive connection),
+    // or has it.
+    void waiting_for_request(const std::shared_ptr<HttpConnection>& connection);
+    void request_in(const HttpConnection& connection);
     ClientId next_id() { return ++last_id_; }
     bool host_allowed(std::string_view host) const;
     http::response<http::string_body> answer(const http::request<http::string_body>& request);
     void run_asked_cycles();
     // Every page hears at once of a change to the controls, whoever made it.
     void tell_changed_controls();
+    // The instructor's stations hear at once of a change to the failures; no other page does.
+    void tell_instructors();
 
 private:
     void accept();
     void update_pages(bool tell_anyway);
     void run_one_asked_cycle();
+    void reset_ended();
+    void send_to(ClientId id, const std::string& message);
+    bool make_room_for_a_request();
 
     // The context first: it goes last, with whatever handlers still wait in it.
     net::io_context io_;
@@ -196,34 +222,53 @@ private:
     Cockpit cockpit_;
     tcp::acceptor acceptor_;
     net::signal_set signals_;
+    net::steady_timer accept_again_;
     std::map<ClientId, std::weak_ptr<PageSocket>> pages_;
     ClientId last_id_ = 0;
-    std::shared_ptr<int> connections_ = std::make_shared<int>(0);
+    std::shared_ptr<Slots> slots_ = std::make_shared<Slots>();
+    // Connections waiting for their request, oldest first.
+    struct Waiting {
+        std::weak_ptr<HttpConnection> connection;
+        Clock::time_point since;
+    };
+    std::map<std::uint64_t, Waiting> waiting_for_requests_;
+    std::uint64_t last_wait_ = 0;
     int port_ = 0;
     bool stopping_ = false;
+    bool accept_failing_ = false;
     std::int64_t cycles_to_run_ = 0;  // asked for by the pages of a frozen cockpit
+    bool running_asked_cycles_ = false;
 };
 
 // One HTTP connection: requests answered in turn, or turned into the page's WebSocket.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
     HttpConnection(Server& server, tcp::socket socket)
-        : server_(server), stream_(std::move(socket)), connections_(server.connections()) {
-        ++*connections_;
+        : server_(server), stream_(std::move(socket)), slots_(server.slots()) {
+        ++slots_->http;
     }
-    ~HttpConnection() { --*connections_; }
+    ~HttpConnection() { --slots_->http; }
 
     void read() {
         parser_.emplace();
         parser_->header_limit(8192);
         parser_->body_limit(1024);
-        stream_.expires_after(std::chrono::seconds(30));
+        // A browser sends its request at once: one that takes longer is not a browser.
+        stream_.expires_after(request_timeout);
+        server_.waiting_for_request(shared_from_this());
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
     }
+    // Its place is taken by a new connection: it ends.
+    void close() {
+        beast::error_code ec;
+        stream_.socket().close(ec);
+    }
+    std::uint64_t wait = 0;  // its place among the connections waiting for a request
 
 private:
     void on_read(beast::error_code ec) {
+        server_.request_in(*this);
         if (ec) return;  // closed, timed out or not HTTP: the connection just ends
         http::request<http::string_body> request = parser_->release();
         if (websocket::is_upgrade(request)) {
@@ -233,9 +278,16 @@ private:
             // in the same browser may not fly the cockpit.
             const bool same_origin = origin == request.end() || std::string(origin->value()) == "http://" + host;
             if (request.target() == "/socket" && server_.host_allowed(host) && same_origin) {
-                auto page = std::make_shared<PageSocket>(server_, server_.next_id(), std::move(stream_),
-                                                         server_.connections());
+                if (slots_->pages >= most_pages) {
+                    respond(refusal(request, http::status::service_unavailable, "this server has all the pages it takes"));
+                    return;
+                }
+                beast::error_code ec;
+                const auto peer = stream_.socket().remote_endpoint(ec);
+                auto page = std::make_shared<PageSocket>(server_, server_.next_id(), std::move(stream_), server_.slots());
                 server_.opened(page);
+                // The instructor's station is this machine's (instructor.cpp).
+                if (!ec && peer.address().is_loopback()) server_.cockpit().allow_instructor(page->id());
                 page->start(std::move(request));
                 return;
             }
@@ -256,6 +308,7 @@ private:
 
     void respond(http::response<http::string_body> response) {
         response_ = std::make_shared<http::response<http::string_body>>(std::move(response));
+        stream_.expires_after(response_timeout);
         http::async_write(stream_, *response_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec || !self->response_->keep_alive()) {
                 self->stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
@@ -270,8 +323,33 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::shared_ptr<http::response<http::string_body>> response_;
-    std::shared_ptr<int> connections_;
+    std::shared_ptr<Slots> slots_;
 };
+
+void Server::waiting_for_request(const std::shared_ptr<HttpConnection>& connection) {
+    connection->wait = ++last_wait_;
+    waiting_for_requests_[connection->wait] = {connection, Clock::now()};
+}
+
+void Server::request_in(const HttpConnection& connection) { waiting_for_requests_.erase(connection.wait); }
+
+// With every HTTP slot taken, new connections wait in the listening queue, and the one that
+// has waited longest for its request, once past a browser's moment, makes room: connections
+// that send nothing, or a byte now and then, cannot hold every slot.
+bool Server::make_room_for_a_request() {
+    if (slots_->http < most_http_connections) return true;
+    while (!waiting_for_requests_.empty()) {
+        const auto oldest = waiting_for_requests_.begin();
+        const auto connection = oldest->second.connection.lock();
+        if (connection && Clock::now() - oldest->second.since < request_grace) return false;
+        waiting_for_requests_.erase(oldest);
+        if (connection) {
+            connection->close();  // its slot is free once its handler has run
+            return false;
+        }
+    }
+    return false;
+}
 
 void PageSocket::start(http::request<http::string_body> request) {
     beast::get_lowest_layer(ws_).expires_never();
@@ -304,6 +382,7 @@ void PageSocket::read() {
             self->send(std::make_shared<const std::string>(std::move(*reply)));
         }
         self->server_.tell_changed_controls();
+        self->server_.tell_instructors();
         self->server_.run_asked_cycles();
         if (!self->finished_) self->read();
     });
@@ -345,13 +424,19 @@ void PageSocket::finish() {
     server_.closed(id_);
 }
 
+// An address as a URL writes it: an IPv6 one in brackets.
+std::string url_host(const std::string& address) {
+    return address.find(':') != std::string::npos ? "[" + address + "]" : address;
+}
+
 bool Server::host_allowed(std::string_view host) const {
     // Bound to the loopback, the server answers to loopback names only, so that a name
-    // that some site points at 127.0.0.1 cannot reach it from a browser.
+    // that some site points at 127.0.0.1 cannot reach it from a browser: the usual ones,
+    // and the address it is bound to (127.0.0.2, say).
     if (!is_loopback(options_.bind)) return true;
     const std::string port = ":" + std::to_string(port_);
-    for (const char* name : {"127.0.0.1", "localhost", "[::1]"})
-        if (host == std::string(name) + port) return true;
+    for (const std::string& name : {std::string("127.0.0.1"), std::string("localhost"), std::string("[::1]"), url_host(options_.bind)})
+        if (host == name + port) return true;
     return false;
 }
 
@@ -410,6 +495,10 @@ http::response<http::string_body> Server::answer(const http::request<http::strin
             png = cockpit_.background_png(*number, *light);
         if (png) content("image/png", std::move(*png));
         else text(http::status::not_found, "no such background");
+    } else if (target.starts_with("/picture/") && target.ends_with(".png") && !options_.frozen) {
+        // Drawn and encoded on the update thread, a picture would hold up every page's
+        // updates; the pages draw themselves, and tests compare them on a frozen cockpit.
+        text(http::status::forbidden, "pictures are drawn for a cockpit started with --frozen only");
     } else if (target.starts_with("/picture/") && target.ends_with(".png")) {
         // /picture/N.png: the window as the host draws it, to compare the page with.
         std::optional<std::string> png;
@@ -433,6 +522,13 @@ void Server::tell_changed_controls() {
     }
 }
 
+void Server::tell_instructors() {
+    for (auto& [id, page] : std::map(pages_))
+        if (auto alive = page.lock())
+            if (auto failures = cockpit_.instructor_message(id))
+                alive->send(std::make_shared<const std::string>(std::move(*failures)));
+}
+
 // One update cycle; its state goes to every page, and each page's watched tokens to it.
 void Server::update_pages(bool tell_anyway) {
     if (const auto message = cockpit_.update(tell_anyway)) {
@@ -445,40 +541,84 @@ void Server::update_pages(bool tell_anyway) {
         if (auto alive = page.lock())
             if (auto watched = cockpit_.watch_message(id))
                 alive->send(std::make_shared<const std::string>(std::move(*watched)));
+    tell_instructors();
 }
 
 // A frozen cockpit runs the cycles its pages ask for one handler at a time, so that the
 // pages take each update as it comes, as they do on the clock, and a page that stops
-// reading falls behind alone.
+// reading falls behind alone. Cycles asked for during a reset wait for it to end: what a
+// page sent before its step, the step comes after.
 void Server::run_asked_cycles() {
-    const std::int64_t asked = cockpit_.take_asked_cycles();
-    if (asked == 0) return;
-    const bool idle = cycles_to_run_ == 0;
-    cycles_to_run_ += asked;
-    if (idle) net::post(io_, [this] { run_one_asked_cycle(); });
+    cycles_to_run_ += cockpit_.take_asked_cycles();
+    if (running_asked_cycles_ || cycles_to_run_ == 0 || cockpit_.resetting()) return;
+    running_asked_cycles_ = true;
+    net::post(io_, [this] { run_one_asked_cycle(); });
 }
 
 void Server::run_one_asked_cycle() {
     if (stopping_) return;
+    if (cockpit_.resetting()) {
+        running_asked_cycles_ = false;
+        return;
+    }
     --cycles_to_run_;
     // The last one is told even if nothing changed: the pages wait for the cycle it reached.
     update_pages(cycles_to_run_ == 0);
     if (cycles_to_run_ > 0) net::post(io_, [this] { run_one_asked_cycle(); });
+    else running_asked_cycles_ = false;
+}
+
+void Server::send_to(ClientId id, const std::string& message) {
+    if (const auto found = pages_.find(id); found != pages_.end())
+        if (auto alive = found->second.lock()) alive->send(std::make_shared<const std::string>(message));
+}
+
+void Server::reset_ended() {
+    if (stopping_) return;
+    if (const auto done = cockpit_.finish_reset()) {
+        if (done->error) send_to(done->asked_by, *done->error);
+        for (const std::string& message : done->to_every_page) {
+            const auto shared = std::make_shared<const std::string>(message);
+            for (auto& [id, page] : std::map(pages_))
+                if (auto alive = page.lock()) alive->send(shared);
+        }
+    }
+    tell_changed_controls();
+    tell_instructors();
+    run_asked_cycles();
 }
 
 void Server::accept() {
+    if (!make_room_for_a_request()) {
+        accept_again_.expires_after(accept_pause);
+        accept_again_.async_wait([this](beast::error_code ec) {
+            if (!ec && !stopping_) accept();
+        });
+        return;
+    }
     acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
         if (stopping_) return;
-        if (!ec) {
-            if (*connections_ >= most_connections) {
-                socket.close(ec);
-            } else {
-                // A small send buffer, so that a page that stops reading shows soon.
-                socket.set_option(net::socket_base::send_buffer_size(64 * 1024), ec);
-                socket.set_option(tcp::no_delay(true), ec);
-                std::make_shared<HttpConnection>(*this, std::move(socket))->read();
-            }
+        if (ec) {
+            // Out of file descriptors, say: said once, and tried again after a pause rather
+            // than at once, which would spin.
+            // The system's own words: nothing here may need a file (the sanitizers' checks
+            // of a virtual call do) while none can be opened.
+            if (!accept_failing_)
+                std::cerr << "panelhost: cannot accept a connection (" << std::strerror(ec.value())
+                          << "); trying again every " << accept_retry.count() << " ms" << std::endl;
+            accept_failing_ = true;
+            accept_again_.expires_after(accept_retry);
+            accept_again_.async_wait([this](beast::error_code ec) {
+                if (!ec && !stopping_) accept();
+            });
+            return;
         }
+        if (accept_failing_) std::cerr << "panelhost: accepting connections again" << std::endl;
+        accept_failing_ = false;
+        // A small send buffer, so that a page that stops reading shows soon.
+        socket.set_option(net::socket_base::send_buffer_size(64 * 1024), ec);
+        socket.set_option(tcp::no_delay(true), ec);
+        std::make_shared<HttpConnection>(*this, std::move(socket))->read();
         accept();
     });
 }
@@ -492,7 +632,10 @@ void Server::run(std::ostream& out) {
     if (!ec) acceptor_.set_option(net::socket_base::reuse_address(true), ec);
     if (!ec) acceptor_.bind(endpoint, ec);
     if (!ec) acceptor_.listen(net::socket_base::max_listen_connections, ec);
-    if (ec) throw HostError("cannot listen on " + options_.bind + ":" + std::to_string(options_.port) + ": " + ec.message());
+    if (ec == net::error::address_in_use)
+        throw HostError("cannot listen on " + url_host(options_.bind) + ":" + std::to_string(options_.port) + ": " +
+                        ec.message() + " (another server there? --port N takes another port, --port 0 a free one)");
+    if (ec) throw HostError("cannot listen on " + url_host(options_.bind) + ":" + std::to_string(options_.port) + ": " + ec.message());
     port_ = acceptor_.local_endpoint().port();
     for (const std::string& warning : cockpit_.warnings()) std::cerr << "panelhost: warning: " << warning << "\n";
     signals_.async_wait([this](beast::error_code, int) {
@@ -501,7 +644,8 @@ void Server::run(std::ostream& out) {
     });
     accept();
 
-    const std::string shown = address.is_v6() ? "[" + options_.bind + "]" : options_.bind;
+    // Bound to every address, the page opens at this machine's own.
+    const std::string shown = address.is_unspecified() ? (address.is_v6() ? "[::1]" : "127.0.0.1") : url_host(options_.bind);
     out << "serving the cockpit of " << options_.panel << " at http://" << shown << ":" << port_ << "/ ("
         << (options_.frozen ? "frozen: it updates when a page steps it" : std::to_string(options_.rate) + " updates a second")
         << "; Ctrl-C stops)" << std::endl;
@@ -538,6 +682,17 @@ void Server::run(std::ostream& out) {
 }
 
 }  // namespace
+
+void check_page_files(const std::string& web_dir) {
+    for (const PageFile& page : page_files) {
+        const std::string path = web_dir + "/" + std::string(page.file);
+        std::error_code ec;
+        const auto status = std::filesystem::status(path, ec);
+        if (ec || !std::filesystem::exists(status))
+            throw UsageError("--web " + web_dir + ": no page there (" + path + " is missing)");
+        if (!std::filesystem::is_regular_file(status)) throw UsageError("--web " + web_dir + ": " + path + " is not a regular file");
+    }
+}
 
 std::uint16_t flightgear_port_of(const std::string& flight) {
     const std::string why = "--flight takes flightgear or flightgear:PORT (1024 to 65534), not '" + flight + "'";

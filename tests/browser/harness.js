@@ -20,10 +20,11 @@ const emulator = (process.env.PANEL_EMULATOR ?? '').split(/[ ;]+/).filter(Boolea
 export const SAFETY_NET = 240000;
 
 // A server on a free loopback port; resolves once it prints its address. The tests start it
-// with --frozen: its cockpit updates only when they step it.
-export async function startServer(extra = []) {
-  const command = [...emulator, panelhost, 'serve', '--modules', modules, '--port', '0', ...extra, panelConfig];
-  const child = spawn(command[0], command.slice(1), { stdio: ['ignore', 'pipe', 'pipe'] });
+// with --frozen: its cockpit updates only when they step it. `panel` and `modulesDir` for a
+// panel of a test's own; `prefix` runs it under another command (prlimit), with `env` added.
+export async function startServer(extra = [], { panel = panelConfig, modulesDir = modules, prefix = [], env = {} } = {}) {
+  const command = [...prefix, ...emulator, panelhost, 'serve', '--modules', modulesDir, '--port', '0', ...extra, panel];
+  const child = spawn(command[0], command.slice(1), { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, ...env } });
   let output = '';
   const url = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`no address within ${SAFETY_NET / 1000} s:\n${output}`)), SAFETY_NET);
@@ -39,7 +40,6 @@ export async function startServer(extra = []) {
     child.stderr.on('data', take);
     child.on('exit', (code) => reject(new Error(`panelhost serve ended (${code}):\n${output}`)));
   });
-  child.stderr.on('data', (chunk) => { output += chunk; });
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   return {
     url,
