@@ -33,6 +33,8 @@ const cockpit = {
   watched: [],
   tooltipSequence: 0,
   lighting: new Lighting(),  // as the server last told it
+  recording: false,
+  recorded: null,  // the last session saved, for tests
 };
 window.cockpit = cockpit;  // for tests and the curious
 window.cockpitBitmapsSettled = () => bitmaps.settled();
@@ -63,6 +65,7 @@ function connect() {
   socket.onclose = () => {
     $('connection').textContent = 'disconnected; retrying';
     showConnected(false);
+    showRecording(false);  // the server forgets a page's recording with its socket
     setTimeout(connect, 1000);
   };
   socket.onmessage = (event) => {
@@ -73,6 +76,8 @@ function connect() {
     else if (message.type === 'watch') showWatched(message.values);
     else if (message.type === 'controls') showControls(message);
     else if (message.type === 'reset') log(`the cockpit started again (${message.to})`);
+    else if (message.type === 'recording') showRecording(true);
+    else if (message.type === 'recorded') saveRecording(message.scenario);
     else if (message.type === 'error') log(`server: ${message.message}`, 'error');
   };
 }
@@ -688,6 +693,26 @@ function watchToken(token) {
 
 // --- A cockpit display: connection, full screen, the screen kept on ----------------------
 
+// --- Recording: the server notes every input and writes the session; the page downloads it
+
+function showRecording(recording) {
+  cockpit.recording = recording;
+  $('record').textContent = recording ? 'Stop and save' : 'Record';
+  $('record').setAttribute('aria-pressed', String(recording));
+  $('record').classList.toggle('current', recording);
+}
+
+function saveRecording(scenario) {
+  cockpit.recorded = scenario;
+  showRecording(false);
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([scenario], { type: 'text/plain' }));
+  link.download = 'session.scenario';
+  link.click();
+  URL.revokeObjectURL(link.href);
+  log('the session is saved as session.scenario');
+}
+
 function showConnected(connected) {
   cockpit.connected = connected;
   document.body.classList.toggle('offline', !connected);
@@ -745,6 +770,7 @@ $('drawer-toggle').onclick = () => openDrawer(!$('drawer').classList.contains('o
 $('pause').onclick = () => send({ type: cockpit.paused ? 'resume' : 'pause' });
 $('reset-cold').onclick = () => send({ type: 'reset', to: 'cold' });
 $('reset-cruise').onclick = () => send({ type: 'reset', to: 'cruise' });
+$('record').onclick = () => send({ type: 'record', action: cockpit.recording ? 'save' : 'start' });
 $('time-form').onsubmit = (event) => {
   event.preventDefault();
   const [h, m] = $('time').value.split(':').map(Number);

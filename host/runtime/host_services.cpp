@@ -1,5 +1,6 @@
 #include "host/runtime/host_services.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -51,6 +52,14 @@ std::int32_t TokenStore::get_integer(std::uint32_t token) const {
     if (!is_integer_token(token)) return truncate_to_int32(get(token));
     auto found = integers_.find(token);
     return found == integers_.end() ? 0 : found->second;
+}
+
+std::vector<std::uint32_t> TokenStore::tokens() const {
+    std::vector<std::uint32_t> held;
+    for (const auto& [token, value] : numbers_) held.push_back(token);
+    for (const auto& [token, value] : integers_) held.push_back(token);
+    std::sort(held.begin(), held.end());
+    return held;
 }
 
 void TokenStore::fill(TokenVar& var) const {

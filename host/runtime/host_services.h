@@ -30,6 +30,8 @@ public:
     std::int32_t get_integer(std::uint32_t token) const;
     // What LookupTokenVar writes: the value in the token's own representation.
     void fill(TokenVar& var) const;
+    // Every token that holds a value, in order.
+    std::vector<std::uint32_t> tokens() const;
 
 private:
     std::map<std::uint32_t, double> numbers_;

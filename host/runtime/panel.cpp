@@ -57,10 +57,14 @@ void Panel::update() {
         if (windows_.is_open(*placed.window)) update(placed);
 }
 
-void Panel::update_newly_opened() {
+bool Panel::update_newly_opened() {
+    bool updated = false;
     for (Placed& placed : placed_)
-        if (windows_.is_open(*placed.window) && placed.updated_at_opening != windows_.openings(*placed.window))
+        if (windows_.is_open(*placed.window) && placed.updated_at_opening != windows_.openings(*placed.window)) {
             update(placed);
+            updated = true;
+        }
+    return updated;
 }
 
 // A module that faults is stopped and its line kept; the panel goes on without it.

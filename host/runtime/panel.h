@@ -46,8 +46,8 @@ public:
     void update();
     // The gauges of windows opened since their last update, updated now: as in the
     // simulator, a window's gauges are updated before it is first drawn. Every drawing of
-    // the panel asks for it first.
-    void update_newly_opened();
+    // the panel asks for it first. True when it updated any.
+    bool update_newly_opened();
     // The line of each module stopped by a fault in starting or updating its gauges, in order.
     const std::vector<std::string>& faults() const { return faults_; }
     // The first gauge placed under that name, or nullptr.

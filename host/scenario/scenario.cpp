@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/aircraft/aircraft.h"
+#include "host/aircraft/cockpit_clock.h"
 #include "host/runtime/failures.h"
 #include "host/flight/jsbsim_flight.h"
 #include "host/runtime/gauge_runtime.h"
@@ -152,17 +153,25 @@ private:
         for (const std::string& warning : panel_->warnings()) out_ << "warning: " << warning << "\n";
     }
 
-    // snapshot NAME: the panel's open windows, as NN-NAME.png in the picture folder. The
-    // screen keeps room for every window, so that snapshots are all of one size.
+    // snapshot NAME [WINDOW]: the panel's open windows, as NN-NAME.png in the picture folder.
+    // The screen keeps room for every window, so that snapshots are all of one size. With
+    // WINDOW, that window alone, open or not, as the served cockpit's pictures show it.
     void snapshot(Words words) {
         if (!panel_) throw HostError("'snapshot' draws the panel: give one with 'panel FILE' first");
+        std::optional<int> window;
+        if (words.size() == 2) {
+            window = static_cast<int>(parse_whole(words[1], 0, 99));
+            const auto& windows = panel_->config().windows;
+            if (std::none_of(windows.begin(), windows.end(), [&](const PanelWindow& w) { return w.number == *window; }))
+                throw HostError("the panel has no window " + words[1]);
+        }
         ++snapshots_;
         if (options_.picture_dir.empty()) return;
         const std::string number = (snapshots_ < 10 ? "0" : "") + std::to_string(snapshots_);
         const std::string file = options_.picture_dir + "/" + number + "-" + words[0] + ".png";
         if (std::error_code error; !std::filesystem::create_directories(options_.picture_dir, error) && error)
             throw HostError(options_.picture_dir + ": cannot make the picture folder (" + error.message() + ")");
-        write_png(screen(), file, PngCompression::quick);
+        write_png(window ? window_picture(*window) : screen(), file, PngCompression::quick);
         out_ << "wrote " << file << "\n";
     }
 
@@ -178,9 +187,34 @@ private:
         daylight_ = *daylight;
     }
 
+    void light_the_drawing() {
+        drawing_->set_drawing(
+            {.lighting = {daylight_.value_or(daylight_at(aircraft_.time_of_day())), aircraft_.panel_lights_on(), dimmer_}});
+    }
+
     Picture screen() {
-        drawing_->set_drawing({.lighting = {daylight_.value_or(daylight_at(aircraft_.time_of_day())), aircraft_.panel_lights_on()}});
+        light_the_drawing();
         return drawing_->draw_screen(false, ScreenLayout::every_window);
+    }
+
+    Picture window_picture(int number) {
+        light_the_drawing();
+        return drawing_->draw_window(number);
+    }
+
+    // dimmer SHARE: how bright the panel lights burn in the pictures, in 256ths.
+    void dimmer(Words words) { dimmer_ = static_cast<int>(parse_whole(words[0], 0, 256)); }
+
+    // pause | resume: the aircraft's time stands still, or runs again; the gauges update still.
+    void pause(Words) { paused_ = true; }
+    void resume(Words) { paused_ = false; }
+
+    // time HOURS: the aircraft's clock and the panel clock set, as the cockpit's time control sets them.
+    void time(Words words) {
+        if (!panel_) throw HostError("'time' sets the panel clock too: give a panel with 'panel FILE' first");
+        const double hours = parse_number(words[0]);
+        if (!(hours >= 0 && hours < 24)) throw HostError("'time' takes 0 to 24 hours after midnight");
+        set_cockpit_time(aircraft_, *panel_, hours);
     }
 
     // The film: the screen at half size, a few frames for each second of flight.
@@ -343,8 +377,10 @@ private:
     // The host services' record of token lookups and service calls serves the unit tests; a
     // scenario never reads it, so it is dropped rather than left to grow with every update.
     void cycle() {
-        aircraft_.advance(1 / updates_per_second);
-        services_.failures.advance(1 / updates_per_second, readings_);
+        if (!paused_) {
+            aircraft_.advance(1 / updates_per_second);
+            services_.failures.advance(1 / updates_per_second, readings_);
+        }
         for (auto& gauge : gauges_) run_gauge(*gauge, &Gauge::update);
         if (panel_) panel_->update();
         if (panel_ && !options_.film.empty() && cycles_++ % updates_per_film_frame == 0) film_frame();
@@ -352,8 +388,14 @@ private:
         services_.service_calls.clear();
     }
 
-    // At most a day's updates at a time, as `wait` takes at most a day.
+    // At most a day's updates at a time, as `wait` takes at most a day. `update opened`: the
+    // gauges of windows opened since their last update, as a drawing of the panel updates them.
     void update(Words words) {
+        if (!words.empty() && words[0] == "opened") {
+            if (!panel_) throw HostError("'update opened' updates the panel's windows: give one with 'panel FILE' first");
+            panel_->update_newly_opened();
+            return;
+        }
         const std::uint32_t times =
             words.empty() ? 1 : parse_whole(words[0], 0, static_cast<std::uint32_t>(86400 * updates_per_second));
         for (std::uint32_t t = 0; t < times; ++t) cycle();
@@ -659,6 +701,8 @@ private:
     std::unique_ptr<Panel> panel_;
     std::unique_ptr<PanelDrawing> drawing_;  // the panel's, made with it
     int snapshots_ = 0;
+    int dimmer_ = 256;
+    bool paused_ = false;
     std::optional<Daylight> daylight_ = Daylight::day;  // nothing: from the clock
     std::unique_ptr<Film> film_;
     std::uint64_t cycles_ = 0;
@@ -673,10 +717,13 @@ const std::vector<ScenarioCommand>& ScenarioRun::commands() {
         {"load", "NAME|FILE", 1, 1, "load a module (NAME.gau in the modules folder) and start its gauges", &ScenarioRun::load},
         {"panel", "FILE", 1, 1, "load the modules a panel.cfg beside the scenario names and start the gauges it places",
          &ScenarioRun::panel},
-        {"snapshot", "NAME", 1, 1, "draw the panel's open windows to NN-NAME.png (needs 'panel' first)",
+        {"snapshot", "NAME [WINDOW]", 1, 2,
+         "draw the panel's open windows (or window WINDOW alone) to NN-NAME.png (needs 'panel' first)",
          &ScenarioRun::snapshot},
         {"light", "day|dusk|night|clock", 1, 1, "the daylight the panel is drawn in from now on (clock: the time of day's)",
          &ScenarioRun::light},
+        {"dimmer", "SHARE", 1, 1, "how bright the panel lights burn in the pictures, 0 to 256 (256ths)",
+         &ScenarioRun::dimmer},
         {"set", "TOKEN VALUE", 2, 2, "set a host token and hold it there", &ScenarioRun::set},
         {"state", "FILE", 1, 1, "set and hold a cockpit state's tokens (FILE beside the scenario), then click its clicks",
          &ScenarioRun::state},
@@ -694,7 +741,12 @@ const std::vector<ScenarioCommand>& ScenarioRun::commands() {
          &ScenarioRun::hold},
         {"click", "GAUGE AREA [left|right|FLAGS] [hold N]", 2, 5,
          "a mouse event on the gauge's child area AREA (numbered as 'panelhost list' shows)", &ScenarioRun::click},
-        {"update", "[N]", 0, 1, "run N update cycles (default 1)", &ScenarioRun::update},
+        {"update", "[N|opened]", 0, 1, "run N update cycles (default 1); opened: update windows opened since, as drawing does",
+         &ScenarioRun::update},
+        {"pause", "", 0, 0, "the aircraft's time stands still (the gauges update still)", &ScenarioRun::pause},
+        {"resume", "", 0, 0, "the aircraft's time runs again", &ScenarioRun::resume},
+        {"time", "HOURS", 1, 1, "set the aircraft's clock and the panel clock to HOURS after midnight (0 to 24)",
+         &ScenarioRun::time},
         {"wait", "SECONDS", 1, 1, "let seconds pass at 18 update cycles a second", &ScenarioRun::wait},
         {"expect", "KIND ...", 1, any_number, "check what the panel shows or sends (kinds below)", &ScenarioRun::expect},
         {"fail", "NAME [over SECONDS]", 1, 4,

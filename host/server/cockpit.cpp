@@ -1,5 +1,6 @@
 #include "host/server/cockpit.h"
 #include "host/server/cruise_route.h"
+#include "host/server/scenario_words.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include <limits>
 #include <set>
 
+#include "host/aircraft/cockpit_clock.h"
 #include "host/formats/host_error.h"
 #include "host/formats/numbers.h"
 #include "host/formats/text.h"
@@ -107,6 +109,7 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate, bool fro
     run_cycles(*world_, rate_, 1);
     layout_ = layout_of(*world_, rate_, backgrounds_);
     controls_told_ = controls_message();
+    start_session();
 }
 
 // The layout: the same for the same panel, so a reset that loaded the same panel again
@@ -282,6 +285,7 @@ std::optional<Cockpit::ResetDone> Cockpit::finish_reset(bool wait) {
     world_->services.activate();
     if (flight_) run_cycles(*world_, rate_, 1);
     started_in_cruise_ = reset->to == "cruise";
+    start_session();
     backgrounds_ = std::move(reset->backgrounds);
     faults_said_ = 0;
     png_cache_.clear();
@@ -302,7 +306,8 @@ std::optional<Cockpit::ResetDone> Cockpit::finish_reset(bool wait) {
 
 std::string Cockpit::state_message(bool for_new_page, bool tell_anyway) {
     World& w = *world_;
-    w.panel.update_newly_opened();  // a window opened by a press shows its gauges updated
+    // A window opened by a press shows its gauges updated.
+    if (w.panel.update_newly_opened()) note("update opened");
     auto& placed = w.placed;
     // After a reset the pages are told everything again.
     bool everything = for_new_page || sent_.size() != placed.size();
@@ -383,6 +388,8 @@ std::optional<std::string> Cockpit::update(bool tell_anyway) {
             const std::uint64_t delay = std::max<std::uint64_t>(1, std::lround(0.35 * rate_));
             const std::uint64_t every = std::max<std::uint64_t>(1, std::lround(0.15 * rate_));
             if (held_for >= delay && (held_for - delay) % every == 0 && gauge_window_open(hold.gauge)) {
+                // Before this cycle runs.
+                note(cycle_ - 1, hold.click);
                 try {
                     w.placed[hold.gauge].gauge->click_at(hold.point, hold.mouse_flags);
                 } catch (const ModuleFault& fault) {
@@ -417,8 +424,11 @@ std::string Cockpit::press(Client& client, std::optional<std::int64_t> pointer, 
     Gauge& g = *world_->placed[gauge].gauge;
     const MouseAreaDecl* area = g.child_area_at(point, mouse_flags);
     if (area == nullptr) return {};
+    std::string click = click_line(gauge, *area, mouse_flags);
+    note(click);
     if (pointer)
-        client.holds[*pointer] = Hold{gauge, point, mouse_flags, (area->mouse_flags & mouse_flag::repeat) != 0, cycle_};
+        client.holds[*pointer] =
+            Hold{gauge, point, mouse_flags, (area->mouse_flags & mouse_flag::repeat) != 0, cycle_, std::move(click)};
     g.click_at(point, mouse_flags);
     return {};
 }
@@ -534,6 +544,7 @@ std::string Cockpit::reply(ClientId id, std::string_view text, std::chrono::stea
     }
     if (type == "pause" || type == "resume") {
         paused_ = type == "pause";
+        note(type);
         return {};
     }
     if (type == "reset") {
@@ -548,16 +559,19 @@ std::string Cockpit::reply(ClientId id, std::string_view text, std::chrono::stea
         if (hours == message.end() || !hours->is_number() || !std::isfinite(hours->get<double>()) ||
             hours->get<double>() < 0 || hours->get<double>() >= 24)
             return error("time takes \"hours\" from 0 to 24").dump();
-        set_time_of_day(hours->get<double>());
+        set_cockpit_time(world_->aircraft, world_->panel, hours->get<double>());
+        note("time " + number_text(hours->get<double>()));
         return {};
     }
     if (type == "dimmer") {
         const auto share = whole_field(message, "share", 0, 256);
         if (!share) return error("dimmer takes \"share\": a whole number from 0 to 256").dump();
         dimmer_ = static_cast<int>(*share);
+        note("dimmer " + std::to_string(dimmer_));
         return {};
     }
     if (is_instructors(type)) return instruct(client, type, message);
+    if (type == "record") return record(client, message);
     if (type == "step") {
         // Only a cockpit started frozen may be stepped: on the clock, a page's steps would
         // fly every other page's aircraft faster.
@@ -636,34 +650,6 @@ std::string Cockpit::light_message(const Lighting& now) const {
     return light.dump();
 }
 
-// The aircraft's clock, and the panel clock with it: the panel clock takes the host's
-// time only as it starts, so its own setting knob turns it to the new time, minute by
-// minute the shorter way round, as a pilot sets it (the knob moves the 12-hour timer's
-// reading with it, as it always does).
-void Cockpit::set_time_of_day(double hours) {
-    world_->aircraft.set_time_of_day(hours * 3600);
-    set_clock_to(static_cast<int>(std::floor(hours * 60)));
-}
-
-void Cockpit::set_clock_to(int minutes_of_day) {
-    constexpr std::size_t hour_hand = 6, minute_back = 0, minute_forward = 1;
-    Panel& panel = world_->panel;
-    const Gauge* clock = panel.find("Hodiny");
-    if (clock == nullptr || clock->stopped() || clock->element_count() <= hour_hand) return;
-    // The hour hand turns 30 degrees an hour from -90 at midnight, through the whole day.
-    const auto shown = static_cast<int>(std::lround((clock->element(hour_hand).value + 90) * 2));
-    const int day = 24 * 60;
-    const int ahead = ((minutes_of_day - shown) % day + day) % day;
-    if (ahead == 0) return;
-    const bool forward = ahead <= day / 2;
-    const int clicks = forward ? ahead : day - ahead;
-    try {
-        panel.click("Hodiny", forward ? minute_forward : minute_back, mouse_flag::right_click, clicks - 1);
-    } catch (const HostError&) {
-        // A panel whose clock is out of reach keeps the clock it has.
-    }
-}
-
 std::optional<std::string> Cockpit::take_changed_controls() {
     std::string now = controls_message();
     if (now == controls_told_) return std::nullopt;
@@ -725,8 +711,15 @@ std::optional<std::string> Cockpit::background_png(int number, Light light) {
 }
 
 std::optional<std::string> Cockpit::window_png(int number) {
-    for (const PanelWindow& window : world_->panel.config().windows)
-        if (window.number == number) return world_->drawing.draw_window(number).png();
+    World& w = *world_;
+    for (const PanelWindow& window : w.panel.config().windows) {
+        if (window.number != number) continue;
+        // In the light of now, controls changed since the last cycle included; a window
+        // opened since then updated as a drawing updates it, noted for the session.
+        if (w.drawing.drawing().lighting != lighting()) w.drawing.set_drawing({.scale = 1, .lighting = lighting()});
+        if (w.panel.update_newly_opened()) note("update opened");
+        return w.drawing.draw_window(number).png();
+    }
     return std::nullopt;
 }
 

@@ -29,6 +29,12 @@
 //   from a page: press, release, click, tooltip, watch, pause, resume, reset, time, and step
 //               on a frozen cockpit (see handle()). A press holds its area down until its
 //               release; each of a page's pointers ("pointer": N, a finger) holds its own.
+// A recorded session (session.cpp): every input that changes the cockpit is noted, as a line
+// of the scenario language, with the update cycles run before it since the cockpit started
+// (the server's start or the last reset). {"type":"record","action":"start"} marks where a
+// page's recording begins; {"type":"record","action":"save"} answers {"type":"recorded",
+// "scenario":TEXT}: the start, every input since, and the state now as expectations, which
+// `panelhost run` replays to the same tokens and pictures.
 // The instructor's station (web/instructor.html) is a page like the others that says
 // {"type":"instructor"} first; only then may it fail, arm and repair, and only it is sent
 // {"type":"failures",...}: a student's page learns nothing of what is armed (instructor.cpp).
@@ -67,6 +73,12 @@ inline constexpr std::size_t most_resets_a_minute = 6;
 inline constexpr std::int64_t most_cycles_a_step = 10000;
 // A page holds down at most this many areas at once (one per finger).
 inline constexpr std::size_t most_holds_a_page = 10;
+
+// A session since the cockpit's start notes at most this many inputs (its scenario must stay
+// within the 1 MiB a scenario file may hold).
+inline constexpr std::size_t most_session_inputs = 20000;
+// A session replays at the scenario language's rate of update cycles.
+inline constexpr int session_rate = 18;
 
 // Makes the flight source a cockpit flies with, anew at each reset; none: the host's own model.
 using FlightMaker = std::function<std::unique_ptr<FlightSource>()>;
@@ -171,6 +183,7 @@ private:
         std::uint32_t mouse_flags;
         bool repeats;
         std::uint64_t pressed_at;  // cycle
+        std::string click;         // its click in the scenario language, for the session
     };
     struct Client {
         double allowance = client_message_burst;
@@ -181,6 +194,12 @@ private:
         bool may_instruct = false;
         bool instructor = false;
         std::string failures_told;  // the failures message last sent to an instructor
+        std::optional<std::size_t> recording_from;  // the session input its recording begins at
+    };
+    // An input of the session: a scenario line, after so many update cycles of the start.
+    struct SessionInput {
+        std::uint64_t cycle;
+        std::string line;
     };
 
     // A reset under way: its thread builds and flies the new world.
@@ -204,9 +223,7 @@ private:
     static void fly_reset(Reset& reset, std::string panel_path, ModuleSource source, int rate, FlightMaker flight,
                           std::function<void()> tell);
     std::string start_reset(ClientId client, std::string to, std::chrono::steady_clock::time_point now);
-    void set_time_of_day(double hours);
     std::string light_message(const Lighting& now) const;
-    void set_clock_to(int minutes_of_day);
     std::string state_message(bool for_new_page, bool tell_anyway = false);
     std::string reply(ClientId client, std::string_view message, std::chrono::steady_clock::time_point now);
     std::string press(Client& client, std::optional<std::int64_t> pointer, std::size_t gauge, PixelPoint point,
@@ -217,6 +234,14 @@ private:
     std::string instruct(Client& client, const std::string& type, const nlohmann::json& message);
     Failure failure_named(const nlohmann::json& message);
     std::string failures_message();
+    // The session (session.cpp).
+    std::string start_lines(const std::string& panel_as_written) const;
+    void start_session();
+    void note(std::string line) { note(cycle_, std::move(line)); }
+    void note(std::uint64_t at_cycle, std::string line);
+    std::string click_line(std::size_t gauge, const MouseAreaDecl& area, std::uint32_t mouse_flags);
+    std::string record(Client& client, const nlohmann::json& message);
+    std::string session_scenario(std::size_t recording_from);
 
     std::string panel_path_;
     ModuleSource source_;
@@ -242,6 +267,9 @@ private:
     std::unique_ptr<Reset> reset_;
     std::deque<std::chrono::steady_clock::time_point> resets_begun_;
     std::function<void()> on_reset_end_;
+    std::uint64_t session_start_ = 0;  // the cycle the cockpit started at
+    std::vector<SessionInput> session_;
+    std::string session_unreplayable_;  // why the session cannot be replayed; empty: it can
 };
 
 }  // namespace host

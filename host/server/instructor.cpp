@@ -26,6 +26,7 @@
 #include "host/formats/host_error.h"
 #include "host/server/cockpit.h"
 #include "host/server/cruise_route.h"
+#include "host/server/scenario_words.h"
 
 namespace host {
 
@@ -34,30 +35,6 @@ using nlohmann::json;
 namespace {
 
 json error(std::string_view message) { return {{"type", "error"}, {"message", message}}; }
-
-// Shortest text that reads back as the same number.
-std::string number_text(double number) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, number).ptr;
-    return std::string(text, end);
-}
-
-// A name as one scenario word: quoted when it has spaces.
-std::string scenario_word(const std::string& name) {
-    return name.find_first_of(" \t") == std::string::npos ? name : "\"" + name + "\"";
-}
-
-std::string failure_words(const Failure& failure) {
-    std::string words = failure.gauge.empty() ? failure.name : "instrument " + scenario_word(failure.gauge);
-    if (failure.over > 0) words += " over " + number_text(failure.over);
-    return words;
-}
-
-std::string condition_words(const FailureCondition& condition) {
-    if (condition.kind == FailureCondition::Kind::after) return "after " + number_text(condition.number);
-    return "when " + condition.quantity + (condition.kind == FailureCondition::Kind::above ? " > " : " < ") +
-           number_text(condition.number);
-}
 
 bool bound_to_failures(const Gauge& gauge) {
     const auto& elements = gauge.declaration().elements;
@@ -105,7 +82,9 @@ std::string Cockpit::instruct(Client& client, const std::string& type, const jso
     if (!client.instructor) return error(type + " is for the instructor's station (say {\"type\":\"instructor\"} first)").dump();
     Failures& failures = world_->services.failures;
     if (type == "fail") {
-        failures.fail(failure_named(message));
+        const Failure failure = failure_named(message);
+        failures.fail(failure);
+        note("fail " + failure_words(failure));
         return {};
     }
     if (type == "arm") {
@@ -124,6 +103,7 @@ std::string Cockpit::instruct(Client& client, const std::string& type, const jso
             condition = {.kind = above ? FailureCondition::Kind::above : FailureCondition::Kind::below,
                          .quantity = quantity->get<std::string>(), .number = above ? *above : *below};
         }
+        note(condition_words(condition) + " fail " + failure_words(failure));
         failures.arm({.condition = std::move(condition), .failure = std::move(failure)});
         return {};
     }
@@ -131,11 +111,15 @@ std::string Cockpit::instruct(Client& client, const std::string& type, const jso
         const auto name = message.find("name");
         if (name != message.end() && *name == "all") {
             failures.repair_all();
+            note("repair all");
             return {};
         }
         if (name == message.end() || !name->is_string()) return error("repair needs a \"name\", or \"all\"").dump();
         if (!failures.repair(name->get<std::string>()))
             return error("'" + name->get<std::string>() + "' has neither failed nor been armed").dump();
+        const std::string repaired = name->get<std::string>();
+        note("repair " + (repaired.starts_with("instrument ") ? "instrument " + scenario_word(repaired.substr(11))
+                                                              : scenario_word(repaired)));
         return {};
     }
     // lesson
@@ -171,23 +155,11 @@ std::optional<std::string> Cockpit::instructor_message(ClientId id) {
     return now;
 }
 
-// The starting point as the last reset made it (a new panel's first update, then the way to
-// cruise if that was the start), then each failure active and armed now
-// (an armed one's `after` counts from the start: the seconds it has left now).
+// The starting point as the last reset made it (start_lines()), then each failure active
+// and armed now (an armed one's `after` counts from the start: the seconds it has left now).
 std::string Cockpit::lesson_scenario(const std::string& panel_as_written) {
     std::string text = "# A lesson saved from the instructor's station: the starting point, then the failures.\n";
-    text += "panel " + scenario_word(panel_as_written) + "\nupdate\n";
-    if (started_in_cruise_) {
-        text += "# the way to cruise, as the server's reset flies it\n";
-        for (const CruiseStep& step : cruise_route) {
-            text += "click " + std::string(step.gauge) + " " + std::to_string(step.area) + " left";
-            if (step.held_repeats > 0) text += " hold " + std::to_string(step.held_repeats);
-            // A scenario runs 18 update cycles a second.
-            text += "\nupdate " + std::to_string(std::max(1L, std::lround(step.then_wait * 18))) + "\n";
-        }
-        text += "fly altitude " + number_text(cruise_altitude) + " heading " + number_text(cruise_heading) + "\n";
-        text += "wait " + std::to_string(cruise_seconds) + "\n";
-    }
+    text += start_lines(panel_as_written);
     const Failures& failures = world_->services.failures;
     for (const Failure& failure : failures.active()) text += "fail " + failure_words(failure) + "\n";
     for (const ArmedFailure& armed : failures.armed())
