@@ -154,6 +154,13 @@ s=$(scenario no_such_state $'expect aircraft flaps 1'); run "unknown aircraft st
 s=$(scenario missing_module $'load nothing_here'); run "module not found" "$s:1: $module_dir: there is no module nothing_here" "$s"
 s=$(scenario long_name "load $(printf 'M%.0s' {1..300})"); run "a module name too long for a file" "$s:1: $module_dir: there is no module MMM" "$s"
 s=$(scenario light_noon $'light noon'); run "unknown daylight" "$s:1: 'light' takes day, dusk, night or clock, not 'noon'" "$s"
+# The cockpit's controls, as a recorded session writes them.
+s=$(scenario time_first $'time 12'); run "time before a panel" "$s:1: 'time' sets the panel clock too: give a panel with 'panel FILE' first" "$s"
+s=$(scenario time_24 "panel $panel_cfg"$'\ntime 24'); run "a time past the day" "$s:2: 'time' takes 0 to 24 hours after midnight" "$s"
+s=$(scenario dimmer_over $'dimmer 257'); run "a dimmer over all" "$s:1: '257' is not a whole number from 0 to 256" "$s"
+s=$(scenario pause_words $'pause now'); run "pause with words" "$s:1: 'pause' takes nothing more; this line gives 1 word" "$s"
+s=$(scenario opened_first $'update opened'); run "update opened before a panel" "$s:1: 'update opened' updates the panel's windows: give one with 'panel FILE' first" "$s"
+s=$(scenario no_window "panel $panel_cfg"$'\nsnapshot w 7'); run "a snapshot of no window" "$s:2: the panel has no window 7" "$s"
 # Failures: names, conditions and their errors, each naming the line.
 failure() { local s; s=$(scenario "failure_$1" "$3"); run "$2" "$s:$4: $5" "$s"; }
 failure unknown "an unknown failure" $'update\nfail pitto' 2 "there is no failure 'pitto' (vacuum, pitot, pitot_drain, static, generator, engine, fuel_leak, instrument GAUGE)"

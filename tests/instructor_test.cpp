@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/scenario/scenario.h"
 #include "host/server/cockpit.h"
 
 namespace {
@@ -122,4 +123,48 @@ TEST_CASE("the lesson: the start the last reset made, then the failures active a
     const std::string checks = "# The replay's checks";
     REQUIRE(replayed.find(checks) != std::string::npos);
     CHECK(s.cockpit.lesson_scenario("../../panel/panel.cfg") == replayed.substr(0, replayed.find(checks)));
+}
+
+// A session recorded on a student's page carries the instructor's failures with the cycle
+// each came at, and replays to the same tokens (the failures' effects among them).
+TEST_CASE("a recorded session holds the instructor's failures at their cycles, and replays to the same tokens") {
+    Station s;
+    REQUIRE(s.send(station, {{"type", "instructor"}}).is_null());
+    REQUIRE(s.send(student, {{"type", "record"}, {"action", "start"}})["type"] == "recording");
+    const auto step = [&](int cycles) {
+        for (int i = 0; i < cycles; ++i) s.cockpit.update();
+    };
+    step(5);
+    REQUIRE(s.send(station, {{"type", "fail"}, {"name", "vacuum"}, {"over", 2.5}}).is_null());
+    step(3);
+    REQUIRE(s.send(station, {{"type", "arm"}, {"name", "instrument Radio"}, {"after", 1}}).is_null());
+    REQUIRE(s.send(station, {{"type", "arm"}, {"name", "generator"}, {"when", "rpm"}, {"below", 100}}).is_null());
+    step(30);
+    REQUIRE(s.send(station, {{"type", "repair"}, {"name", "vacuum"}}).is_null());
+    step(2);
+    const json saved = s.send(student, {{"type", "record"}, {"action", "save"}});
+    REQUIRE(saved["type"] == "recorded");
+    const std::string scenario = saved["scenario"];
+    INFO(scenario);
+    CHECK(scenario.find("# the recording, from update cycle 0 of this start\n"
+                        "update 5\nfail vacuum over 2.5\n"
+                        "update 3\nafter 1 fail instrument Radio\nwhen rpm < 100 fail generator\n"
+                        "update 30\nrepair vacuum\nupdate 2\n") != std::string::npos);
+    std::istringstream script(scenario);
+    std::ostringstream said;
+    host::run_scenario("session.scenario", script, {.module_dir = PANEL_MODULE_DIR, .picture_dir = {}, .film = {}}, said);
+    CHECK(said.str().find("session.scenario: passed") != std::string::npos);
+    // The instructor's station heard of the failures as the replay had them.
+    CHECK(s.state("instrument Radio") == "active");
+    CHECK(s.state("generator") == "active");
+}
+
+TEST_CASE("a session is refused where it cannot be replayed: another rate, or saved before it started") {
+    host::Cockpit slow{std::string(PANEL_SOURCE_DIR) + "/panel/panel.cfg", host::ModuleSource{PANEL_MODULE_DIR}, 9, true};
+    const auto reply = slow.handle(student, R"({"type":"record","action":"start"})");
+    REQUIRE(reply);
+    CHECK(json::parse(*reply)["message"] ==
+          "nothing can be recorded: a session replays at 18 update cycles a second; this server runs 9 (--rate)");
+    Station s;
+    CHECK(s.send(student, {{"type", "record"}, {"action", "save"}})["message"] == "no recording was started on this page");
 }

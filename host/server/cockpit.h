@@ -185,6 +185,11 @@ private:
         std::uint64_t pressed_at;  // cycle
         std::string click;         // its click in the scenario language, for the session
     };
+    // Where a page's recording begins in the session: before that input, at that cycle.
+    struct RecordingMark {
+        std::size_t input;
+        std::uint64_t cycle;
+    };
     struct Client {
         double allowance = client_message_burst;
         std::chrono::steady_clock::time_point last_message{};
@@ -194,7 +199,7 @@ private:
         bool may_instruct = false;
         bool instructor = false;
         std::string failures_told;  // the failures message last sent to an instructor
-        std::optional<std::size_t> recording_from;  // the session input its recording begins at
+        std::optional<RecordingMark> recording;  // where its recording begins
     };
     // An input of the session: a scenario line, after so many update cycles of the start.
     struct SessionInput {
@@ -241,7 +246,7 @@ private:
     void note(std::uint64_t at_cycle, std::string line);
     std::string click_line(std::size_t gauge, const MouseAreaDecl& area, std::uint32_t mouse_flags);
     std::string record(Client& client, const nlohmann::json& message);
-    std::string session_scenario(std::size_t recording_from);
+    std::string session_scenario(RecordingMark recording);
 
     std::string panel_path_;
     ModuleSource source_;

@@ -69,7 +69,7 @@ void Cockpit::start_session() {
     if (paused_) note("pause");
     if (dimmer_ != 256) note("dimmer " + std::to_string(dimmer_));
     for (auto& [id, client] : clients_)
-        if (client.recording_from) client.recording_from = 0;
+        if (client.recording) client.recording = RecordingMark{0, 0};
 }
 
 void Cockpit::note(std::uint64_t at_cycle, std::string line) {
@@ -106,20 +106,20 @@ std::string Cockpit::record(Client& client, const json& message) {
         return error("record takes \"action\": \"start\" or \"save\"").dump();
     if (!session_unreplayable_.empty()) return error("nothing can be recorded: " + session_unreplayable_).dump();
     if (*action == "start") {
-        client.recording_from = session_.size();
-        return json{{"type", "recording"}, {"since", cycle_ - session_start_}}.dump();
+        client.recording = RecordingMark{session_.size(), cycle_ - session_start_};
+        return json{{"type", "recording"}, {"since", client.recording->cycle}}.dump();
     }
-    if (!client.recording_from) return error("no recording was started on this page").dump();
-    std::string scenario = session_scenario(*client.recording_from);
+    if (!client.recording) return error("no recording was started on this page").dump();
+    std::string scenario = session_scenario(*client.recording);
     if (scenario.size() > (1u << 20))
         return error("the session is too long for one scenario file (1 MiB); a reset starts a session anew").dump();
-    client.recording_from.reset();
+    client.recording.reset();
     return json{{"type", "recorded"}, {"scenario", std::move(scenario)}}.dump();
 }
 
 // The start, the inputs before the recording (how the cockpit came to where it began), the
 // recording's, and the state now: every token's value, and each window as the host draws it.
-std::string Cockpit::session_scenario(std::size_t recording_from) {
+std::string Cockpit::session_scenario(RecordingMark recording) {
     const std::uint64_t now = cycle_ - session_start_;
     std::string text =
         "# A session recorded on the cockpit page: where the cockpit started, every input at the update\n"
@@ -127,13 +127,16 @@ std::string Cockpit::session_scenario(std::size_t recording_from) {
     text += start_lines(std::filesystem::absolute(panel_path_).string());
     text += "light clock\n";
     std::uint64_t at = 0;
-    for (std::size_t i = 0; i < session_.size(); ++i) {
-        if (i == recording_from)
-            text += "# the recording, from update cycle " + std::to_string(session_[i].cycle) + " of this start\n";
+    for (std::size_t i = 0; i <= session_.size(); ++i) {
+        if (i == recording.input) {
+            text += update_lines(recording.cycle - at);
+            text += "# the recording, from update cycle " + std::to_string(recording.cycle) + " of this start\n";
+            at = recording.cycle;
+        }
+        if (i == session_.size()) break;
         text += update_lines(session_[i].cycle - at) + session_[i].line + "\n";
         at = session_[i].cycle;
     }
-    if (recording_from >= session_.size()) text += "# the recording, from update cycle " + std::to_string(now) + "\n";
     text += update_lines(now - at);
     text += "# the state the session ended in, at update cycle " + std::to_string(now) + "\n";
     const TokenStore& tokens = world_->services.tokens;
