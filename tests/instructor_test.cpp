@@ -159,7 +159,7 @@ TEST_CASE("a recorded session holds the instructor's failures at their cycles, a
     CHECK(s.state("generator") == "active");
 }
 
-TEST_CASE("a session is refused where it cannot be replayed: another rate, or saved before it started") {
+TEST_CASE("a session is refused where it cannot be replayed: another rate, too many inputs, or saved before it started") {
     host::Cockpit slow{std::string(PANEL_SOURCE_DIR) + "/panel/panel.cfg", host::ModuleSource{PANEL_MODULE_DIR}, 9, true};
     const auto reply = slow.handle(student, R"({"type":"record","action":"start"})");
     REQUIRE(reply);
@@ -167,4 +167,11 @@ TEST_CASE("a session is refused where it cannot be replayed: another rate, or sa
           "nothing can be recorded: a session replays at 18 update cycles a second; this server runs 9 (--rate)");
     Station s;
     CHECK(s.send(student, {{"type", "record"}, {"action", "save"}})["message"] == "no recording was started on this page");
+    // Past its bound the session is given up until the next reset starts one anew.
+    for (std::size_t i = 0; i <= host::most_session_inputs; ++i) s.send(student, {{"type", i % 2 ? "resume" : "pause"}});
+    CHECK(s.send(student, {{"type", "record"}, {"action", "start"}})["message"] ==
+          "nothing can be recorded: more than 10000 inputs since the cockpit started; a reset starts a session anew");
+    REQUIRE(s.send(student, {{"type", "reset"}, {"to", "cold"}}).is_null());
+    REQUIRE(s.cockpit.finish_reset(true));
+    CHECK(s.send(student, {{"type", "record"}, {"action", "start"}})["type"] == "recording");
 }

@@ -74,9 +74,11 @@ inline constexpr std::int64_t most_cycles_a_step = 10000;
 // A page holds down at most this many areas at once (one per finger).
 inline constexpr std::size_t most_holds_a_page = 10;
 
-// A session since the cockpit's start notes at most this many inputs (its scenario must stay
-// within the 1 MiB a scenario file may hold).
-inline constexpr std::size_t most_session_inputs = 20000;
+// A session since the cockpit's start notes at most this many inputs, and its scenario is at
+// most this long: well within what a scenario file may hold (1 MiB) and what a page is sent
+// at once before it counts as not reading (web_server.h).
+inline constexpr std::size_t most_session_inputs = 10000;
+inline constexpr std::size_t largest_session_scenario = 512 * 1024;
 // A session replays at the scenario language's rate of update cycles.
 inline constexpr int session_rate = 18;
 

@@ -111,8 +111,10 @@ std::string Cockpit::record(Client& client, const json& message) {
     }
     if (!client.recording) return error("no recording was started on this page").dump();
     std::string scenario = session_scenario(*client.recording);
-    if (scenario.size() > (1u << 20))
-        return error("the session is too long for one scenario file (1 MiB); a reset starts a session anew").dump();
+    if (scenario.size() > largest_session_scenario)
+        return error("the session is too long to save (over " + std::to_string(largest_session_scenario / 1024) +
+                     " KiB); a reset starts a session anew")
+            .dump();
     client.recording.reset();
     return json{{"type", "recorded"}, {"scenario", std::move(scenario)}}.dump();
 }
