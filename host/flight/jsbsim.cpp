@@ -22,6 +22,12 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <thread>
+#include <optional>
+#include <mutex>
+#include <functional>
+#include <condition_variable>
 
 #include "host/formats/files.h"
 #include "host/formats/host_error.h"
@@ -124,6 +130,47 @@ bool loopback_up() {
     _exit(1);
 }
 
+// A child's parent-death signal comes when the thread that forked it ends, not the host: a
+// JSBSim started on a reset's thread would die with that thread. So every start forks from
+// one thread that lasts as long as the host, and the starting thread waits for its answer.
+// The child runs `in_child` and never returns; the parent gets the child's id, or -1 and errno.
+pid_t fork_from_lasting_thread(const std::function<void()>& in_child) {
+    struct Launcher {
+        std::mutex mutex;
+        std::condition_variable changed;
+        const std::function<void()>* asked = nullptr;
+        std::optional<std::pair<pid_t, int>> answer;  // the child, errno
+    };
+    // Made once and never destroyed: the thread waits on it until the host ends.
+    static Launcher* const launcher = [] {
+        auto* made = new Launcher;
+        std::thread([made] {
+            std::unique_lock lock(made->mutex);
+            for (;;) {
+                made->changed.wait(lock, [made] { return made->asked != nullptr; });
+                const pid_t child = fork();
+                if (child == 0) {
+                    (*made->asked)();
+                    _exit(127);
+                }
+                made->answer.emplace(child, errno);
+                made->asked = nullptr;
+                made->changed.notify_all();
+            }
+        }).detach();
+        return made;
+    }();
+    static std::mutex one_at_a_time;
+    const std::lock_guard<std::mutex> turn(one_at_a_time);
+    std::unique_lock lock(launcher->mutex);
+    launcher->asked = &in_child;
+    launcher->answer.reset();
+    launcher->changed.notify_all();
+    launcher->changed.wait(lock, [] { return launcher->answer.has_value(); });
+    errno = launcher->answer->second;
+    return launcher->answer->first;
+}
+
 }  // namespace
 
 Jsbsim::Jsbsim(const JsbsimStart& start) : frames_per_second_(start.frames_per_second) {
@@ -151,14 +198,7 @@ Jsbsim::Jsbsim(const JsbsimStart& start) : frames_per_second_(start.frames_per_s
         fs::remove_all(root);
         fail("socketpair: " + errno_text(errno));
     }
-    const pid_t child = fork();
-    if (child < 0) {
-        close(channel[0]);
-        close(channel[1]);
-        fs::remove_all(root);
-        fail("fork: " + errno_text(errno));
-    }
-    if (child == 0) {
+    const std::function<void()> in_child = [&] {
         close(channel[0]);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (unshare(CLONE_NEWNET) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
@@ -184,6 +224,13 @@ Jsbsim::Jsbsim(const JsbsimStart& start) : frames_per_second_(start.frames_per_s
         close(channel[1]);
         execv(argv[0], argv.data());
         _exit(127);
+    };
+    const pid_t child = fork_from_lasting_thread(in_child);
+    if (child < 0) {
+        close(channel[0]);
+        close(channel[1]);
+        fs::remove_all(root);
+        fail("fork: " + errno_text(errno));
     }
     close(channel[1]);
     process_ = child;
