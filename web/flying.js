@@ -26,7 +26,7 @@ const keyNames = { ArrowUp: '↑', ArrowDown: '↓', ArrowLeft: '←', ArrowRigh
 // Starts taking the pilot's hands; `send` sends a message to the server. Returns what the
 // page shows of the flight (for tests: window.cockpit.flying).
 export function startFlying(send) {
-  const flying = { stick: { elevator: 0, aileron: 0, rudder: 0 }, flight: null, sent: 0 };
+  const flying = { stick: { elevator: 0, aileron: 0, rudder: 0 }, flight: null, sent: 0, waiting: false };
   const outbox = messageOutbox(send, flying);
   showKeyMap();
   takeKeyboard(flying, outbox);
@@ -48,6 +48,7 @@ function messageOutbox(send, flying) {
   let pending = null, lastSent = -Infinity, timer = null;
   const flush = () => {
     timer = null;
+    flying.waiting = false;
     if (!pending) return;
     if ('throttle_by' in pending) pending.throttle_by = Math.max(-1, Math.min(1, pending.throttle_by));
     send({ type: 'fly', ...pending });
@@ -73,6 +74,7 @@ function messageOutbox(send, flying) {
       this.soon();
     },
     soon() {
+      flying.waiting = true;
       if (timer !== null) return;
       const wait = lastSent + SEND_GAP - performance.now();
       if (wait <= 0) flush();
