@@ -4,7 +4,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <poll.h>
 #include <unistd.h>
+
+#include <memory>
+#include <thread>
 
 #include <vector>
 
@@ -60,6 +64,23 @@ TEST_CASE("JSBSim's command port is not reachable from this network, and a prope
     CHECK(connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0);
     close(probe);
     CHECK_THROWS_WITH(jsbsim.get({"no/such-property"}), doctest::Contains("no property no/such-property"));
+}
+
+TEST_CASE("JSBSim started on a thread that ends flies on, and keeps none of the host's descriptors") {
+    // A pipe whose write end is open in the host alone (not closed on exec, as a page's
+    // connection may not be): once the host closes it, its reader sees the end.
+    int pipe_ends[2];
+    REQUIRE(pipe(pipe_ends) == 0);
+    std::unique_ptr<host::Jsbsim> jsbsim;
+    std::thread([&] { jsbsim = std::make_unique<host::Jsbsim>(cruise()); }).join();
+    close(pipe_ends[1]);
+    pollfd ended{pipe_ends[0], POLLIN, 0};
+    CHECK(poll(&ended, 1, 0) == 1);
+    CHECK((ended.revents & POLLHUP) != 0);
+    close(pipe_ends[0]);
+    // The thread that started it has ended; it still answers.
+    jsbsim->step(7);
+    CHECK(jsbsim->get({"simulation/sim-time-sec"})[0] > 0);
 }
 
 TEST_CASE("JSBSim that cannot start says why in one line") {

@@ -199,13 +199,18 @@ Jsbsim::Jsbsim(const JsbsimStart& start) : frames_per_second_(start.frames_per_s
         fail("socketpair: " + errno_text(errno));
     }
     const std::function<void()> in_child = [&] {
-        close(channel[0]);
+        // Nothing of the host's stays open here but the way back to it, as descriptor 3: a
+        // page's connection or the listening socket kept by JSBSim would outlive the host's
+        // closing them.
+        constexpr int to_host = 3;
+        if (channel[1] != to_host && dup2(channel[1], to_host) != to_host) _exit(1);
+        close_range(to_host + 1, ~0U, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (unshare(CLONE_NEWNET) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
-            child_says(channel[1],
+            child_says(to_host,
                        "Enot started: no private network namespace can be made here (unshare refused, as for a user "
                        "without that right), and its command port, open to every machine, is never exposed");
-        if (!loopback_up()) child_says(channel[1], "Enot started: its private network has no loopback");
+        if (!loopback_up()) child_says(to_host, "Enot started: its private network has no loopback");
         // The helper is the child of what becomes JSBSim, and ends with it.
         const pid_t parent = getpid();
         if (fork() == 0) {
@@ -214,14 +219,14 @@ Jsbsim::Jsbsim(const JsbsimStart& start) : frames_per_second_(start.frames_per_s
             const int nowhere = open("/dev/null", O_WRONLY);
             dup2(nowhere, STDOUT_FILENO);
             dup2(nowhere, STDERR_FILENO);
-            connect_and_hand_over(channel[1]);
+            connect_and_hand_over(to_host);
         }
         const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (output >= 0) {
             dup2(output, STDOUT_FILENO);
             dup2(output, STDERR_FILENO);
         }
-        close(channel[1]);
+        close(to_host);
         execv(argv[0], argv.data());
         _exit(127);
     };
