@@ -237,7 +237,7 @@ serve 2 "serve: an unknown option" "unknown option --colour (panelhost serve --h
 serve 2 "serve: a missing page folder" "--web $work/nowhere: no page there ($work/nowhere/index.html is missing)" \
   --web "$work/nowhere"
 mkdir "$work/web"
-for f in index.html cockpit.css cockpit.js drawing.js; do touch "$work/web/$f"; done
+for f in index.html cockpit.css cockpit.js drawing.js instructor.html instructor.js; do touch "$work/web/$f"; done
 rm "$work/web/cockpit.js"; mkfifo "$work/web/cockpit.js"
 serve 2 "serve: a FIFO among the page's files" "--web $work/web: $work/web/cockpit.js is not a regular file" \
   --web "$work/web"

@@ -141,6 +141,9 @@ public:
     // One line for each active and armed failure ("vacuum: active", "instrument alt: active
     // (every failure record of the gauge)"), and one for the keys the systems set off.
     std::vector<std::string> listing() const;
+    // Those active (or failing) and those armed, in the order they came.
+    const std::vector<Failure>& active() const { return active_; }
+    const std::vector<ArmedFailure>& armed() const { return armed_; }
 
 private:
     void count_in_effect();

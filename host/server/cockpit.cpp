@@ -1,4 +1,5 @@
 #include "host/server/cockpit.h"
+#include "host/server/cruise_route.h"
 
 #include <nlohmann/json.hpp>
 
@@ -249,17 +250,10 @@ void Cockpit::run_cycles(World& world, int rate, int cycles, const std::atomic<b
 
 namespace {
 
-// A pilot's clicks on the panel, each followed by a wait.
-struct PilotStep {
-    const char* gauge;
-    std::size_t area;
-    int held_repeats;
-    double then_wait;  // seconds
-};
-
-// The switches as a pilot has them in flight: the switch and centre panels called up,
-// switches on, tanks selected, compressor on, both magnetos.
-constexpr PilotStep switches_for_flight[] = {
+// The switches as a pilot has them in flight, from the way to cruise (cruise_route.h): the
+// switch and centre panels called up, switches on, tanks selected, compressor on, both
+// magnetos; then the panels put away.
+constexpr CruiseStep switches_for_flight[] = {
     {"Panel_spinace", 0, 0, 0.1}, {"Panel_stred", 0, 0, 0.1},
     {"Spinac_hlavni", 0, 0, 0},   {"Spinac_baterie", 0, 0, 0}, {"Spinac_generator", 0, 0, 0},
     {"Spinac_pristroje", 0, 0, 0}, {"Spinac_menic", 0, 0, 0},  {"Spinac_radio", 0, 0, 2},
@@ -267,22 +261,15 @@ constexpr PilotStep switches_for_flight[] = {
     {"Kompresor", 0, 0, 0},       {"Magneta", 0, 0, 0.1},     {"Magneta", 0, 0, 0.1},
     {"Magneta", 0, 0, 0.1},
 };
-// Then, for the host's own model, the engine started and the aircraft flown up.
-constexpr PilotStep start_and_climb[] = {
-    {"Nastrik", 0, 0, 0},        {"Nastrik", 0, 0, 0},       {"Spinac_starter", 0, 0, 0},
-    {"Starter", 0, 0, 5},        {"Spinac_starter", 0, 0, 0}, {"Horizont", 0, 0, 0},
-    {"Gyrokompas", 2, 0, 30},    {"Plyn", 0, 15, 30},
-};
-// The panels put away.
-constexpr PilotStep panels_away[] = {{"Panel_spinace", 0, 0, 0.1}, {"Panel_stred", 0, 0, 0.1}};
+constexpr CruiseStep panels_away[] = {{"Panel_spinace", 0, 0, 0.1}, {"Panel_stred", 0, 0, 0.1}};
 // Trimmed for JSBSim's cruise: two clicks of the trim wheel tail heavy (2/64 of its travel,
 // the 0.031 that cruise's start was trimmed with), and the throttle where it then stands.
-constexpr PilotStep cruise_trim[] = {{"Vyvazeni_ovl", 0, 0, 0}, {"Vyvazeni_ovl", 0, 0, 0}};
+constexpr CruiseStep cruise_trim[] = {{"Vyvazeni_ovl", 0, 0, 0}, {"Vyvazeni_ovl", 0, 0, 0}};
 constexpr double cruise_throttle = 0.536;
 
 // Clicks through the steps, each followed by its wait.
-void click_through(Panel& panel, std::span<const PilotStep> steps, const std::function<void(double)>& wait) {
-    for (const PilotStep& step : steps) {
+void click_through(Panel& panel, std::span<const CruiseStep> steps, const std::function<void(double)>& wait) {
+    for (const CruiseStep& step : steps) {
         // A panel without that gauge, or with it out of reach, flies without it.
         if (panel.find(step.gauge) == nullptr) continue;
         try {
@@ -296,18 +283,14 @@ void click_through(Panel& panel, std::span<const PilotStep> steps, const std::fu
 
 }  // namespace
 
-// The host's own model: the way to cruise, flown as a pilot flies it: switches on, primed,
-// started, full throttle, the panels put away, and up to 1200 m on a heading of 250.
+// The host's own model: the way to cruise (cruise_route.h), flown as a pilot flies it.
 void Cockpit::fly_to_cruise(World& w, int rate, const std::atomic<bool>& abandoned) {
-    const auto wait = [&](double seconds) {
+    click_through(w.panel, cruise_route, [&](double seconds) {
         run_cycles(w, rate, std::max(1, static_cast<int>(std::lround(seconds * rate))), &abandoned);
-    };
-    click_through(w.panel, switches_for_flight, wait);
-    click_through(w.panel, start_and_climb, wait);
-    click_through(w.panel, panels_away, wait);
-    w.aircraft.fly_altitude(1200);
-    w.aircraft.fly_heading(250);
-    run_cycles(w, rate, 300 * rate, &abandoned);
+    });
+    w.aircraft.fly_altitude(cruise_altitude);
+    w.aircraft.fly_heading(cruise_heading);
+    run_cycles(w, rate, cruise_seconds * rate, &abandoned);
 }
 
 // A flight model that starts in cruise: the pilot's hands set the switches, the trim and the
@@ -497,7 +480,10 @@ std::optional<std::string> Cockpit::update(bool tell_anyway) {
             }
         }
     }
-    if (!paused_) w.aircraft.advance(1.0 / rate_);
+    if (!paused_) {
+        w.aircraft.advance(1.0 / rate_);
+        w.services.failures.advance(1.0 / rate_, FedReadings(w.services.tokens));
+    }
     w.panel.update();
     // The host's pictures in the light the pages draw in.
     if (w.drawing.drawing().lighting != lighting()) w.drawing.set_drawing({.scale = 1, .lighting = lighting()});
@@ -640,6 +626,7 @@ std::string Cockpit::reply(ClientId id, std::string_view text, std::chrono::stea
         return {};
     }
     if (type == "fly") return fly(world_->aircraft, message);
+    if (is_instructors(type)) return instruct(client, type, message);
     if (type == "step") {
         // Only a cockpit started frozen may be stepped: on the clock, a page's steps would
         // fly every other page's aircraft faster.

@@ -30,6 +30,9 @@
 //                                       failed; nothing changed
 //   from a page: press, release, tooltip, watch, pause, resume, reset, time, fly (the stick,
 //               pedals and throttle), and step on a frozen cockpit (see handle()).
+// The instructor's station (web/instructor.html) is a page like the others that says
+// {"type":"instructor"} first; only then may it fail, arm and repair, and only it is sent
+// {"type":"failures",...}: a student's page learns nothing of what is armed (instructor.cpp).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -43,6 +46,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "host/aircraft/aircraft.h"
 #include "host/drawing/panel_render.h"
@@ -117,6 +122,15 @@ public:
     void forget(ClientId client);
     // The client's watched tokens, when any changed since it was last told.
     std::optional<std::string> watch_message(ClientId client);
+    // The client may become the instructor's station: the server says so of sockets from
+    // this machine (the loopback) only.
+    void allow_instructor(ClientId client);
+    // The failures and their states, when they changed since the client was last told, for
+    // a client that said it is the instructor; nothing for any other.
+    std::optional<std::string> instructor_message(ClientId client);
+    // The lesson: the starting point and the failures armed and active, as a scenario that
+    // `panelhost run` replays, its panel named as given.
+    std::string lesson_scenario(const std::string& panel_as_written);
     // The controls as they stand now, for a page that connects.
     std::string controls_message();
     // The controls, when they changed since last taken: every page is told.
@@ -164,6 +178,9 @@ private:
         std::optional<Hold> hold;
         std::vector<std::uint32_t> watched;
         std::map<std::uint32_t, double> told;  // watched values last sent
+        bool may_instruct = false;
+        bool instructor = false;
+        std::string failures_told;  // the failures message last sent to an instructor
     };
 
     // A reset under way: its thread builds and flies the new world.
@@ -197,6 +214,10 @@ private:
     std::string press(Client& client, std::size_t gauge, PixelPoint point, std::uint32_t mouse_flags);
     std::string tooltip(std::size_t gauge, PixelPoint point, std::int64_t sequence);
     bool gauge_window_open(std::size_t gauge);
+    static bool is_instructors(std::string_view type);
+    std::string instruct(Client& client, const std::string& type, const nlohmann::json& message);
+    Failure failure_named(const nlohmann::json& message);
+    std::string failures_message();
 
     std::string panel_path_;
     ModuleSource source_;

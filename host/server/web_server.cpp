@@ -48,6 +48,8 @@ constexpr PageFile page_files[] = {
     {"/cockpit.js", "cockpit.js", "text/javascript; charset=utf-8"},
     {"/drawing.js", "drawing.js", "text/javascript; charset=utf-8"},
     {"/flying.js", "flying.js", "text/javascript; charset=utf-8"},
+    {"/instructor", "instructor.html", "text/html; charset=utf-8"},
+    {"/instructor.js", "instructor.js", "text/javascript; charset=utf-8"},
 };
 
 // A regular file's bytes: a FIFO or device put in its place is not opened, since reading it
@@ -171,6 +173,8 @@ public:
     void run_asked_cycles();
     // Every page hears at once of a change to the controls, whoever made it.
     void tell_changed_controls();
+    // The instructor's stations hear at once of a change to the failures; no other page does.
+    void tell_instructors();
 
 private:
     void accept();
@@ -247,8 +251,12 @@ private:
                     respond(refusal(request, http::status::service_unavailable, "this server has all the pages it takes"));
                     return;
                 }
+                beast::error_code ec;
+                const auto peer = stream_.socket().remote_endpoint(ec);
                 auto page = std::make_shared<PageSocket>(server_, server_.next_id(), std::move(stream_), server_.slots());
                 server_.opened(page);
+                // The instructor's station is this machine's (instructor.cpp).
+                if (!ec && peer.address().is_loopback()) server_.cockpit().allow_instructor(page->id());
                 page->start(std::move(request));
                 return;
             }
@@ -269,6 +277,7 @@ private:
 
     void respond(http::response<http::string_body> response) {
         response_ = std::make_shared<http::response<http::string_body>>(std::move(response));
+        stream_.expires_after(response_timeout);
         http::async_write(stream_, *response_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec || !self->response_->keep_alive()) {
                 self->stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
@@ -342,6 +351,7 @@ void PageSocket::read() {
             self->send(std::make_shared<const std::string>(std::move(*reply)));
         }
         self->server_.tell_changed_controls();
+        self->server_.tell_instructors();
         self->server_.run_asked_cycles();
         if (!self->finished_) self->read();
     });
@@ -481,6 +491,13 @@ void Server::tell_changed_controls() {
     }
 }
 
+void Server::tell_instructors() {
+    for (auto& [id, page] : std::map(pages_))
+        if (auto alive = page.lock())
+            if (auto failures = cockpit_.instructor_message(id))
+                alive->send(std::make_shared<const std::string>(std::move(*failures)));
+}
+
 // One update cycle; its state goes to every page, and each page's watched tokens to it.
 void Server::update_pages(bool tell_anyway) {
     if (const auto message = cockpit_.update(tell_anyway)) {
@@ -493,6 +510,7 @@ void Server::update_pages(bool tell_anyway) {
         if (auto alive = page.lock())
             if (auto watched = cockpit_.watch_message(id))
                 alive->send(std::make_shared<const std::string>(std::move(*watched)));
+    tell_instructors();
 }
 
 // A frozen cockpit runs the cycles its pages ask for one handler at a time, so that the
@@ -535,6 +553,7 @@ void Server::reset_ended() {
         }
     }
     tell_changed_controls();
+    tell_instructors();
     run_asked_cycles();
 }
 

@@ -53,6 +53,9 @@ inline constexpr int most_pages = 96;
 inline constexpr int most_http_connections = 32;
 inline constexpr std::chrono::seconds request_timeout{5};
 inline constexpr std::chrono::milliseconds request_grace{1000};
+// A response has this long to reach its reader, counted afresh from its first byte: the
+// request's short timeout is not the answer's (a busy browser takes large bitmaps slowly).
+inline constexpr std::chrono::seconds response_timeout{30};
 inline constexpr std::chrono::milliseconds accept_pause{50};
 // After a failed accept (out of file descriptors), the next try is this much later.
 inline constexpr std::chrono::milliseconds accept_retry{200};
