@@ -252,14 +252,14 @@ namespace {
 
 // The switches as a pilot has them in flight, from the way to cruise (cruise_route.h): the
 // switch and centre panels called up, switches on, tanks selected, compressor on, both
-// magnetos; then the panels put away.
+// magnetos, the attitude indicator uncaged; then the panels put away.
 constexpr CruiseStep switches_for_flight[] = {
     {"Panel_spinace", 0, 0, 0.1}, {"Panel_stred", 0, 0, 0.1},
     {"Spinac_hlavni", 0, 0, 0},   {"Spinac_baterie", 0, 0, 0}, {"Spinac_generator", 0, 0, 0},
     {"Spinac_pristroje", 0, 0, 0}, {"Spinac_menic", 0, 0, 0},  {"Spinac_radio", 0, 0, 2},
     {"Nadrze", 0, 0, 0.1},        {"Nadrze", 0, 0, 0.1},      {"Nadrze", 0, 0, 0.1},
     {"Kompresor", 0, 0, 0},       {"Magneta", 0, 0, 0.1},     {"Magneta", 0, 0, 0.1},
-    {"Magneta", 0, 0, 0.1},
+    {"Magneta", 0, 0, 0.1},       {"Horizont", 0, 0, 0},
 };
 constexpr CruiseStep panels_away[] = {{"Panel_spinace", 0, 0, 0.1}, {"Panel_stred", 0, 0, 0.1}};
 // Trimmed for JSBSim's cruise: two clicks of the trim wheel tail heavy (2/64 of its travel,
