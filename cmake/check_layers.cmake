@@ -23,7 +23,7 @@ set(library_headers
   "nlohmann:^nlohmann/"
   "framework:^framework/")
 set(c_library_headers assert complex ctype dirent dlfcn errno fcntl fenv float inttypes limits link
-    locale math netdb poll pthread sched setjmp signal stdarg stddef stdint stdio stdlib string strings
+    ifaddrs locale math netdb poll pthread sched setjmp signal stdarg stddef stdint stdio stdlib string strings
     termios time ucontext unistd wchar)
 
 foreach(entry ${HOST_LAYERS})

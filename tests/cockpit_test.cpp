@@ -13,11 +13,13 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <stdlib.h>
 
+#include "host/formats/host_error.h"
 #include "host/modules/module_names.h"
 #include "host/server/cockpit.h"
 #include "host/server/web_server.h"
@@ -49,15 +51,19 @@ struct Fixture {
         const auto reply = cockpit.handle(1, text, now);
         return reply ? json::parse(*reply) : json();
     }
-    // The centre of a child area, in the gauge's own pixels.
-    json press_at(std::string_view name, int child, const char* button = "left") {
+    // The centre of a child area, in the gauge's own pixels; pressed (held by `pointer`, if
+    // given) or, as "click", answered once.
+    json press_at(std::string_view name, int child, const char* button = "left", std::optional<int> pointer = {},
+                  const char* type = "press") {
         const int g = gauge(name);
         int n = 0;
         for (const json& area : layout["gauges"][g]["areas"]) {
             if (area["kind"] != "child" || n++ != child) continue;
             const json& box = area["box"];
-            return send({{"type", "press"}, {"g", g}, {"x", box[0].get<int>() + box[2].get<int>() / 2},
-                         {"y", box[1].get<int>() + box[3].get<int>() / 2}, {"button", button}});
+            json message = {{"type", type}, {"g", g}, {"x", box[0].get<int>() + box[2].get<int>() / 2},
+                            {"y", box[1].get<int>() + box[3].get<int>() / 2}, {"button", button}};
+            if (pointer) message["pointer"] = *pointer;
+            return send(message);
         }
         FAIL(name << " has no child area " << child);
         return {};
@@ -140,6 +146,8 @@ TEST_CASE("a page's message that is not understood gets an error and changes not
         "{\"type\":\"press\",\"g\":99999,\"x\":1,\"y\":1}", "{\"type\":\"press\",\"g\":1.5,\"x\":1,\"y\":1}",
         "{\"type\":\"press\",\"g\":0,\"x\":1e300,\"y\":0}", "{\"type\":\"press\",\"g\":0,\"x\":\"1\",\"y\":0}",
         "{\"type\":\"press\",\"g\":0,\"x\":1,\"y\":1,\"button\":\"middle\"}",
+        "{\"type\":\"press\",\"g\":0,\"x\":1,\"y\":1,\"pointer\":-1}", "{\"type\":\"press\",\"g\":0,\"x\":1,\"y\":1,\"pointer\":\"a\"}",
+        "{\"type\":\"release\",\"pointer\":2147483648}", "{\"type\":\"click\",\"g\":0}",
         "{\"type\":\"tooltip\",\"g\":18446744073709551616,\"x\":1,\"y\":1}", "{\"type\":\"reset\",\"to\":\"moon\"}",
         "{\"type\":\"time\",\"hours\":24}", "{\"type\":\"time\",\"hours\":-0.5}", "{\"type\":\"time\"}",
         "{\"type\":\"watch\",\"tokens\":\"364\"}", "{\"type\":\"watch\",\"tokens\":[-1]}",
@@ -203,6 +211,55 @@ TEST_CASE("a held repeating area repeats until let go; a single-click area does 
     f.press_at("Radio", 2, "right");
     f.send({{"type", "release"}});
     CHECK(count(f.run(3), "radio kHz up") == 0);
+}
+
+TEST_CASE("each pointer of a page holds its own area; a click answers once and holds nothing") {
+    Fixture f;
+    f.run(1);
+    // Two fingers on the radio's two knobs (kHz up, MHz up).
+    f.press_at("Radio", 2, "left", 1);
+    f.press_at("Radio", 0, "left", 2);
+    auto held = f.run(36);
+    CHECK(count(held, "radio kHz up") >= 6);
+    CHECK(count(held, "radio MHz up") >= 6);
+    f.send({{"type", "release"}, {"pointer", 1}});
+    held = f.run(36);
+    CHECK(count(held, "radio kHz up") == 0);
+    CHECK(count(held, "radio MHz up") >= 6);
+    // Pressed again by the same pointer, the hold moves; a release without a pointer lets go of all.
+    f.press_at("Radio", 2, "left", 2);
+    held = f.run(36);
+    CHECK(count(held, "radio kHz up") >= 6);
+    CHECK(count(held, "radio MHz up") == 0);
+    f.press_at("Radio", 0, "left", 3);
+    f.send({{"type", "release"}});
+    CHECK(count(f.run(1), "radio MHz up") == 1);  // the press itself
+    CHECK(f.run(36).empty());
+
+    // A click: once, however long after.
+    f.press_at("Radio", 2, "left", {}, "click");
+    CHECK(count(f.run(36), "radio kHz up") == 1);
+
+    // So many fingers and no more; a pointer already holding may move.
+    for (int pointer = 0; pointer < static_cast<int>(host::most_holds_a_page); ++pointer)
+        CHECK(f.press_at("Radio", 2, "left", pointer).is_null());
+    CHECK(f.press_at("Radio", 2, "left", 99)["type"] == "error");
+    CHECK(f.press_at("Radio", 0, "left", 0).is_null());
+    f.send({{"type", "release"}});
+    f.run(1);
+    CHECK(f.run(36).empty());
+}
+
+TEST_CASE("the addresses a page can open: the one bound, or every address of the machine for all of them") {
+    CHECK(host::page_addresses("127.0.0.1", 8018) == std::vector<std::string>{"http://127.0.0.1:8018/"});
+    CHECK(host::page_addresses("::1", 80) == std::vector<std::string>{"http://[::1]:80/"});
+    CHECK(host::page_addresses("192.0.2.7", 1) == std::vector<std::string>{"http://192.0.2.7:1/"});
+    // Bound to all: the loopback is among them, and no address is the unspecified one.
+    const auto all = host::page_addresses("0.0.0.0", 8018);
+    CHECK(std::find(all.begin(), all.end(), "http://127.0.0.1:8018/") != all.end());
+    CHECK(std::find(all.begin(), all.end(), "http://0.0.0.0:8018/") == all.end());
+    for (const std::string& url : all) CHECK(url.find('[') == std::string::npos);
+    CHECK_THROWS_WITH_AS(host::page_addresses("my-host", 8018), "--bind my-host: not an IP address", host::HostError);
 }
 
 TEST_CASE("state messages: everything for a new page, then only what changed") {

@@ -14,6 +14,10 @@ const params = new URLSearchParams(location.search);
 // (the cockpit then scrolls within its area).
 const fixedScale = Number(params.get('scale')) > 0 ? Number(params.get('scale')) : null;
 document.body.classList.toggle('fixed-scale', fixedScale !== null);
+// ?window=N shows that window alone, fitted to the page; ?chrome=0 leaves out the controls
+// (a second screen, or a tablet by the seat).
+const soloWindow = params.has('window') ? Number(params.get('window')) : null;
+document.body.classList.toggle('chromeless', params.get('chrome') === '0');
 
 const cockpit = {
   socket: null,
@@ -54,10 +58,12 @@ function connect() {
   $('connection').textContent = 'connecting';
   socket.onopen = () => {
     $('connection').textContent = 'connected';
+    showConnected(true);
     if (cockpit.watched.length) send({ type: 'watch', tokens: cockpit.watched });
   };
   socket.onclose = () => {
     $('connection').textContent = 'disconnected; retrying';
+    showConnected(false);
     setTimeout(connect, 1000);
   };
   socket.onmessage = (event) => {
@@ -84,9 +90,11 @@ function takeLayout(layout) {
   const screen = $('screen');
   screen.replaceChildren();
   cockpit.windows.clear();
+  cockpit.open = new Set();
   for (const window of layout.windows) {
     const box = document.createElement('div');
-    box.className = 'window';
+    // Closed until the state says it is open: a window never opened takes no pointer or focus.
+    box.className = 'window closed';
     box.dataset.number = window.number;
     box.dataset.ident = window.ident;
     box.title = '';
@@ -95,8 +103,10 @@ function takeLayout(layout) {
     still.className = 'still';
     moving.className = 'moving';
     box.append(still, moving);
-    screen.append(box);
+    if (soloWindow === null || soloWindow === window.number) screen.append(box);
     const entry = { window, box, still, moving, gauges: window.gauges.map((g) => layout.gauges[g]) };
+    entry.focusable = entry.gauges.map((gauge) => focusableGauge(entry, gauge));
+    box.append(...entry.focusable);
     cockpit.windows.set(window.number, entry);
     listen(entry);
   }
@@ -108,7 +118,9 @@ function takeLayout(layout) {
 // place whether open or not, so that opening one moves nothing.
 function resize() {
   if (!cockpit.layout) return;
-  const windows = [...cockpit.windows.values()];
+  const windows = [...cockpit.windows.values()].filter((entry) => soloWindow === null || entry.window.number === soloWindow);
+  // One window alone stands at the top left of its own screen.
+  if (soloWindow !== null) for (const entry of windows) entry.window = { ...entry.window, position: 0 };
   const rowHeight = [0, 0, 0], rowWidth = [0, 0, 0];
   for (const { window } of windows) {
     const row = Math.floor(window.position / 3);
@@ -134,6 +146,10 @@ function resize() {
     entry.box.style.top = `${y * s}px`;
     entry.box.style.width = `${window.width * s}px`;
     entry.box.style.height = `${window.height * s}px`;
+    entry.gauges.forEach((gauge, i) => {
+      const { x, y, w, h } = gaugeBox(gauge);
+      Object.assign(entry.focusable[i].style, { left: `${x * s}px`, top: `${y * s}px`, width: `${w * s}px`, height: `${h * s}px` });
+    });
     for (const canvas of [entry.still, entry.moving]) {
       canvas.style.width = `${window.width * s}px`;
       canvas.style.height = `${window.height * s}px`;
@@ -191,6 +207,11 @@ function takeState(message) {
     }
   }
   cockpit.open = open;
+  for (const entry of cockpit.windows.values()) {
+    if (!entry.readAfterUpdate) continue;
+    entry.readAfterUpdate();
+    entry.readAfterUpdate = null;
+  }
   for (const event of message.events) log(`${hex(event.id)} ${event.name || '(no effect here)'}`);
   if (message.more_events) log(`… and ${message.more_events} more key events`);
   if (cockpit.dirtyGauges.size || cockpit.stillDirty.size) askFrame();
@@ -303,14 +324,25 @@ function frame() {
 
 // --- Mouse, touch and tooltips ---------------------------------------------------------
 
+const REPEAT = 0x00200000;
+const TOUCH_TARGET = 24;    // CSS pixels: a smaller area is reached within this much of its centre
+const DRAG_STEP = 10;       // CSS pixels of vertical drag to a step
+const WHEEL_NOTCH = 100;    // pixels of wheel travel to a notch (a mouse's notch in Chromium)
+const LONG_PRESS = 500;     // ms a finger rests before the area under it is shown
+
 const holds = ({ x, y, w, h }, px, py) => (x === 0 && y === 0 && w === 0 && h === 0) ||
   (px >= x && py >= y && px < x + w && py < y + h);
 
+// A point of the window, in its own pixels.
+function windowPoint(entry, event) {
+  const rect = entry.moving.getBoundingClientRect();
+  return { px: ((event.clientX - rect.left) / rect.width) * entry.window.width,
+           py: ((event.clientY - rect.top) / rect.height) * entry.window.height };
+}
+
 // The topmost gauge under a point of the window, and the point in its own pixels.
 function gaugeAt(entry, event) {
-  const rect = entry.moving.getBoundingClientRect();
-  const px = ((event.clientX - rect.left) / rect.width) * entry.window.width;
-  const py = ((event.clientY - rect.top) / rect.height) * entry.window.height;
+  const { px, py } = windowPoint(entry, event);
   for (let i = entry.gauges.length - 1; i >= 0; --i) {
     const gauge = entry.gauges[i];
     const box = gaugeBox(gauge);
@@ -326,36 +358,225 @@ function childAreaAt(gauge, x, y, flags) {
     holds({ x: area.box[0], y: area.box[1], w: area.box[2], h: area.box[3] }, Math.floor(x), Math.floor(y)));
 }
 
+// Every clickable area of a window, with its box in window pixels.
+function windowAreas(entry) {
+  if (entry.areas) return entry.areas;
+  entry.areas = [];
+  for (const gauge of entry.gauges) {
+    const box = gaugeBox(gauge);
+    const own = gauge.own ?? [box.w, box.h];
+    for (const area of gauge.areas) {
+      if (area.kind !== 'child' || !(area.flags & (LEFT_CLICK | RIGHT_CLICK))) continue;
+      const [ax, ay, aw, ah] = area.box;
+      const whole = ax === 0 && ay === 0 && aw === 0 && ah === 0;
+      entry.areas.push({ gauge, area, box: whole ? box : {
+        x: box.x + (ax * box.w) / own[0], y: box.y + (ay * box.h) / own[1],
+        w: (aw * box.w) / own[0], h: (ah * box.h) / own[1] } });
+    }
+  }
+  return entry.areas;
+}
+
+const distance = (b, px, py) => Math.hypot(Math.max(b.x - px, 0, px - b.x - b.w), Math.max(b.y - py, 0, py - b.y - b.h));
+
+// What a pointer at this point presses: the area under it, or else an area smaller than a
+// fingertip within TOUCH_TARGET CSS pixels of its centre, if no other area is nearer (so
+// that the enlarged zones never overlap a neighbour). Returns the gauge, the point to send
+// (in the gauge's own pixels) and the area.
+function targetAt(entry, event) {
+  const at = gaugeAt(entry, event);
+  const area = at && childAreaAt(at.gauge, at.x, at.y, LEFT_CLICK | RIGHT_CLICK);
+  if (area) return { ...at, area };
+  const { px, py } = windowPoint(entry, event);
+  const half = TOUCH_TARGET / 2 / cockpit.scale;
+  let nearest = null, nearestDistance = Infinity;
+  for (const candidate of windowAreas(entry)) {
+    const d = distance(candidate.box, px, py);
+    if (d < nearestDistance) [nearest, nearestDistance] = [candidate, d];
+  }
+  if (nearest) {
+    const { box } = nearest;
+    const cx = box.x + box.w / 2, cy = box.y + box.h / 2;
+    const small = box.w * cockpit.scale < TOUCH_TARGET || box.h * cockpit.scale < TOUCH_TARGET;
+    if (small && Math.abs(px - cx) <= Math.max(half, box.w / 2) && Math.abs(py - cy) <= Math.max(half, box.h / 2))
+      return { ...centreOf(nearest), area: nearest.area };
+  }
+  return at && { ...at, area: null };
+}
+
+// The centre of a window area, as a gauge point.
+function centreOf({ gauge, area }) {
+  const [ax, ay, aw, ah] = area.box;
+  const own = gauge.own ?? [gaugeBox(gauge).w, gaugeBox(gauge).h];
+  return aw === 0 && ah === 0 ? { gauge, x: own[0] / 2, y: own[1] / 2 } : { gauge, x: ax + aw / 2, y: ay + ah / 2 };
+}
+
+const buttonOf = (area) => (area.flags & LEFT_CLICK ? 'left' : 'right');
+
+// One step of a repeating area, up or down: a knob's halves (its up and down arrows) step
+// their own ways whichever is pointed at; any other area answers once either way.
+function stepArea(gauge, area, up) {
+  let chosen = area;
+  if (area.cursor === UP_ARROW || area.cursor === DOWN_ARROW) {
+    const [x, y, w, h] = area.box;
+    const partners = gauge.areas.filter((a) => a.kind === 'child' && (a.flags & REPEAT) &&
+      a.cursor === (up ? UP_ARROW : DOWN_ARROW));
+    const far = (a) => Math.hypot(a.box[0] + a.box[2] / 2 - x - w / 2, a.box[1] + a.box[3] / 2 - y - h / 2);
+    chosen = partners.sort((a, b) => far(a) - far(b))[0] ?? area;
+  }
+  const { x, y } = centreOf({ gauge, area: chosen });
+  send({ type: 'click', g: gauge.id, x, y, button: buttonOf(chosen) });
+}
+
 let hover = null, lastTooltipAsked = 0, tooltipTimer = null;
+const drags = new Map();  // pointer id → the repeating area it pressed, for a vertical drag
 
 function listen(entry) {
   const canvas = entry.moving;
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
   canvas.addEventListener('pointerdown', (event) => {
     if (event.button !== 0 && event.button !== 2) return;
-    const at = gaugeAt(entry, event);
+    const at = targetAt(entry, event);
     if (!at) return;
     event.preventDefault();
     canvas.setPointerCapture(event.pointerId);
-    send({ type: 'press', g: at.gauge.id, x: at.x, y: at.y, button: event.button === 2 ? 'right' : 'left' });
+    send({ type: 'press', g: at.gauge.id, x: at.x, y: at.y, button: event.button === 2 ? 'right' : 'left',
+           pointer: event.pointerId });
+    if (at.area && (at.area.flags & REPEAT))
+      drags.set(event.pointerId, { gauge: at.gauge, area: at.area, startY: event.clientY, steps: 0 });
+    // A finger resting on an area shows what it is, as the pointer's rest does.
+    if (event.pointerType === 'touch') {
+      const pointer = event.pointerId;
+      clearTimeout(entry.longPress);
+      entry.longPress = setTimeout(() => {
+        if (!drags.has(pointer) || drags.get(pointer).steps === 0) showHover(at, event);
+      }, LONG_PRESS);
+    }
   });
-  const release = () => send({ type: 'release' });
+  const release = (event) => {
+    send({ type: 'release', pointer: event.pointerId });
+    drags.delete(event.pointerId);
+    clearTimeout(entry.longPress);
+  };
   canvas.addEventListener('pointerup', release);
   canvas.addEventListener('pointercancel', release);
   canvas.addEventListener('pointermove', (event) => {
-    const at = gaugeAt(entry, event);
-    const area = at && childAreaAt(at.gauge, at.x, at.y, LEFT_CLICK | RIGHT_CLICK);
-    canvas.style.cursor = area ? cursorNames[area.cursor] ?? 'default' : 'default';
-    // Off a gauge, or onto another, the tooltip shown goes; over the same one it follows.
-    if (!at || at.gauge !== hover?.gauge) $('tooltip').hidden = true;
-    hover = at && { ...at, clientX: event.clientX, clientY: event.clientY };
-    placeTooltip();
-    if (hover) askTooltipSoon();
+    const drag = drags.get(event.pointerId);
+    if (drag) {
+      // Dragged up or down, the area steps once per DRAG_STEP pixels; the hold lets go.
+      const steps = Math.trunc((drag.startY - event.clientY) / DRAG_STEP);
+      if (steps !== drag.steps && drag.steps === 0) send({ type: 'release', pointer: event.pointerId });
+      for (; drag.steps < steps; ++drag.steps) stepArea(drag.gauge, drag.area, true);
+      for (; drag.steps > steps; --drag.steps) stepArea(drag.gauge, drag.area, false);
+    }
+    if (event.pointerType === 'touch') return;
+    const at = targetAt(entry, event);
+    canvas.style.cursor = at?.area ? cursorNames[at.area.cursor] ?? 'default' : 'default';
+    showHover(at, event);
   });
-  canvas.addEventListener('pointerleave', () => {
-    hover = null;
+  canvas.addEventListener('pointerleave', (event) => {
+    if (event.pointerType === 'touch' && drags.size) return;
+    showHover(null);
+  });
+  canvas.addEventListener('wheel', (event) => {
+    const at = targetAt(entry, event);
+    if (!at?.area || !(at.area.flags & REPEAT)) return;
+    event.preventDefault();
+    // Notches, whatever the wheel counts in; a touchpad's small moves add up to one.
+    const travel = event.deltaMode === 1 ? event.deltaY * (WHEEL_NOTCH / 3) : event.deltaMode === 2 ? event.deltaY * WHEEL_NOTCH : event.deltaY;
+    entry.wheel = (entry.wheel ?? 0) + travel;
+    while (Math.abs(entry.wheel) >= WHEEL_NOTCH) {
+      const up = entry.wheel < 0;
+      entry.wheel += up ? WHEEL_NOTCH : -WHEEL_NOTCH;
+      stepArea(at.gauge, at.area, up);
+    }
+  }, { passive: false });
+}
+
+// The pointer over a gauge (or a finger resting on it): its tooltip is asked for, and an
+// area without one shows its outline and the gauge's name.
+function showHover(at, event) {
+  // Off a gauge, or onto another, the tooltip shown goes; over the same one it follows.
+  if (!at || at.gauge !== hover?.gauge || at.area !== hover?.area) {
     $('tooltip').hidden = true;
+    $('outline').hidden = true;
+  }
+  hover = at && { ...at, entry: cockpit.windows.get(at.gauge.window), clientX: event.clientX, clientY: event.clientY };
+  placeTooltip();
+  if (hover) askTooltipSoon();
+}
+
+function showOutline() {
+  const area = windowAreas(hover.entry).find((a) => a.area === hover.area);
+  const outline = $('outline');
+  if (!area) return;
+  const rect = hover.entry.moving.getBoundingClientRect();
+  const k = rect.width / hover.entry.window.width;
+  outline.style.left = `${rect.left + area.box.x * k}px`;
+  outline.style.top = `${rect.top + area.box.y * k}px`;
+  outline.style.width = `${area.box.w * k}px`;
+  outline.style.height = `${area.box.h * k}px`;
+  outline.hidden = false;
+}
+
+// --- The keyboard and screen readers -----------------------------------------------------
+
+// Each gauge is a focusable box over its picture, in panel order (Tab and Shift+Tab), named
+// with its gauge and read out with its tooltip. Enter or Space clicks its main area; the up
+// and down arrows step its knob (a pair of arrow areas that repeat), left and right pick
+// another knob where it has several.
+const knobsOf = (gauge) => gauge.areas.filter((a) => a.kind === 'child' && (a.flags & REPEAT) && a.cursor === UP_ARROW)
+  .sort((a, b) => a.box[0] - b.box[0]);
+function mainAreaOf(gauge) {
+  const clicked = gauge.areas.filter((a) => a.kind === 'child' && (a.flags & LEFT_CLICK));
+  const plain = clicked.filter((a) => a.cursor !== UP_ARROW && a.cursor !== DOWN_ARROW);
+  const size = (a) => a.box[2] * a.box[3];
+  return (plain.length ? plain : clicked).sort((a, b) => size(b) - size(a))[0];
+}
+
+function focusableGauge(entry, gauge) {
+  const box = document.createElement('div');
+  box.className = 'gauge';
+  box.tabIndex = 0;
+  box.dataset.gauge = gauge.id;
+  const knobs = knobsOf(gauge), main = mainAreaOf(gauge);
+  box.setAttribute('role', knobs.length ? 'slider' : main ? 'button' : 'img');
+  box.setAttribute('aria-label', gauge.name);
+  let knob = 0;
+  const readOut = () => {
+    const at = { gauge, ...(main ? centreOf({ gauge, area: main }) : centreOf({ gauge, area: { box: [0, 0, 0, 0] } })) };
+    send({ type: 'tooltip', g: gauge.id, x: at.x, y: at.y, seq: ++cockpit.tooltipSequence });
+    cockpit.readingOut = { seq: cockpit.tooltipSequence, box };
+  };
+  box.addEventListener('focus', readOut);
+  box.addEventListener('keydown', (event) => {
+    if ((event.key === 'Enter' || event.key === ' ') && main) {
+      const { x, y } = centreOf({ gauge, area: main });
+      send({ type: 'click', g: gauge.id, x, y, button: 'left' });
+    } else if ((event.key === 'ArrowUp' || event.key === 'ArrowDown') && knobs.length) {
+      stepArea(gauge, knobs[knob], event.key === 'ArrowUp');
+    } else if ((event.key === 'ArrowLeft' || event.key === 'ArrowRight') && knobs.length > 1) {
+      knob = (knob + (event.key === 'ArrowRight' ? 1 : knobs.length - 1)) % knobs.length;
+      box.dataset.knob = knob;
+    } else {
+      return;
+    }
+    event.preventDefault();
+    // What it reads after the cockpit has answered.
+    entry.readAfterUpdate = readOut;
   });
+  return box;
+}
+
+// A tooltip answer for the gauge in focus: its name and value, for a screen reader.
+function takeReadOut(message) {
+  const asked = cockpit.readingOut;
+  if (!asked || asked.seq !== message.seq) return false;
+  const gauge = cockpit.layout.gauges[message.g];
+  const label = message.text ? `${gauge.name}: ${message.text}` : gauge.name;
+  if (asked.box.getAttribute('aria-label') !== label) asked.box.setAttribute('aria-label', label);
+  if (asked.box.getAttribute('role') === 'slider' && message.text) asked.box.setAttribute('aria-valuetext', message.text);
+  return true;
 }
 
 // Tooltips are asked for while the pointer rests, a few times a second at most.
@@ -370,12 +591,16 @@ function askTooltipSoon() {
 }
 
 function showTooltip(message) {
+  if (takeReadOut(message)) return;
   const tip = $('tooltip');
-  if (message.seq !== cockpit.tooltipSequence || !hover || message.g !== hover.gauge.id || message.text == null) {
+  if (message.seq !== cockpit.tooltipSequence || !hover || message.g !== hover.gauge.id ||
+      (message.text == null && !hover.area)) {
     tip.hidden = true;
     return;
   }
-  tip.textContent = message.text;
+  // An area the modules give no tooltip (a hot spot painted on the panel) is named by its gauge.
+  if (message.text == null) showOutline();
+  tip.textContent = message.text ?? hover.gauge.name;
   tip.dataset.seq = message.seq;  // which request it answers
   tip.dataset.help = message.help ?? '';
   tip.hidden = false;
@@ -462,6 +687,53 @@ function watchToken(token) {
   $('watch-list').append(row);
   send({ type: 'watch', tokens: cockpit.watched });
 }
+
+// --- A cockpit display: connection, full screen, the screen kept on ----------------------
+
+function showConnected(connected) {
+  cockpit.connected = connected;
+  document.body.classList.toggle('offline', !connected);
+  $('offline').hidden = connected;
+  keepScreenOn();
+}
+
+// The screen stays on while the cockpit is connected, if asked (remembered; off at first).
+// A lock is let go by the browser when the page is hidden, so it is asked for again on return.
+let wakeLock = null;
+async function keepScreenOn() {
+  const wanted = $('wake').checked && cockpit.connected && document.visibilityState === 'visible';
+  if (wanted && !wakeLock && navigator.wakeLock) {
+    wakeLock = 'asking';
+    try {
+      const lock = await navigator.wakeLock.request('screen');
+      wakeLock = lock;
+      lock.addEventListener('release', () => { if (wakeLock === lock) wakeLock = null; });
+      if (!($('wake').checked && cockpit.connected)) keepScreenOn();
+    } catch (error) {
+      wakeLock = null;
+      log(`the screen cannot be kept on: ${error.message}`, 'error');
+      $('wake').checked = false;
+    }
+  } else if (!wanted && wakeLock && wakeLock !== 'asking') {
+    const lock = wakeLock;
+    wakeLock = null;
+    lock.release();
+  }
+}
+$('wake').checked = localStorage.getItem('cockpit.wake') === 'on';
+$('wake').onchange = () => {
+  localStorage.setItem('cockpit.wake', $('wake').checked ? 'on' : 'off');
+  keepScreenOn();
+};
+document.addEventListener('visibilitychange', keepScreenOn);
+
+$('fullscreen').onclick = () => {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else document.documentElement.requestFullscreen().catch((error) => log(`no full screen: ${error.message}`, 'error'));
+};
+document.addEventListener('fullscreenchange', () => {
+  $('fullscreen').textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+});
 
 // The drawer stays as it was left, open at first.
 function openDrawer(open) {

@@ -354,7 +354,7 @@ std::optional<Cockpit::ResetDone> Cockpit::finish_reset(bool wait) {
         done.error = error("the reset failed; the cockpit flies on as it was: " + reset->error).dump();
         return done;
     }
-    for (auto& [id, client] : clients_) client.hold.reset();
+    for (auto& [id, client] : clients_) client.holds.clear();
     // The old world's modules are stopped while its services are active here, then the
     // new world's take over this thread.
     world_ = std::move(reset->world);
@@ -467,16 +467,18 @@ std::optional<std::string> Cockpit::update(bool tell_anyway) {
     World& w = *world_;
     ++cycle_;
     for (auto& [id, client] : clients_) {
-        if (!client.hold || !client.hold->repeats) continue;
-        // Held down, a repeating area answers again after a moment, then a few times a second.
-        const std::uint64_t held_for = cycle_ - client.hold->pressed_at;
-        const std::uint64_t delay = std::max<std::uint64_t>(1, std::lround(0.35 * rate_));
-        const std::uint64_t every = std::max<std::uint64_t>(1, std::lround(0.15 * rate_));
-        if (held_for >= delay && (held_for - delay) % every == 0 && gauge_window_open(client.hold->gauge)) {
-            try {
-                w.placed[client.hold->gauge].gauge->click_at(client.hold->point, client.hold->mouse_flags);
-            } catch (const ModuleFault& fault) {
-                std::fprintf(stderr, "panelhost: %s\n", fault.what());
+        for (const auto& [pointer, hold] : client.holds) {
+            if (!hold.repeats) continue;
+            // Held down, a repeating area answers again after a moment, then a few times a second.
+            const std::uint64_t held_for = cycle_ - hold.pressed_at;
+            const std::uint64_t delay = std::max<std::uint64_t>(1, std::lround(0.35 * rate_));
+            const std::uint64_t every = std::max<std::uint64_t>(1, std::lround(0.15 * rate_));
+            if (held_for >= delay && (held_for - delay) % every == 0 && gauge_window_open(hold.gauge)) {
+                try {
+                    w.placed[hold.gauge].gauge->click_at(hold.point, hold.mouse_flags);
+                } catch (const ModuleFault& fault) {
+                    std::fprintf(stderr, "panelhost: %s\n", fault.what());
+                }
             }
         }
     }
@@ -497,12 +499,17 @@ std::optional<std::string> Cockpit::update(bool tell_anyway) {
     return message;
 }
 
-std::string Cockpit::press(Client& client, std::size_t gauge, PixelPoint point, std::uint32_t mouse_flags) {
+// A press without a pointer is a click: the area answers once and is not held.
+std::string Cockpit::press(Client& client, std::optional<std::int64_t> pointer, std::size_t gauge, PixelPoint point,
+                           std::uint32_t mouse_flags) {
     if (!gauge_window_open(gauge)) return error("that gauge's window is closed").dump();
+    if (pointer && !client.holds.contains(*pointer) && client.holds.size() >= most_holds_a_page)
+        return error("a page holds at most " + std::to_string(most_holds_a_page) + " areas down at once").dump();
     Gauge& g = *world_->placed[gauge].gauge;
     const MouseAreaDecl* area = g.child_area_at(point, mouse_flags);
     if (area == nullptr) return {};
-    client.hold = Hold{gauge, point, mouse_flags, (area->mouse_flags & mouse_flag::repeat) != 0, cycle_};
+    if (pointer)
+        client.holds[*pointer] = Hold{gauge, point, mouse_flags, (area->mouse_flags & mouse_flag::repeat) != 0, cycle_};
     g.click_at(point, mouse_flags);
     return {};
 }
@@ -564,7 +571,7 @@ std::string Cockpit::reply(ClientId id, std::string_view text, std::chrono::stea
     Client& client = clients_[id];
     const std::int64_t last_gauge = static_cast<std::int64_t>(world_->placed.size()) - 1;
 
-    if (type == "press" || type == "tooltip") {
+    if (type == "press" || type == "click" || type == "tooltip") {
         const auto gauge = whole_field(message, "g", 0, last_gauge);
         const auto point = point_field(message);
         if (!gauge || !point) return error(type + " needs a gauge \"g\" of the layout and a point \"x\", \"y\"").dump();
@@ -578,10 +585,26 @@ std::string Cockpit::reply(ClientId id, std::string_view text, std::chrono::stea
             if (*button == "right") flags = mouse_flag::right_click;
             else if (*button != "left") return error("\"button\" is \"left\" or \"right\"").dump();
         }
-        return press(client, static_cast<std::size_t>(*gauge), *point, flags);
+        std::optional<std::int64_t> pointer;
+        if (type == "press") {
+            // A page of old sends no pointer: its one hold is pointer 0.
+            pointer = 0;
+            if (message.contains("pointer")) {
+                pointer = whole_field(message, "pointer", 0, std::numeric_limits<std::int32_t>::max());
+                if (!pointer) return error("\"pointer\" is a whole number from 0 to 2147483647").dump();
+            }
+        }
+        return press(client, pointer, static_cast<std::size_t>(*gauge), *point, flags);
     }
     if (type == "release") {
-        client.hold.reset();
+        // Without a pointer, every area the page holds is let go.
+        if (!message.contains("pointer")) {
+            client.holds.clear();
+            return {};
+        }
+        const auto pointer = whole_field(message, "pointer", 0, std::numeric_limits<std::int32_t>::max());
+        if (!pointer) return error("\"pointer\" is a whole number from 0 to 2147483647").dump();
+        client.holds.erase(*pointer);
         return {};
     }
     if (type == "watch") {

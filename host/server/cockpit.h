@@ -28,8 +28,10 @@
 //               {"type":"reset","to":...}  the cockpit started again (to every page)
 //               {"type":"error","message":...}  a message that was not understood, or a reset that
 //                                       failed; nothing changed
-//   from a page: press, release, tooltip, watch, pause, resume, reset, time, fly (the stick,
-//               pedals and throttle), and step on a frozen cockpit (see handle()).
+//   from a page: press, release, click, tooltip, watch, pause, resume, reset, time, fly (the
+//               stick, pedals and throttle), and step on a frozen cockpit (see handle()). A press
+//               holds its area down until its release; each of a page's pointers ("pointer": N, a
+//               finger) holds its own.
 // The instructor's station (web/instructor.html) is a page like the others that says
 // {"type":"instructor"} first; only then may it fail, arm and repair, and only it is sent
 // {"type":"failures",...}: a student's page learns nothing of what is armed (instructor.cpp).
@@ -66,6 +68,8 @@ inline constexpr double client_message_burst = 120;
 inline constexpr std::size_t most_resets_a_minute = 6;
 // A frozen cockpit's step runs at most this many update cycles (about ten minutes at 18 a second).
 inline constexpr std::int64_t most_cycles_a_step = 10000;
+// A page holds down at most this many areas at once (one per finger).
+inline constexpr std::size_t most_holds_a_page = 10;
 
 // Makes the flight source a cockpit flies with, anew at each reset, for that start ("cold" or
 // "cruise"); none: the host's own model.
@@ -118,7 +122,7 @@ public:
     // sends: a message not understood gets an error reply and changes nothing.
     std::optional<std::string> handle(ClientId client, std::string_view message,
                                       std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
-    // The client is gone: its held button is let go, its watch ends.
+    // The client is gone: its held buttons are let go, its watch ends.
     void forget(ClientId client);
     // The client's watched tokens, when any changed since it was last told.
     std::optional<std::string> watch_message(ClientId client);
@@ -175,7 +179,7 @@ private:
     struct Client {
         double allowance = client_message_burst;
         std::chrono::steady_clock::time_point last_message{};
-        std::optional<Hold> hold;
+        std::map<std::int64_t, Hold> holds;  // by the page's pointer id
         std::vector<std::uint32_t> watched;
         std::map<std::uint32_t, double> told;  // watched values last sent
         bool may_instruct = false;
@@ -211,7 +215,8 @@ private:
     void set_clock_to(int minutes_of_day);
     std::string state_message(bool for_new_page, bool tell_anyway = false);
     std::string reply(ClientId client, std::string_view message, std::chrono::steady_clock::time_point now);
-    std::string press(Client& client, std::size_t gauge, PixelPoint point, std::uint32_t mouse_flags);
+    std::string press(Client& client, std::optional<std::int64_t> pointer, std::size_t gauge, PixelPoint point,
+                      std::uint32_t mouse_flags);
     std::string tooltip(std::size_t gauge, PixelPoint point, std::int64_t sequence);
     bool gauge_window_open(std::size_t gauge);
     static bool is_instructors(std::string_view type);

@@ -20,6 +20,9 @@
 #include <memory>
 #include <sstream>
 
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
 #include "host/flight/flightgear_flight.h"
 #include "host/flight/jsbsim_flight.h"
 #include "host/formats/host_error.h"
@@ -86,6 +89,42 @@ bool is_loopback(const std::string& address) {
     const auto parsed = net::ip::make_address(address, ec);
     return !ec && parsed.is_loopback();
 }
+
+}  // namespace
+
+std::vector<std::string> page_addresses(const std::string& bind, std::uint16_t port) {
+    boost::system::error_code ec;
+    const auto bound = net::ip::make_address(bind, ec);
+    if (ec) throw HostError("--bind " + bind + ": not an IP address");
+    const auto url = [port](const net::ip::address& a) {
+        return "http://" + (a.is_v6() ? "[" + a.to_string() + "]" : a.to_string()) + ":" + std::to_string(port) + "/";
+    };
+    if (!bound.is_unspecified()) return {url(bound)};
+    std::vector<std::string> urls;
+    ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) != 0) return {url(bound)};
+    for (const ifaddrs* i = interfaces; i != nullptr; i = i->ifa_next) {
+        if (i->ifa_addr == nullptr) continue;
+        if (bound.is_v4() && i->ifa_addr->sa_family == AF_INET) {
+            const auto* in = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
+            urls.push_back(url(net::ip::address_v4(ntohl(in->sin_addr.s_addr))));
+        } else if (bound.is_v6() && i->ifa_addr->sa_family == AF_INET6) {
+            const auto* in6 = reinterpret_cast<const sockaddr_in6*>(i->ifa_addr);
+            net::ip::address_v6::bytes_type bytes;
+            std::copy(std::begin(in6->sin6_addr.s6_addr), std::end(in6->sin6_addr.s6_addr), bytes.begin());
+            const net::ip::address_v6 address(bytes, in6->sin6_scope_id);
+            // A link-local address needs its interface named, which a browser's address bar does not take.
+            if (!address.is_link_local()) urls.push_back(url(address));
+        }
+    }
+    freeifaddrs(interfaces);
+    std::sort(urls.begin(), urls.end());
+    urls.erase(std::unique(urls.begin(), urls.end()), urls.end());
+    if (urls.empty()) urls.push_back(url(bound));
+    return urls;
+}
+
+namespace {
 
 class Server;
 class HttpConnection;
@@ -622,9 +661,13 @@ void Server::run(std::ostream& out) {
     if (flightgear_)
         out << "flying from FlightGear: its lines to 127.0.0.1:" << flightgear_->port() << " (UDP), the controls back to "
             << flightgear_->port() + 1 << std::endl;
-    if (!address.is_loopback())
+    if (!address.is_loopback()) {
         out << "note: bound to " << options_.bind << ": anyone who reaches this address can fly the cockpit"
             << std::endl;
+        out << "a page can open it at:";
+        for (const std::string& url : page_addresses(options_.bind, port_)) out << " " << url;
+        out << std::endl;
+    }
 
     // The update loop: the network in between, an update cycle at each tick. A loop
     // that falls behind (a reset flying to cruise) starts its ticks afresh rather than

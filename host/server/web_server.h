@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/server/cockpit.h"
 
@@ -63,6 +64,11 @@ inline constexpr std::chrono::milliseconds accept_retry{200};
 // The page's files in `web_dir` are there and are regular files (a FIFO would hold the
 // server up): a UsageError naming --web and the first that is not.
 void check_page_files(const std::string& web_dir);
+
+// The addresses a page can open a server at, bound to `bind` (an IP address) on `port`: the
+// machine's own addresses, of that family, for the address of them all (0.0.0.0, ::), else
+// `bind` alone; "http://ADDR:PORT/" each.
+std::vector<std::string> page_addresses(const std::string& bind, std::uint16_t port);
 
 // Serves until SIGINT or SIGTERM; prints the address to open on `out` once listening.
 void serve(const ServeOptions& options, std::ostream& out);

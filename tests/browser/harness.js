@@ -23,7 +23,9 @@ export const SAFETY_NET = 240000;
 // with --frozen: its cockpit updates only when they step it. `panel` and `modulesDir` for a
 // panel of a test's own; `prefix` runs it under another command (prlimit), with `env` added.
 export async function startServer(extra = [], { panel = panelConfig, modulesDir = modules, prefix = [], env = {} } = {}) {
-  const command = [...prefix, ...emulator, panelhost, 'serve', '--modules', modulesDir, '--port', '0', ...extra, panel];
+  // A free port, unless the test names one (a server started again where its pages look for it).
+  const port = extra.includes('--port') ? [] : ['--port', '0'];
+  const command = [...prefix, ...emulator, panelhost, 'serve', '--modules', modulesDir, ...port, ...extra, panel];
   const child = spawn(command[0], command.slice(1), { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, ...env } });
   let output = '';
   const url = await new Promise((resolve, reject) => {
