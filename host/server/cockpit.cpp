@@ -250,23 +250,6 @@ void Cockpit::run_cycles(World& world, int rate, int cycles, const std::atomic<b
 
 namespace {
 
-// The switches as a pilot has them in flight, from the way to cruise (cruise_route.h): the
-// switch and centre panels called up, switches on, tanks selected, compressor on, both
-// magnetos, the attitude indicator uncaged; then the panels put away.
-constexpr CruiseStep switches_for_flight[] = {
-    {"Panel_spinace", 0, 0, 0.1}, {"Panel_stred", 0, 0, 0.1},
-    {"Spinac_hlavni", 0, 0, 0},   {"Spinac_baterie", 0, 0, 0}, {"Spinac_generator", 0, 0, 0},
-    {"Spinac_pristroje", 0, 0, 0}, {"Spinac_menic", 0, 0, 0},  {"Spinac_radio", 0, 0, 2},
-    {"Nadrze", 0, 0, 0.1},        {"Nadrze", 0, 0, 0.1},      {"Nadrze", 0, 0, 0.1},
-    {"Kompresor", 0, 0, 0},       {"Magneta", 0, 0, 0.1},     {"Magneta", 0, 0, 0.1},
-    {"Magneta", 0, 0, 0.1},       {"Horizont", 0, 0, 0},
-};
-constexpr CruiseStep panels_away[] = {{"Panel_spinace", 0, 0, 0.1}, {"Panel_stred", 0, 0, 0.1}};
-// Trimmed for JSBSim's cruise: two clicks of the trim wheel tail heavy (2/64 of its travel,
-// the 0.031 that cruise's start was trimmed with), and the throttle where it then stands.
-constexpr CruiseStep cruise_trim[] = {{"Vyvazeni_ovl", 0, 0, 0}, {"Vyvazeni_ovl", 0, 0, 0}};
-constexpr double cruise_throttle = 0.536;
-
 // Clicks through the steps, each followed by its wait.
 void click_through(Panel& panel, std::span<const CruiseStep> steps, const std::function<void(double)>& wait) {
     for (const CruiseStep& step : steps) {
@@ -296,11 +279,7 @@ void Cockpit::fly_to_cruise(World& w, int rate, const std::atomic<bool>& abandon
 // A flight model that starts in cruise: the pilot's hands set the switches, the trim and the
 // throttle before the first step, so it flies on from its trimmed start.
 void Cockpit::set_for_cruise(World& w) {
-    const auto gauges_only = [&](double) { w.panel.update(); };
-    w.panel.update();
-    click_through(w.panel, switches_for_flight, gauges_only);
-    click_through(w.panel, cruise_trim, gauges_only);
-    click_through(w.panel, panels_away, gauges_only);
+    click_through(w.panel, cruise_setting, [](double) {});
     w.aircraft.move_throttle(cruise_throttle);
 }
 
