@@ -7,9 +7,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
-
 #include <vector>
 
 #include "host/flight/jsbsim.h"
@@ -41,6 +44,24 @@ std::vector<double> fly_ten_seconds() {
     return jsbsim.get(truth);
 }
 
+// The state letters (as /proc/PID/stat has them: R running, S sleeping, T stopped) of this
+// process's children named JSBSim.
+std::vector<char> jsbsim_children_states() {
+    std::vector<char> states;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const std::size_t name_end = line.rfind(')');
+        if (name_end == std::string::npos || line.find("(JSBSim)") == std::string::npos) continue;
+        std::istringstream rest(line.substr(name_end + 1));
+        char state = 0;
+        int parent = 0;
+        if (rest >> state >> parent && parent == getpid()) states.push_back(state);
+    }
+    return states;
+}
+
 }  // namespace
 
 TEST_CASE("JSBSim runs exactly the frames it is given, and the same commands fly the same flight") {
@@ -51,6 +72,19 @@ TEST_CASE("JSBSim runs exactly the frames it is given, and the same commands fly
     CHECK(first[1] > 100);   // and gains speed
     CHECK(first[6] < 2150);
     CHECK(fly_ten_seconds() == first);
+}
+
+// Held, JSBSim looks at its socket every few microseconds: left running it would take a
+// fifth of a core from the panel while doing nothing.
+TEST_CASE("JSBSim is stopped between the host's exchanges with it, and answers each") {
+    REQUIRE(jsbsim_children_states().empty());
+    host::Jsbsim jsbsim(cruise());
+    CHECK(jsbsim_children_states() == std::vector<char>{'T'});
+    const double start = jsbsim.get({"simulation/sim-time-sec"})[0];
+    CHECK(jsbsim_children_states() == std::vector<char>{'T'});
+    for (int update = 0; update < 18; ++update) jsbsim.step(7);
+    CHECK(jsbsim_children_states() == std::vector<char>{'T'});
+    CHECK(jsbsim.get({"simulation/sim-time-sec"})[0] == doctest::Approx(start + 1).epsilon(1e-5));  // six digits
 }
 
 TEST_CASE("JSBSim's command port is not reachable from this network, and a property it lacks is an error") {

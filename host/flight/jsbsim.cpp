@@ -283,15 +283,38 @@ Jsbsim::Jsbsim(const JsbsimStart& start) : frames_per_second_(start.frames_per_s
     }
     const int on = 1;
     setsockopt(connection_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    exchange("", 1);  // its greeting
+    try {
+        const Awake greeted(*this);
+        exchange("", 1);  // its greeting
+    } catch (const HostError&) {
+        end_process();
+        throw;
+    }
 }
 
-Jsbsim::~Jsbsim() {
+Jsbsim::Awake::Awake(Jsbsim& jsbsim) : jsbsim_(jsbsim) {
+    if (jsbsim_.awake_depth_++ > 0 || !jsbsim_.stopped_) return;
+    kill(jsbsim_.process_, SIGCONT);
+    jsbsim_.stopped_ = false;
+}
+
+// Stopped once its answers are in: it is then back in its held loop, between commands.
+Jsbsim::Awake::~Awake() {
+    if (--jsbsim_.awake_depth_ > 0) return;
+    kill(jsbsim_.process_, SIGSTOP);
+    jsbsim_.stopped_ = true;
+}
+
+Jsbsim::~Jsbsim() { end_process(); }
+
+void Jsbsim::end_process() {
     if (connection_ >= 0) close(connection_);
+    connection_ = -1;
     if (process_ > 0) {
         kill(process_, SIGKILL);
         waitpid(process_, nullptr, 0);
     }
+    process_ = -1;
 }
 
 void Jsbsim::set(std::string_view property, double value) {
@@ -337,6 +360,7 @@ std::vector<std::string> Jsbsim::exchange(const std::string& commands, std::size
 
 void Jsbsim::step(int frames) {
     if (frames <= 0) return;
+    const Awake stepping(*this);
     const std::string count = std::to_string(frames);
     const std::string commands = pending_ + "set simulation/frame 0\niterate " + count + "\n";
     const std::size_t replies = static_cast<std::size_t>(std::count(commands.begin(), commands.end(), '\n'));
@@ -353,6 +377,7 @@ void Jsbsim::step(int frames) {
 }
 
 std::vector<double> Jsbsim::get(const std::vector<std::string>& properties) {
+    const Awake asking(*this);
     std::string commands;
     for (const std::string& property : properties) commands += "get " + property + "\n";
     const std::vector<std::string> answers = exchange(commands, properties.size());
