@@ -62,6 +62,16 @@ std::vector<char> jsbsim_children_states() {
     return states;
 }
 
+// The one JSBSim child stopped: a stop signal takes effect once the child is next scheduled,
+// so this waits for that (ten seconds at most).
+bool jsbsim_child_stopped() {
+    for (int tries = 0; tries < 10000; ++tries) {
+        if (jsbsim_children_states() == std::vector<char>{'T'}) return true;
+        usleep(1000);
+    }
+    return false;
+}
+
 }  // namespace
 
 TEST_CASE("JSBSim runs exactly the frames it is given, and the same commands fly the same flight") {
@@ -79,11 +89,11 @@ TEST_CASE("JSBSim runs exactly the frames it is given, and the same commands fly
 TEST_CASE("JSBSim is stopped between the host's exchanges with it, and answers each") {
     REQUIRE(jsbsim_children_states().empty());
     host::Jsbsim jsbsim(cruise());
-    CHECK(jsbsim_children_states() == std::vector<char>{'T'});
+    CHECK(jsbsim_child_stopped());
     const double start = jsbsim.get({"simulation/sim-time-sec"})[0];
-    CHECK(jsbsim_children_states() == std::vector<char>{'T'});
+    CHECK(jsbsim_child_stopped());
     for (int update = 0; update < 18; ++update) jsbsim.step(7);
-    CHECK(jsbsim_children_states() == std::vector<char>{'T'});
+    CHECK(jsbsim_child_stopped());
     CHECK(jsbsim.get({"simulation/sim-time-sec"})[0] == doctest::Approx(start + 1).epsilon(1e-5));  // six digits
 }
 
