@@ -5,9 +5,9 @@
 // What makes the replay exact: it starts where the cockpit started (the panel's first update,
 // then for cruise the way the reset flies there, as the lesson writes it); each click, held
 // repeat, pause, time of day, dimmer and failure comes after as many update cycles as it did
-// here; a window's gauges updated out of a cycle (a page connecting, a picture drawn) are
-// updated there too. The server's rate must be the language's, and the aircraft flown here,
-// not by FlightGear.
+// here, the stick and throttle among them; a window's gauges updated out of a cycle (a page
+// connecting, a picture drawn) are updated there too. The server's rate must be the
+// language's, and the aircraft flown by the host (its own model or JSBSim), not by FlightGear.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -41,18 +41,32 @@ bool plain_name(const std::string& name) {
 
 }  // namespace
 
-// The panel, its first update, then for cruise the clicks and the flight the reset flies.
+// The starting point as the last reset made it: a new panel, the flight model started, its
+// first update; in cruise, the way there. A flight model started in cruise has its switches,
+// trim and throttle set before its first step, as the reset did.
 std::string Cockpit::start_lines(const std::string& panel_as_written) const {
-    std::string text = "panel " + scenario_word(panel_as_written) + "\nupdate\n";
-    if (!started_in_cruise_) return text;
-    text += "# the way to cruise, as the server's reset flies it\n";
-    for (const CruiseStep& step : cruise_route) {
-        text += "click " + std::string(step.gauge) + " " + std::to_string(step.area) + " left";
-        if (step.held_repeats > 0) text += " hold " + std::to_string(step.held_repeats);
-        text += "\nupdate " + std::to_string(std::max(1L, std::lround(step.then_wait * session_rate))) + "\n";
+    std::string text = "panel " + scenario_word(panel_as_written) + "\n";
+    const FlightSource* flight = world_->aircraft.flight_source();
+    const std::optional<std::string> flight_words = flight ? flight->scenario_words() : std::nullopt;
+    if (flight_words) text += "flight " + *flight_words + "\n";
+    else if (flight) text += "# flown from outside, which a scenario cannot: the replay flies the host's own model\n";
+    if (started_in_cruise_ && flight_words) {
+        text += "# set for cruise before the flight model's first step, as the server's reset sets it\n";
+        for (const CruiseStep& step : cruise_setting)
+            text += "click " + std::string(step.gauge) + " " + std::to_string(step.area) + " left\n";
+        text += "throttle " + number_text(cruise_throttle) + "\n";
     }
-    text += "fly altitude " + number_text(cruise_altitude) + " heading " + number_text(cruise_heading) + "\n";
-    text += "wait " + std::to_string(cruise_seconds) + "\n";
+    text += "update\n";
+    if (started_in_cruise_ && !flight) {
+        text += "# the way to cruise, as the server's reset flies it\n";
+        for (const CruiseStep& step : cruise_route) {
+            text += "click " + std::string(step.gauge) + " " + std::to_string(step.area) + " left";
+            if (step.held_repeats > 0) text += " hold " + std::to_string(step.held_repeats);
+            text += "\nupdate " + std::to_string(std::max(1L, std::lround(step.then_wait * session_rate))) + "\n";
+        }
+        text += "fly altitude " + number_text(cruise_altitude) + " heading " + number_text(cruise_heading) + "\n";
+        text += "wait " + std::to_string(cruise_seconds) + "\n";
+    }
     return text;
 }
 
@@ -65,7 +79,9 @@ void Cockpit::start_session() {
     if (rate_ != session_rate)
         session_unreplayable_ = "a session replays at " + std::to_string(session_rate) +
                                 " update cycles a second; this server runs " + std::to_string(rate_) + " (--rate)";
-    if (flight_) session_unreplayable_ = "the pilot in FlightGear flies this aircraft: a session here cannot be replayed";
+    const FlightSource* flight = world_->aircraft.flight_source();
+    if (flight && !flight->scenario_words())
+        session_unreplayable_ = "the pilot in FlightGear flies this aircraft: a session here cannot be replayed";
     if (paused_) note("pause");
     if (dimmer_ != 256) note("dimmer " + std::to_string(dimmer_));
     for (auto& [id, client] : clients_)

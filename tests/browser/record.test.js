@@ -1,5 +1,6 @@
-// A session saved as a test: a page session on a frozen `panelhost serve` (clicks, a hold,
-// wheel notches, pause, the time of day, the dimmer, a window drawn out of a cycle, a reset)
+// A session saved as a test: a page session on a frozen `panelhost serve` flying JSBSim (clicks,
+// a hold, wheel notches, pause, the time of day, the dimmer, a window drawn out of a cycle, a
+// reset, the stick and throttle from the keyboard)
 // is recorded, saved, and replayed by `panelhost run`: every token ends as the server's,
 // and every window is drawn pixel for pixel as the server draws it.
 import { test, before, after } from 'node:test';
@@ -62,6 +63,11 @@ function reply(message) {
   }), message);
 }
 
+// Until the page has sent every move of the hands; a step sent after them is taken after them.
+async function handsSent() {
+  await page.waitForFunction(() => !window.cockpit.flying.waiting);
+}
+
 function run(scenario, pictures) {
   const file = path.join(folder, 'session.scenario');
   writeFileSync(file, scenario);
@@ -94,6 +100,17 @@ test('a recorded page session replays under panelhost run to the same tokens and
   await step(page, 2);
   await page.locator('#dimmer').fill('100');
   await page.waitForFunction(() => window.cockpit.controls.dimmer === 100);
+  // The pilot's hands from the keyboard: the throttle opened two steps, the stick held forward.
+  await page.locator('#screen-area').focus();
+  for (let press = 0; press < 2; ++press) await page.keyboard.press('PageUp');
+  await handsSent();
+  await step(page, 3);
+  await page.keyboard.down('ArrowUp');
+  await handsSent();
+  await step(page, 6);
+  await page.keyboard.up('ArrowUp');
+  await handsSent();
+  await step(page, 6);
   // The centre panel opened, and drawn before the next cycle: its gauges update out of a cycle.
   // (A tooltip's answer comes after the press is taken.)
   await clickArea('Panel_stred', 0);
@@ -132,6 +149,9 @@ test('a recorded page session replays under panelhost run to the same tokens and
   assert.ok(scenario.indexOf('# the recording') > scenario.indexOf('click Panel_spinace 0 left'));
   assert.ok(scenario.match(/^click Plyn 0 left$/gm).length >= 5, 'the hold\'s repeats are not in the session');
   assert.equal(scenario.match(/^click Smerove_vyvazeni_ovl \d left$/gm)?.length, 3);
+  assert.ok(/^throttle 0\.\d+$/m.test(scenario) && /^stick pitch 0\.5 roll 0 rudder 0$/m.test(scenario) &&
+    /^stick pitch 0 roll 0 rudder 0$/m.test(scenario),
+    `the stick and throttle are not in the session:\n${scenario}`);
 
   const pictures = path.join(folder, 'pictures');
   const replay = run(scenario, pictures);
