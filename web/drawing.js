@@ -104,22 +104,19 @@ const inSight = (start, size, extent) =>
   (start + size <= 0 ? 0 : start >= extent ? Math.max(0, extent - size) : start);
 const radians = (degrees) => (Number.isFinite(degrees) ? ((degrees % 360) * Math.PI) / 180 : 0);
 
-// A scratch canvas per mask size, for parts that show through a window: made once, as
-// a canvas whose size is set anew is made anew.
+// A scratch canvas per mask size, for parts that show through a window: made once, and
+// blank between uses (its picture is taken away whole, so nothing is copied to clear it).
 const scratches = new Map();
 function scratchOfSize(width, height) {
   const key = `${width}x${height}`;
   let canvas = scratches.get(key);
   if (!canvas) {
-    canvas = document.createElement('canvas');
-    canvas.width = width;
-    canvas.height = height;
+    canvas = new OffscreenCanvas(width, height);
     scratches.set(key, canvas);
   }
   const ctx = canvas.getContext('2d');
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalCompositeOperation = 'source-over';
-  ctx.clearRect(0, 0, width, height);
   return ctx;
 }
 
@@ -131,7 +128,9 @@ function throughWindow(ctx, windowImage, x, y, place) {
   part.setTransform(1, 0, 0, 1, 0, 0);
   part.globalCompositeOperation = 'destination-in';
   part.drawImage(windowImage, 0, 0);
-  ctx.drawImage(part.canvas, x, y);
+  const picture = part.canvas.transferToImageBitmap();
+  ctx.drawImage(picture, x, y);
+  picture.close();
 }
 
 function drawText(ctx, element, state, lighting) {

@@ -34,7 +34,7 @@ async function screenPoint(name, { child, x, y } = {}) {
       y = area.box[1] + area.box[3] / 2;
     }
     const own = gauge.own, size = gauge.size ?? own;
-    const canvas = c.windows.get(gauge.window).moving.getBoundingClientRect();
+    const canvas = c.windows.get(gauge.window).box.getBoundingClientRect();
     const k = canvas.width / c.windows.get(gauge.window).window.width;
     return { x: canvas.left + (gauge.x + (x * size[0]) / own[0]) * k, y: canvas.top + (gauge.y + (y * size[1]) / own[1]) * k };
   }, { name, child, x, y });
@@ -66,9 +66,11 @@ test('at device scale 2 the canvases hold twice the pixels of their CSS size', a
   const sharp = await launchBrowser({ deviceScaleFactor: 2 });
   try {
     const { page: hiDpi } = await openCockpit(sharp.context, server.url, { scale: 0.5 });
-    const sizes = await hiDpi.evaluate(() => [...window.cockpit.windows.values()].map((e) => [
-      e.moving.width, e.moving.height, parseFloat(e.moving.style.width), parseFloat(e.moving.style.height),
-    ]));
+    const sizes = await hiDpi.evaluate(() => [...window.cockpit.windows.values()].flatMap((e) =>
+      [e.still, ...[...e.moving.values()].map((layer) => layer.canvas)].map((canvas) => [
+        canvas.width, canvas.height, parseFloat(canvas.style.width), parseFloat(canvas.style.height),
+      ])));
+    assert.ok(sizes.length > 3, 'no gauge has a canvas of its own');
     for (const [width, height, cssWidth, cssHeight] of sizes) {
       assert.equal(width, Math.round(cssWidth * 2));
       assert.equal(height, Math.round(cssHeight * 2));
@@ -146,7 +148,7 @@ test('hovering shows tooltips: the altimeter formatted by the host, a help id by
   // Over the heading indicator's knob the pointer is the hand the area names.
   const knob = await screenPoint('Gyrokompas', { child: 2 });
   await page.mouse.move(knob.x, knob.y);
-  assert.equal(await page.evaluate(() => window.cockpit.windows.get(0).moving.style.cursor), 'pointer');
+  assert.equal(await page.evaluate(() => window.cockpit.windows.get(0).box.style.cursor), 'pointer');
 });
 
 test('a right click reaches the area that answers it: the heading indicator locks', async () => {
