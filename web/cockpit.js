@@ -39,11 +39,7 @@ const cockpit = {
 window.cockpit = cockpit;  // for tests and the curious
 window.cockpitBitmapsSettled = () => bitmaps.settled();
 
-const bitmaps = new Bitmaps(() => {
-  for (const number of cockpit.windows.keys()) cockpit.stillDirty.add(number);
-  for (let g = 0; g < cockpit.states.length; ++g) cockpit.dirtyGauges.add(g);
-  askFrame();
-});
+const bitmaps = new Bitmaps();
 
 const $ = (id) => document.getElementById(id);
 
@@ -87,7 +83,14 @@ function takeLayout(layout) {
   cockpit.layout = layout;
   bitmaps.know(layout.bitmaps);
   cockpit.states = layout.gauges.map((gauge) => gauge.elements.map(() => ({})));
-  for (const gauge of layout.gauges) gauge.still = stillElementCount(gauge);
+  for (const gauge of layout.gauges) {
+    gauge.still = stillElementCount(gauge);
+    // Drawn again when a bitmap it waited for comes.
+    gauge.drawAgain = () => {
+      cockpit.dirtyGauges.add(gauge.id);
+      askFrame();
+    };
+  }
   const screen = $('screen');
   screen.replaceChildren();
   cockpit.windows.clear();
@@ -105,6 +108,10 @@ function takeLayout(layout) {
     if (soloWindow === null || soloWindow === window.number) screen.append(box);
     const entry = { window, box, still, stillPicture: new OffscreenCanvas(1, 1), moving: new Map(), sizedAt: null,
                     gauges: window.gauges.map((g) => layout.gauges[g]) };
+    entry.drawStillAgain = () => {
+      cockpit.stillDirty.add(window.number);
+      askFrame();
+    };
     // A gauge's moving parts on a canvas of its own, stacked in panel order: a change
     // redraws that gauge's pixels alone, and the compositor takes in no more than them
     // (a canvas that changed is copied whole to be shown).
@@ -312,8 +319,10 @@ function drawStill(entry) {
   const ctx = stillPicture.getContext('2d');
   const k = still.width / window.width;
   ctx.setTransform(k, 0, 0, k, 0, 0);
+  bitmaps.drawing = entry.drawStillAgain;
   drawWindowBackground(ctx, window, bitmaps, cockpit.lighting);
   for (const gauge of entry.gauges) drawGaugePart(ctx, gauge, 'still');
+  bitmaps.drawing = null;
   show(stillPicture, still);
 }
 
@@ -324,7 +333,9 @@ function drawMoving(entry, dirty) {
     if (!layer?.canvas.width || !layer.canvas.height) continue;
     const ctx = layer.picture.getContext('2d');
     ctx.setTransform(layer.k, 0, 0, layer.k, -layer.left, -layer.top);
+    bitmaps.drawing = gauge.drawAgain;
     drawGaugePart(ctx, gauge, 'moving');
+    bitmaps.drawing = null;
     show(layer.picture, layer.canvas);
   }
 }
@@ -501,7 +512,8 @@ function listen(entry) {
     }
     if (event.pointerType === 'touch') return;
     const at = targetAt(entry, event);
-    box.style.cursor = at?.area ? cursorNames[at.area.cursor] ?? 'default' : 'default';
+    const cursor = at?.area ? cursorNames[at.area.cursor] ?? 'default' : 'default';
+    if (box.style.cursor !== cursor) box.style.cursor = cursor;
     showHover(at, event);
   });
   box.addEventListener('pointerleave', (event) => {

@@ -33,10 +33,12 @@ export const TEXT_FACE = 'CockpitText';
 // The module's bitmaps, each fetched once per look ("plain", "keyed", "window"); a bitmap
 // the module lacks answers 404 and stays absent.
 export class Bitmaps {
-  constructor(onLoaded) {
+  constructor() {
     this.entries = new Map();
-    this.onLoaded = onLoaded;
     this.present = new Map();  // module → the ids of its bitmaps the elements may show
+    // What is being drawn, as a function that draws it again (set by the page): called
+    // when a bitmap it asked for comes, so that only what waited for it is drawn anew.
+    this.drawing = null;
   }
 
   // The layout says which bitmaps the modules have among those the elements may show. A
@@ -63,12 +65,18 @@ export class Bitmaps {
     const url = light && light.some((share) => share !== 256) ? `${path}?light=${light.join(',')}` : path;
     let entry = this.entries.get(url);
     if (!entry) {
-      entry = { image: new Image(), ready: false, failed: false };
-      entry.image.onload = () => { entry.ready = true; this.onLoaded(); };
+      entry = { image: new Image(), ready: false, failed: false, waiting: new Set() };
+      entry.image.onload = () => {
+        entry.ready = true;
+        if (this.entries.get(url) !== entry) return;  // of a layout forgotten meanwhile
+        for (const drawAgain of entry.waiting) drawAgain();
+        entry.waiting.clear();
+      };
       entry.image.onerror = () => { entry.failed = true; };
       entry.image.src = url;
       this.entries.set(url, entry);
     }
+    if (!entry.ready && this.drawing) entry.waiting.add(this.drawing);
     return entry.ready ? entry.image : null;
   }
 

@@ -198,3 +198,96 @@ test('the page draws what the host draws: cold and dark, switched on, and in cru
   assertLikeHost(await compareWithHost(0), 'main panel, in cruise');
   assert.deepEqual(problems, []);
 });
+
+// What the page writes into the document, and which of its canvases it gives a new picture
+// (every canvas of the page is drawn by handing it a finished bitmap), while `act` runs;
+// and the gauges the state messages meanwhile changed.
+async function writesDuring(act) {
+  await page.evaluate(() => {
+    const c = window.cockpit;
+    const watch = { mutations: [], shown: [], changed: [] };
+    window.watchingWrites = watch;
+    const nameOf = (canvas) => {
+      for (const [number, entry] of c.windows) {
+        if (entry.still === canvas) return `still picture of window ${number}`;
+        for (const [id, layer] of entry.moving) if (layer.canvas === canvas) return c.layout.gauges[id].name;
+      }
+      return 'another canvas';
+    };
+    const transfer = ImageBitmapRenderingContext.prototype.transferFromImageBitmap;
+    ImageBitmapRenderingContext.prototype.transferFromImageBitmap = function (bitmap) {
+      watch.shown.push(nameOf(this.canvas));
+      return transfer.call(this, bitmap);
+    };
+    watch.restore = () => { ImageBitmapRenderingContext.prototype.transferFromImageBitmap = transfer; };
+    watch.observer = new MutationObserver((records) => {
+      for (const r of records) {
+        const where = r.target.nodeType === Node.ELEMENT_NODE ? r.target : r.target.parentElement;
+        watch.mutations.push(`${r.type} ${r.attributeName ?? ''} in ${where.closest('[id]')?.id ?? where.tagName}`);
+      }
+    });
+    watch.observer.observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true });
+    watch.listener = (event) => {
+      const message = JSON.parse(event.data);
+      if (message.type === 'state') for (const change of message.changes) watch.changed.push(c.layout.gauges[change.g]);
+    };
+    c.socket.addEventListener('message', watch.listener);
+  });
+  await act();
+  // A frame more for anything still to be written.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  return page.evaluate(() => {
+    const c = window.cockpit, watch = window.watchingWrites;
+    watch.restore();
+    watch.observer.takeRecords();
+    watch.observer.disconnect();
+    c.socket.removeEventListener('message', watch.listener);
+    // Gauges whose moving parts changed in an open window: those must be drawn again.
+    const drawn = new Set(watch.changed.filter((g) => c.open.has(g.window) && c.windows.get(g.window).moving.has(g.id))
+      .map((g) => g.name));
+    return { mutations: watch.mutations, shown: [...new Set(watch.shown)].sort(), toDraw: [...drawn].sort() };
+  });
+}
+
+test('an update draws only the gauges it changed; one that changes nothing on screen writes and draws nothing', async () => {
+  await page.click('#reset-cold');
+  await step(page, 6);
+  await page.click('#pause');
+  await page.locator('#pause', { hasText: 'Resume' }).waitFor();
+
+  // Paused and cold, an update changes nothing: the page is told the cycle and leaves
+  // every canvas and the document as they are.
+  const quiet = await writesDuring(() => step(page, 3));
+  assert.deepEqual(quiet, { mutations: [], shown: [], toDraw: [] });
+
+  // The drawer put away and back resizes the cockpit's area; at a fixed scale the
+  // canvases keep their size and their pictures.
+  const drawer = await writesDuring(async () => {
+    for (const expanded of ['false', 'true']) {
+      await page.click('#drawer-toggle');
+      await page.locator(`#drawer-toggle[aria-expanded="${expanded}"]`).waitFor();
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    }
+  });
+  assert.deepEqual(drawer.shown, []);
+  assert.deepEqual(drawer.mutations.filter((m) => !/ in (drawer|drawer-toggle)$/.test(m)), []);
+
+  // The magneto switch turned (the pointer already resting on it, its tooltip shown): that
+  // gauge is drawn again, and nothing else is but what the update changed; the document
+  // takes only the key event's line.
+  const at = await screenPoint('Magneta', { child: 0 });
+  await page.mouse.move(at.x, at.y);
+  await page.locator('#tooltip:not([hidden])').waitFor();
+  const magnetos = await writesDuring(async () => {
+    await page.mouse.down();
+    await page.mouse.up();
+    await step(page);
+  });
+  assert.ok(magnetos.toDraw.includes('Magneta'), `the switch changed ${magnetos.toDraw}`);
+  assert.deepEqual(magnetos.shown, magnetos.toDraw);
+  assert.deepEqual(magnetos.mutations.filter((m) => !/ in log$/.test(m)), []);
+  assert.ok(magnetos.mutations.length > 0, 'the key event was not listed');
+
+  await page.click('#pause');
+  await page.locator('#pause', { hasText: /^Pause$/ }).waitFor();
+});
