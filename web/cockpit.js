@@ -177,12 +177,22 @@ function resize() {
     still.style.height = `${window.height * s}px`;
     still.width = entry.stillPicture.width = Math.round(window.width * s * dpr);
     still.height = entry.stillPicture.height = Math.round(window.height * s * dpr);
-    // Each gauge's canvas over its box in whole device pixels of the window's picture.
+    // A gauge the panel scales has its canvas at its own size, scaled by the browser as
+    // it shows it (the host too draws it at its own size and scales it in one paint);
+    // any other, a canvas over its box in whole device pixels of the window's picture.
     const k = still.width / window.width, css = (window.width * s) / still.width;
     for (const gauge of entry.gauges) {
       const layer = entry.moving.get(gauge.id);
       if (!layer) continue;
       const box = gaugeBox(gauge);
+      layer.ownSize = isScaled(gauge);
+      if (layer.ownSize) {
+        layer.canvas.width = layer.picture.width = gauge.own[0];
+        layer.canvas.height = layer.picture.height = gauge.own[1];
+        Object.assign(layer.canvas.style, { left: `${box.x * s}px`, top: `${box.y * s}px`,
+                                            width: `${box.w * s}px`, height: `${box.h * s}px` });
+        continue;
+      }
       const within = (v, end) => Math.min(Math.max(v, 0), end);
       const left = within(Math.floor(box.x * k), still.width), top = within(Math.floor(box.y * k), still.height);
       const right = within(Math.ceil((box.x + box.w) * k), still.width);
@@ -278,6 +288,9 @@ function layerOf([width, height]) {
   return layer;
 }
 
+// Whether the panel shows a gauge at another size than its own.
+const isScaled = ({ own, size }) => own && size && (own[0] !== size[0] || own[1] !== size[1]);
+
 // One part of a gauge (its still elements or the rest) onto a window's context, drawn at
 // the gauge's own size and scaled in one paint where the panel asks for another size.
 function drawGaugePart(ctx, gauge, which) {
@@ -285,7 +298,7 @@ function drawGaugePart(ctx, gauge, which) {
   if (first === end) return;
   const states = cockpit.states[gauge.id];
   const own = gauge.own, size = gauge.size;
-  if (!own || !size || (own[0] === size[0] && own[1] === size[1])) {
+  if (!isScaled(gauge)) {
     ctx.save();
     ctx.translate(gauge.x, gauge.y);
     drawElements(ctx, gauge, states, bitmaps, first, end, cockpit.lighting);
@@ -332,9 +345,14 @@ function drawMoving(entry, dirty) {
     const layer = entry.moving.get(gauge.id);
     if (!layer?.canvas.width || !layer.canvas.height) continue;
     const ctx = layer.picture.getContext('2d');
-    ctx.setTransform(layer.k, 0, 0, layer.k, -layer.left, -layer.top);
     bitmaps.drawing = gauge.drawAgain;
-    drawGaugePart(ctx, gauge, 'moving');
+    if (layer.ownSize) {
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      drawElements(ctx, gauge, cockpit.states[gauge.id], bitmaps, gauge.still, gauge.elements.length, cockpit.lighting);
+    } else {
+      ctx.setTransform(layer.k, 0, 0, layer.k, -layer.left, -layer.top);
+      drawGaugePart(ctx, gauge, 'moving');
+    }
     bitmaps.drawing = null;
     show(layer.picture, layer.canvas);
   }

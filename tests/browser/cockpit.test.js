@@ -62,19 +62,17 @@ test('the page loads every window of the panel, sharp at the page scale, without
   assert.deepEqual(problems, []);
 });
 
-test('at device scale 2 the canvases hold twice the pixels of their CSS size', async () => {
+test('at device scale 2 the canvases hold twice the pixels of their CSS size; a gauge the panel scales, its own', async () => {
   const sharp = await launchBrowser({ deviceScaleFactor: 2 });
   try {
     const { page: hiDpi } = await openCockpit(sharp.context, server.url, { scale: 0.5 });
-    const sizes = await hiDpi.evaluate(() => [...window.cockpit.windows.values()].flatMap((e) =>
-      [e.still, ...[...e.moving.values()].map((layer) => layer.canvas)].map((canvas) => [
-        canvas.width, canvas.height, parseFloat(canvas.style.width), parseFloat(canvas.style.height),
-      ])));
-    assert.ok(sizes.length > 3, 'no gauge has a canvas of its own');
-    for (const [width, height, cssWidth, cssHeight] of sizes) {
-      assert.equal(width, Math.round(cssWidth * 2));
-      assert.equal(height, Math.round(cssHeight * 2));
-    }
+    const canvases = await hiDpi.evaluate(() => [...window.cockpit.windows.values()].flatMap((e) => [
+      { canvas: e.still, own: null },
+      ...[...e.moving].map(([id, layer]) => ({ canvas: layer.canvas, own: layer.ownSize ? window.cockpit.layout.gauges[id].own : null })),
+    ].map(({ canvas, own }) => ({ pixels: [canvas.width, canvas.height], own,
+                                  css: [parseFloat(canvas.style.width), parseFloat(canvas.style.height)] }))));
+    assert.ok(canvases.some((c) => c.own) && canvases.filter((c) => !c.own).length > 3, 'no gauge has a canvas of its own');
+    for (const { pixels, own, css } of canvases) assert.deepEqual(pixels, own ?? css.map((v) => Math.round(v * 2)));
   } finally {
     await sharp.close();
   }

@@ -134,9 +134,12 @@ export async function compareWithHost(page, number, gaugeName) {
     const page = new OffscreenCanvas(width, height);
     const pctx = page.getContext('2d');
     pctx.drawImage(entry.still, 0, 0, width, height);
-    const k = entry.still.width / width;
-    for (const { canvas, left, top } of entry.moving.values())
-      if (canvas.width && canvas.height) pctx.drawImage(canvas, left / k, top / k, canvas.width / k, canvas.height / k);
+    // Each gauge's canvas over the box its CSS gives it.
+    const k = parseFloat(entry.still.style.width) / width;
+    for (const { canvas } of entry.moving.values()) {
+      const [x, y, w, h] = ['left', 'top', 'width', 'height'].map((side) => parseFloat(canvas.style[side]) / k);
+      if (canvas.width && canvas.height) pctx.drawImage(canvas, x, y, w, h);
+    }
     const host = new OffscreenCanvas(width, height);
     const hctx = host.getContext('2d');
     const picture = await createImageBitmap(await (await fetch(`picture/${number}.png`)).blob());
