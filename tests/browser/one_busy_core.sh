@@ -37,7 +37,7 @@ for build in native i386; do
   [ -x "build/$build/host/panelhost" ] || { echo "build/$build/host/panelhost: not built (./run test first)"; exit 1; }
   modules=$top/build/native
   [ "$build" = i386 ] && modules=$(sed -n 's/^PANEL_GAU_DIR:[A-Z]*=//p' build/i386/CMakeCache.txt)
-  for part in cockpit page server instructor input display; do
+  for part in cockpit page server instructor input display flying; do
     echo "== $build host: $part.test.js"
     (cd tests/browser && taskset -c 0 env PANELHOST="$top/build/$build/host/panelhost" PANEL_MODULES="$modules" \
        PANEL_EMULATOR="$(emulator_of "$top/build/$build")" "${node18[@]}" --test "$part.test.js") || status=1
