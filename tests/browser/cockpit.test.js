@@ -197,11 +197,11 @@ test('the page draws what the host draws: cold and dark, switched on, and in cru
   assert.deepEqual(problems, []);
 });
 
-// What the page writes into the document, and which of its canvases it gives a new picture
+// What a page writes into the document, and which of its canvases it gives a new picture
 // (every canvas of the page is drawn by handing it a finished bitmap), while `act` runs;
 // and the gauges the state messages meanwhile changed.
-async function writesDuring(act) {
-  await page.evaluate(() => {
+async function writesDuring(on, act) {
+  await on.evaluate(() => {
     const c = window.cockpit;
     const watch = { mutations: [], shown: [], changed: [] };
     window.watchingWrites = watch;
@@ -233,8 +233,8 @@ async function writesDuring(act) {
   });
   await act();
   // A frame more for anything still to be written.
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-  return page.evaluate(() => {
+  await on.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  return on.evaluate(() => {
     const c = window.cockpit, watch = window.watchingWrites;
     watch.restore();
     watch.observer.takeRecords();
@@ -248,44 +248,55 @@ async function writesDuring(act) {
 }
 
 test('an update draws only the gauges it changed; one that changes nothing on screen writes and draws nothing', async () => {
-  await page.click('#reset-cold');
-  await step(page, 6);
-  await page.click('#pause');
-  await page.locator('#pause', { hasText: 'Resume' }).waitFor();
+  // The host's own flight model: standing cold and paused, its cockpit is still to the bit.
+  const quiet = await startServer(['--frozen', '--flight', 'small']);
+  const { page: on } = await openCockpit(browser.context, quiet.url);
+  try {
+    await step(on, 6);  // its first updates set every gauge
+    await on.click('#pause');
+    await on.locator('#pause', { hasText: 'Resume' }).waitFor();
 
-  // Paused and cold, an update changes nothing: the page is told the cycle and leaves
-  // every canvas and the document as they are.
-  const quiet = await writesDuring(() => step(page, 3));
-  assert.deepEqual(quiet, { mutations: [], shown: [], toDraw: [] });
+    // Paused and cold, an update changes nothing: the page is told the cycle and leaves
+    // every canvas and the document as they are.
+    const still = await writesDuring(on, () => step(on, 3));
+    assert.deepEqual(still, { mutations: [], shown: [], toDraw: [] });
 
-  // The drawer put away and back resizes the cockpit's area; at a fixed scale the
-  // canvases keep their size and their pictures.
-  const drawer = await writesDuring(async () => {
-    for (const expanded of ['false', 'true']) {
-      await page.click('#drawer-toggle');
-      await page.locator(`#drawer-toggle[aria-expanded="${expanded}"]`).waitFor();
-      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-    }
-  });
-  assert.deepEqual(drawer.shown, []);
-  assert.deepEqual(drawer.mutations.filter((m) => !/ in (drawer|drawer-toggle)$/.test(m)), []);
+    // The drawer put away and back resizes the cockpit's area; at a fixed scale the
+    // canvases keep their size and their pictures.
+    const drawer = await writesDuring(on, async () => {
+      for (const expanded of ['false', 'true']) {
+        await on.click('#drawer-toggle');
+        await on.locator(`#drawer-toggle[aria-expanded="${expanded}"]`).waitFor();
+        await on.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      }
+    });
+    assert.deepEqual(drawer.shown, []);
+    assert.deepEqual(drawer.mutations.filter((m) => !/ in (drawer|drawer-toggle)$/.test(m)), []);
 
-  // The magneto switch turned (the pointer already resting on it, its tooltip shown): that
-  // gauge is drawn again, and nothing else is but what the update changed; the document
-  // takes only the key event's line.
-  const at = await screenPoint('Magneta', { child: 0 });
-  await page.mouse.move(at.x, at.y);
-  await page.locator('#tooltip:not([hidden])').waitFor();
-  const magnetos = await writesDuring(async () => {
-    await page.mouse.down();
-    await page.mouse.up();
-    await step(page);
-  });
-  assert.ok(magnetos.toDraw.includes('Magneta'), `the switch changed ${magnetos.toDraw}`);
-  assert.deepEqual(magnetos.shown, magnetos.toDraw);
-  assert.deepEqual(magnetos.mutations.filter((m) => !/ in log$/.test(m)), []);
-  assert.ok(magnetos.mutations.length > 0, 'the key event was not listed');
-
-  await page.click('#pause');
-  await page.locator('#pause', { hasText: /^Pause$/ }).waitFor();
+    // The magneto switch turned (the pointer already resting on it, its tooltip shown): that
+    // gauge is drawn again, and nothing else is but what the update changed; the document
+    // takes only the key event's line.
+    const at = await on.evaluate(() => {
+      const c = window.cockpit, gauge = c.layout.gauges.find((g) => g.name === 'Magneta');
+      const [ax, ay, aw, ah] = gauge.areas.filter((a) => a.kind === 'child')[0].box;
+      const rect = c.windows.get(gauge.window).box.getBoundingClientRect();
+      return { x: rect.left + gauge.x + ((ax + aw / 2) * gauge.size[0]) / gauge.own[0],
+               y: rect.top + gauge.y + ((ay + ah / 2) * gauge.size[1]) / gauge.own[1] };
+    });
+    await on.mouse.move(at.x, at.y);
+    await on.locator('#tooltip:not([hidden])').waitFor();
+    const magnetos = await writesDuring(on, async () => {
+      await on.mouse.down();
+      await on.mouse.up();
+      await step(on);
+    });
+    assert.ok(magnetos.toDraw.includes('Magneta'), `the switch changed ${magnetos.toDraw}`);
+    assert.deepEqual(magnetos.shown, magnetos.toDraw);
+    assert.deepEqual(magnetos.mutations.filter((m) => !/ in log$/.test(m)), []);
+    assert.ok(magnetos.mutations.length > 0, 'the key event was not listed');
+  } finally {
+    await on.close();
+    const ended = await quiet.stop();
+    assert.equal(ended.code, 0, `panelhost serve did not stop cleanly:\n${quiet.output()}`);
+  }
 });
