@@ -114,8 +114,7 @@ function takeLayout(layout) {
       askFrame();
     };
     // A gauge's moving parts on a canvas of its own, stacked in panel order: a change
-    // redraws that gauge's pixels alone, and the compositor takes in no more than them
-    // (a canvas that changed is copied whole to be shown).
+    // redraws that gauge's pixels alone.
     for (const gauge of entry.gauges) {
       if (gauge.still === gauge.elements.length) continue;
       const canvas = document.createElement('canvas');
@@ -180,13 +179,15 @@ function resize() {
     still.height = entry.stillPicture.height = Math.round(window.height * s * dpr);
     // A gauge the panel scales has its canvas at its own size, scaled by the browser as
     // it shows it (the host too draws it at its own size and scales it in one paint);
-    // any other, a canvas over its box in whole device pixels of the window's picture.
+    // any other, or one reaching out of its window, a canvas over its box (within the
+    // window) in whole device pixels of the window's picture.
     const k = still.width / window.width, css = (window.width * s) / still.width;
     for (const gauge of entry.gauges) {
       const layer = entry.moving.get(gauge.id);
       if (!layer) continue;
       const box = gaugeBox(gauge);
-      layer.ownSize = isScaled(gauge);
+      layer.ownSize = isScaled(gauge) && box.x >= 0 && box.y >= 0 &&
+                      box.x + box.w <= window.width && box.y + box.h <= window.height;
       if (layer.ownSize) {
         layer.canvas.width = layer.picture.width = gauge.own[0];
         layer.canvas.height = layer.picture.height = gauge.own[1];
