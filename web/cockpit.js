@@ -1,6 +1,8 @@
-// The live cockpit page: one canvas pair per panel window (the still picture below, the
-// moving parts above), kept at CSS size × devicePixelRatio; the mouse and touch go to the
-// server, which runs the modules; the controls in a drawer beside or below the cockpit.
+// The live cockpit page: per panel window a canvas of its still picture, and above it a
+// canvas per gauge with moving parts over that gauge's box, all kept at CSS size ×
+// devicePixelRatio, each drawn off screen and shown whole (see show); the mouse and touch
+// go to the server, which runs the modules; the controls in a drawer beside or below the
+// cockpit.
 import { Bitmaps, Lighting, TEXT_FACE, HIDDEN, drawElements, drawWindowBackground, stillElementCount } from './drawing.js';
 import { startFlying, showFlight } from './flying.js';
 
@@ -40,11 +42,7 @@ const cockpit = {
 window.cockpit = cockpit;  // for tests and the curious
 window.cockpitBitmapsSettled = () => bitmaps.settled();
 
-const bitmaps = new Bitmaps(() => {
-  for (const number of cockpit.windows.keys()) cockpit.stillDirty.add(number);
-  for (let g = 0; g < cockpit.states.length; ++g) cockpit.dirtyGauges.add(g);
-  askFrame();
-});
+const bitmaps = new Bitmaps();
 
 const $ = (id) => document.getElementById(id);
 
@@ -91,7 +89,14 @@ function takeLayout(layout) {
   cockpit.layout = layout;
   bitmaps.know(layout.bitmaps);
   cockpit.states = layout.gauges.map((gauge) => gauge.elements.map(() => ({})));
-  for (const gauge of layout.gauges) gauge.still = stillElementCount(gauge);
+  for (const gauge of layout.gauges) {
+    gauge.still = stillElementCount(gauge);
+    // Drawn again when a bitmap it waited for comes.
+    gauge.drawAgain = () => {
+      cockpit.dirtyGauges.add(gauge.id);
+      askFrame();
+    };
+  }
   const screen = $('screen');
   screen.replaceChildren();
   cockpit.windows.clear();
@@ -104,12 +109,24 @@ function takeLayout(layout) {
     box.dataset.ident = window.ident;
     box.title = '';
     const still = document.createElement('canvas');
-    const moving = document.createElement('canvas');
     still.className = 'still';
-    moving.className = 'moving';
-    box.append(still, moving);
+    box.append(still);
     if (soloWindow === null || soloWindow === window.number) screen.append(box);
-    const entry = { window, box, still, moving, gauges: window.gauges.map((g) => layout.gauges[g]) };
+    const entry = { window, box, still, stillPicture: new OffscreenCanvas(1, 1), moving: new Map(), sizedAt: null,
+                    gauges: window.gauges.map((g) => layout.gauges[g]) };
+    entry.drawStillAgain = () => {
+      cockpit.stillDirty.add(window.number);
+      askFrame();
+    };
+    // A gauge's moving parts on a canvas of its own, stacked in panel order: a change
+    // redraws that gauge's pixels alone.
+    for (const gauge of entry.gauges) {
+      if (gauge.still === gauge.elements.length) continue;
+      const canvas = document.createElement('canvas');
+      canvas.className = 'moving';
+      box.append(canvas);
+      entry.moving.set(gauge.id, { canvas, picture: new OffscreenCanvas(1, 1), left: 0, top: 0, k: 1 });
+    }
     entry.focusable = entry.gauges.map((gauge) => focusableGauge(entry, gauge));
     box.append(...entry.focusable);
     cockpit.windows.set(window.number, entry);
@@ -120,7 +137,9 @@ function takeLayout(layout) {
 
 // Rows of windows by their position (0 1 2 top, 3 4 5 middle, 6 7 8 bottom), each row as
 // tall as its tallest window, as the host lays out its screen; every window keeps its
-// place whether open or not, so that opening one moves nothing.
+// place whether open or not, so that opening one moves nothing. The canvases are sized
+// here alone, and only when the scale or the device's pixels changed: a canvas given a
+// size is cleared and made anew.
 function resize() {
   if (!cockpit.layout) return;
   const windows = [...cockpit.windows.values()].filter((entry) => soloWindow === null || entry.window.number === soloWindow);
@@ -137,12 +156,15 @@ function resize() {
   const area = $('screen-area');
   cockpit.scale = fixedScale ?? Math.max(0.05, Math.min(area.clientWidth / width, area.clientHeight / height));
   const s = cockpit.scale, dpr = window.devicePixelRatio || 1;
+  const sizedAt = `${s} ${dpr}`;
+  if (windows.every((entry) => entry.sizedAt === sizedAt)) return;
   const screen = $('screen');
   screen.style.width = `${width * s}px`;
   screen.style.height = `${height * s}px`;
   const rowTop = [0, rowHeight[0], rowHeight[0] + rowHeight[1]];
   for (const entry of windows) {
     const { window } = entry;
+    entry.sizedAt = sizedAt;
     const row = Math.floor(window.position / 3), column = window.position % 3;
     const x = column === 0 ? 0 : column === 1 ? (width - window.width) / 2 : width - window.width;
     const y = row === 0 ? rowTop[row] : row === 1 ? rowTop[row] + (rowHeight[row] - window.height) / 2
@@ -155,11 +177,38 @@ function resize() {
       const { x, y, w, h } = gaugeBox(gauge);
       Object.assign(entry.focusable[i].style, { left: `${x * s}px`, top: `${y * s}px`, width: `${w * s}px`, height: `${h * s}px` });
     });
-    for (const canvas of [entry.still, entry.moving]) {
-      canvas.style.width = `${window.width * s}px`;
-      canvas.style.height = `${window.height * s}px`;
-      canvas.width = Math.round(window.width * s * dpr);
-      canvas.height = Math.round(window.height * s * dpr);
+    const { still } = entry;
+    still.style.width = `${window.width * s}px`;
+    still.style.height = `${window.height * s}px`;
+    still.width = entry.stillPicture.width = Math.round(window.width * s * dpr);
+    still.height = entry.stillPicture.height = Math.round(window.height * s * dpr);
+    // A gauge the panel scales has its canvas at its own size, scaled by the browser as
+    // it shows it (the host too draws it at its own size and scales it in one paint);
+    // any other, or one reaching out of its window, a canvas over its box (within the
+    // window) in whole device pixels of the window's picture.
+    const k = still.width / window.width, css = (window.width * s) / still.width;
+    for (const gauge of entry.gauges) {
+      const layer = entry.moving.get(gauge.id);
+      if (!layer) continue;
+      const box = gaugeBox(gauge);
+      layer.ownSize = isScaled(gauge) && box.x >= 0 && box.y >= 0 &&
+                      box.x + box.w <= window.width && box.y + box.h <= window.height;
+      if (layer.ownSize) {
+        layer.canvas.width = layer.picture.width = gauge.own[0];
+        layer.canvas.height = layer.picture.height = gauge.own[1];
+        Object.assign(layer.canvas.style, { left: `${box.x * s}px`, top: `${box.y * s}px`,
+                                            width: `${box.w * s}px`, height: `${box.h * s}px` });
+        continue;
+      }
+      const within = (v, end) => Math.min(Math.max(v, 0), end);
+      const left = within(Math.floor(box.x * k), still.width), top = within(Math.floor(box.y * k), still.height);
+      const right = within(Math.ceil((box.x + box.w) * k), still.width);
+      const bottom = within(Math.ceil((box.y + box.h) * k), still.height);
+      Object.assign(layer, { left, top, k });
+      layer.canvas.width = layer.picture.width = right - left;
+      layer.canvas.height = layer.picture.height = bottom - top;
+      Object.assign(layer.canvas.style, { left: `${left * css}px`, top: `${top * css}px`,
+                                          width: `${(right - left) * css}px`, height: `${(bottom - top) * css}px` });
     }
     cockpit.stillDirty.add(window.number);
     for (const gauge of entry.gauges) cockpit.dirtyGauges.add(gauge.id);
@@ -184,13 +233,18 @@ watchPixelRatio();
 function setText(element, text) {
   if (element.textContent !== text) element.textContent = text;
 }
+function setAttribute(element, name, value) {
+  if (element.getAttribute(name) !== value) element.setAttribute(name, value);
+}
+function setValue(field, value) {
+  if (field.value !== value) field.value = value;
+}
 
 function takeState(message) {
   cockpit.cycle = message.cycle;
-  setText($('cycle'), `update ${message.cycle}${message.paused ? ' (paused)' : ''}`);
   // Flying from FlightGear: said when its lines stop (the instruments then hold).
   if (message.feed) {
-    $('feed').hidden = message.feed.live;
+    if ($('feed').hidden !== message.feed.live) $('feed').hidden = message.feed.live;
     setText($('feed'), message.feed.live ? '' : 'no data from FlightGear: the instruments hold');
   }
   if (message.flight) showFlight(cockpit.flying, message.flight);
@@ -227,21 +281,23 @@ const hex = (n) => `0x${n.toString(16).toUpperCase()}`;
 
 // --- Drawing ---------------------------------------------------------------------------
 
-const layers = new Map();  // gauge id → { still, moving } canvases at the gauge's own size
+// Off-screen canvases of each gauge size, for drawing a gauge at its own size. Each is
+// blank between uses: its picture is taken away whole (transferToImageBitmap), so that
+// nothing is copied to clear it.
+const layers = new Map();  // "width height" → OffscreenCanvas
 
-function layerOf(gauge, which) {
-  let entry = layers.get(gauge.id);
-  if (!entry) {
-    entry = { still: document.createElement('canvas'), moving: document.createElement('canvas') };
-    layers.set(gauge.id, entry);
+function layerOf([width, height]) {
+  const key = `${width} ${height}`;
+  let layer = layers.get(key);
+  if (!layer) {
+    layer = new OffscreenCanvas(width, height);
+    layers.set(key, layer);
   }
-  const canvas = entry[which];
-  if (canvas.width !== gauge.own[0] || canvas.height !== gauge.own[1]) {
-    canvas.width = gauge.own[0];
-    canvas.height = gauge.own[1];
-  }
-  return canvas;
+  return layer;
 }
+
+// Whether the panel shows a gauge at another size than its own.
+const isScaled = ({ own, size }) => own && size && (own[0] !== size[0] || own[1] !== size[1]);
 
 // One part of a gauge (its still elements or the rest) onto a window's context, drawn at
 // the gauge's own size and scaled in one paint where the panel asks for another size.
@@ -250,19 +306,20 @@ function drawGaugePart(ctx, gauge, which) {
   if (first === end) return;
   const states = cockpit.states[gauge.id];
   const own = gauge.own, size = gauge.size;
-  if (!own || !size || (own[0] === size[0] && own[1] === size[1])) {
+  if (!isScaled(gauge)) {
     ctx.save();
     ctx.translate(gauge.x, gauge.y);
     drawElements(ctx, gauge, states, bitmaps, first, end, cockpit.lighting);
     ctx.restore();
     return;
   }
-  const layer = layerOf(gauge, which);
+  const layer = layerOf(own);
   const lctx = layer.getContext('2d');
   lctx.setTransform(1, 0, 0, 1, 0, 0);
-  lctx.clearRect(0, 0, layer.width, layer.height);
   drawElements(lctx, gauge, states, bitmaps, first, end, cockpit.lighting);
-  ctx.drawImage(layer, gauge.x, gauge.y, size[0], size[1]);
+  const picture = layer.transferToImageBitmap();
+  ctx.drawImage(picture, gauge.x, gauge.y, size[0], size[1]);
+  picture.close();
 }
 
 function gaugeBox(gauge) {
@@ -270,38 +327,42 @@ function gaugeBox(gauge) {
   return { x: gauge.x, y: gauge.y, w, h };
 }
 
-function drawStill(entry) {
-  const { window, still } = entry;
-  const ctx = still.getContext('2d');
-  const k = still.width / window.width;
-  ctx.setTransform(k, 0, 0, k, 0, 0);
-  drawWindowBackground(ctx, window, bitmaps, cockpit.lighting);
-  for (const gauge of entry.gauges) drawGaugePart(ctx, gauge, 'still');
+// A picture drawn off screen, handed whole to the canvas that shows it (which leaves the
+// picture blank). Without a GPU, Chromium copies every canvas drawn on in the page whole
+// at each frame the page draws, changed or not; a canvas showing a finished bitmap costs
+// the frame nothing.
+function show(picture, canvas) {
+  canvas.getContext('bitmaprenderer').transferFromImageBitmap(picture.transferToImageBitmap());
 }
 
-// Only the gauges that changed, each within its own box (in whole device pixels), with
-// whatever other gauge shares that box drawn again over it.
+function drawStill(entry) {
+  const { window, still, stillPicture } = entry;
+  const ctx = stillPicture.getContext('2d');
+  const k = still.width / window.width;
+  ctx.setTransform(k, 0, 0, k, 0, 0);
+  bitmaps.drawing = entry.drawStillAgain;
+  drawWindowBackground(ctx, window, bitmaps, cockpit.lighting);
+  for (const gauge of entry.gauges) drawGaugePart(ctx, gauge, 'still');
+  bitmaps.drawing = null;
+  show(stillPicture, still);
+}
+
+// Only the gauges that changed, each on its own canvas.
 function drawMoving(entry, dirty) {
-  const { window, moving } = entry;
-  const ctx = moving.getContext('2d');
-  const k = moving.width / window.width;
   for (const gauge of dirty) {
-    const box = gaugeBox(gauge);
-    const left = Math.floor(box.x * k), top = Math.floor(box.y * k);
-    const right = Math.ceil((box.x + box.w) * k), bottom = Math.ceil((box.y + box.h) * k);
-    ctx.save();
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.beginPath();
-    ctx.rect(left, top, right - left, bottom - top);
-    ctx.clip();
-    ctx.clearRect(left, top, right - left, bottom - top);
-    ctx.setTransform(k, 0, 0, k, 0, 0);
-    for (const other of entry.gauges) {
-      const o = gaugeBox(other);
-      if (o.x < box.x + box.w && box.x < o.x + o.w && o.y < box.y + box.h && box.y < o.y + o.h)
-        drawGaugePart(ctx, other, 'moving');
+    const layer = entry.moving.get(gauge.id);
+    if (!layer?.canvas.width || !layer.canvas.height) continue;
+    const ctx = layer.picture.getContext('2d');
+    bitmaps.drawing = gauge.drawAgain;
+    if (layer.ownSize) {
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      drawElements(ctx, gauge, cockpit.states[gauge.id], bitmaps, gauge.still, gauge.elements.length, cockpit.lighting);
+    } else {
+      ctx.setTransform(layer.k, 0, 0, layer.k, -layer.left, -layer.top);
+      drawGaugePart(ctx, gauge, 'moving');
     }
-    ctx.restore();
+    bitmaps.drawing = null;
+    show(layer.picture, layer.canvas);
   }
 }
 
@@ -315,7 +376,7 @@ function frame() {
   cockpit.frameAsked = false;
   if (!cockpit.layout) return;
   for (const [number, entry] of cockpit.windows) {
-    if (!cockpit.open.has(number)) continue;
+    if (!cockpit.open.has(number) || (soloWindow !== null && number !== soloWindow)) continue;
     if (cockpit.stillDirty.has(number)) {
       drawStill(entry);
       cockpit.stillDirty.delete(number);
@@ -340,7 +401,7 @@ const holds = ({ x, y, w, h }, px, py) => (x === 0 && y === 0 && w === 0 && h ==
 
 // A point of the window, in its own pixels.
 function windowPoint(entry, event) {
-  const rect = entry.moving.getBoundingClientRect();
+  const rect = entry.box.getBoundingClientRect();
   return { px: ((event.clientX - rect.left) / rect.width) * entry.window.width,
            py: ((event.clientY - rect.top) / rect.height) * entry.window.height };
 }
@@ -436,15 +497,16 @@ function stepArea(gauge, area, up) {
 let hover = null, lastTooltipAsked = 0, tooltipTimer = null;
 const drags = new Map();  // pointer id → the repeating area it pressed, for a vertical drag
 
+// The window's box takes the pointer (its canvases and gauge boxes let it through).
 function listen(entry) {
-  const canvas = entry.moving;
-  canvas.addEventListener('contextmenu', (event) => event.preventDefault());
-  canvas.addEventListener('pointerdown', (event) => {
+  const { box } = entry;
+  box.addEventListener('contextmenu', (event) => event.preventDefault());
+  box.addEventListener('pointerdown', (event) => {
     if (event.button !== 0 && event.button !== 2) return;
     const at = targetAt(entry, event);
     if (!at) return;
     event.preventDefault();
-    canvas.setPointerCapture(event.pointerId);
+    box.setPointerCapture(event.pointerId);
     send({ type: 'press', g: at.gauge.id, x: at.x, y: at.y, button: event.button === 2 ? 'right' : 'left',
            pointer: event.pointerId });
     if (at.area && (at.area.flags & REPEAT))
@@ -463,9 +525,9 @@ function listen(entry) {
     drags.delete(event.pointerId);
     clearTimeout(entry.longPress);
   };
-  canvas.addEventListener('pointerup', release);
-  canvas.addEventListener('pointercancel', release);
-  canvas.addEventListener('pointermove', (event) => {
+  box.addEventListener('pointerup', release);
+  box.addEventListener('pointercancel', release);
+  box.addEventListener('pointermove', (event) => {
     const drag = drags.get(event.pointerId);
     if (drag) {
       // Dragged up or down, the area steps once per DRAG_STEP pixels; the hold lets go.
@@ -476,14 +538,15 @@ function listen(entry) {
     }
     if (event.pointerType === 'touch') return;
     const at = targetAt(entry, event);
-    canvas.style.cursor = at?.area ? cursorNames[at.area.cursor] ?? 'default' : 'default';
+    const cursor = at?.area ? cursorNames[at.area.cursor] ?? 'default' : 'default';
+    if (box.style.cursor !== cursor) box.style.cursor = cursor;
     showHover(at, event);
   });
-  canvas.addEventListener('pointerleave', (event) => {
+  box.addEventListener('pointerleave', (event) => {
     if (event.pointerType === 'touch' && drags.size) return;
     showHover(null);
   });
-  canvas.addEventListener('wheel', (event) => {
+  box.addEventListener('wheel', (event) => {
     const at = targetAt(entry, event);
     if (!at?.area || !(at.area.flags & REPEAT)) return;
     event.preventDefault();
@@ -515,7 +578,7 @@ function showOutline() {
   const area = windowAreas(hover.entry).find((a) => a.area === hover.area);
   const outline = $('outline');
   if (!area) return;
-  const rect = hover.entry.moving.getBoundingClientRect();
+  const rect = hover.entry.box.getBoundingClientRect();
   const k = rect.width / hover.entry.window.width;
   outline.style.left = `${rect.left + area.box.x * k}px`;
   outline.style.top = `${rect.top + area.box.y * k}px`;
@@ -579,8 +642,8 @@ function takeReadOut(message) {
   if (!asked || asked.seq !== message.seq) return false;
   const gauge = cockpit.layout.gauges[message.g];
   const label = message.text ? `${gauge.name}: ${message.text}` : gauge.name;
-  if (asked.box.getAttribute('aria-label') !== label) asked.box.setAttribute('aria-label', label);
-  if (asked.box.getAttribute('role') === 'slider' && message.text) asked.box.setAttribute('aria-valuetext', message.text);
+  setAttribute(asked.box, 'aria-label', label);
+  if (asked.box.getAttribute('role') === 'slider' && message.text) setAttribute(asked.box, 'aria-valuetext', message.text);
   return true;
 }
 
@@ -626,16 +689,16 @@ function placeTooltip() {
 function showControls(controls) {
   cockpit.controls = controls;
   cockpit.paused = controls.paused;
-  $('pause').textContent = controls.paused ? 'Resume' : 'Pause';
-  $('pause').setAttribute('aria-pressed', String(controls.paused));
+  setText($('pause'), controls.paused ? 'Resume' : 'Pause');
+  setAttribute($('pause'), 'aria-pressed', String(controls.paused));
   $('reset-cold').classList.toggle('current', controls.start === 'cold');
   $('reset-cruise').classList.toggle('current', controls.start === 'cruise');
   // A field being typed in is left alone until it is set.
   if (document.activeElement !== $('time')) {
     const two = (n) => String(n).padStart(2, '0');
-    $('time').value = `${two(Math.floor(controls.minutes / 60))}:${two(controls.minutes % 60)}`;
+    setValue($('time'), `${two(Math.floor(controls.minutes / 60))}:${two(controls.minutes % 60)}`);
   }
-  if (document.activeElement !== $('dimmer')) $('dimmer').value = controls.dimmer;
+  if (document.activeElement !== $('dimmer')) setValue($('dimmer'), String(controls.dimmer));
   takeLight(controls.light);
 }
 
@@ -666,7 +729,7 @@ function log(text, kind = 'event') {
 function showWatched(values) {
   for (const [token, value] of Object.entries(values)) {
     const cell = document.querySelector(`#watch-list [data-token="${token}"] .value`);
-    if (cell) cell.textContent = typeof value === 'number' ? String(Math.round(value * 10000) / 10000) : value;
+    if (cell) setText(cell, typeof value === 'number' ? String(Math.round(value * 10000) / 10000) : value);
   }
 }
 

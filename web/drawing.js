@@ -33,10 +33,12 @@ export const TEXT_FACE = 'CockpitText';
 // The module's bitmaps, each fetched once per look ("plain", "keyed", "window"); a bitmap
 // the module lacks answers 404 and stays absent.
 export class Bitmaps {
-  constructor(onLoaded) {
+  constructor() {
     this.entries = new Map();
-    this.onLoaded = onLoaded;
     this.present = new Map();  // module → the ids of its bitmaps the elements may show
+    // What is being drawn, as a function that draws it again (set by the page): called
+    // when a bitmap it asked for comes, so that only what waited for it is drawn anew.
+    this.drawing = null;
   }
 
   // The layout says which bitmaps the modules have among those the elements may show. A
@@ -63,12 +65,18 @@ export class Bitmaps {
     const url = light && light.some((share) => share !== 256) ? `${path}?light=${light.join(',')}` : path;
     let entry = this.entries.get(url);
     if (!entry) {
-      entry = { image: new Image(), ready: false, failed: false };
-      entry.image.onload = () => { entry.ready = true; this.onLoaded(); };
+      entry = { image: new Image(), ready: false, failed: false, waiting: new Set() };
+      entry.image.onload = () => {
+        entry.ready = true;
+        if (this.entries.get(url) !== entry) return;  // of a layout forgotten meanwhile
+        for (const drawAgain of entry.waiting) drawAgain();
+        entry.waiting.clear();
+      };
       entry.image.onerror = () => { entry.failed = true; };
       entry.image.src = url;
       this.entries.set(url, entry);
     }
+    if (!entry.ready && this.drawing) entry.waiting.add(this.drawing);
     return entry.ready ? entry.image : null;
   }
 
@@ -104,22 +112,19 @@ const inSight = (start, size, extent) =>
   (start + size <= 0 ? 0 : start >= extent ? Math.max(0, extent - size) : start);
 const radians = (degrees) => (Number.isFinite(degrees) ? ((degrees % 360) * Math.PI) / 180 : 0);
 
-// A scratch canvas per mask size, for parts that show through a window: made once, as
-// a canvas whose size is set anew is made anew.
+// A scratch canvas per mask size, for parts that show through a window: made once, and
+// blank between uses (its picture is taken away whole, so nothing is copied to clear it).
 const scratches = new Map();
 function scratchOfSize(width, height) {
   const key = `${width}x${height}`;
   let canvas = scratches.get(key);
   if (!canvas) {
-    canvas = document.createElement('canvas');
-    canvas.width = width;
-    canvas.height = height;
+    canvas = new OffscreenCanvas(width, height);
     scratches.set(key, canvas);
   }
   const ctx = canvas.getContext('2d');
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalCompositeOperation = 'source-over';
-  ctx.clearRect(0, 0, width, height);
   return ctx;
 }
 
@@ -131,7 +136,9 @@ function throughWindow(ctx, windowImage, x, y, place) {
   part.setTransform(1, 0, 0, 1, 0, 0);
   part.globalCompositeOperation = 'destination-in';
   part.drawImage(windowImage, 0, 0);
-  ctx.drawImage(part.canvas, x, y);
+  const picture = part.canvas.transferToImageBitmap();
+  ctx.drawImage(picture, x, y);
+  picture.close();
 }
 
 function drawText(ctx, element, state, lighting) {

@@ -2,11 +2,12 @@
 //   click-to-pixel latency in Chromium (median, 99th percentile): from the pointer going
 //     down on the battery switch to the first frame whose pixels show its lever moved;
 //   the page's main-thread time per update in the aircraft's cruise (reset to Cruise as a
-//     user does, then traced in Chromium for 15 s at device pixel ratio 1): the time of the
-//     renderer main thread's tasks, over the state messages the page took;
+//     user does, settled a minute, then traced in Chromium for 30 s at device pixel ratio 1):
+//     the CPU time of the renderer main thread's tasks over the state messages the page took;
 //   updates delivered a second to each of 10 pages;
 //   the server's CPU time per update cycle with 1 and with 10 pages connected, flying.
-// Runs the host given by PANELHOST / PANEL_MODULES / PANEL_EMULATOR; prints one table row.
+// Runs the host given by PANELHOST / PANEL_MODULES / PANEL_EMULATOR (serving the page in
+// PANEL_WEB if given); prints one table row.
 //   node bench.js LABEL [CLICKS]
 import { readFileSync } from 'node:fs';
 import WebSocket from 'ws';
@@ -30,7 +31,7 @@ async function clickToPixel(url) {
     // The switch panel opened with its button first.
     const button = await page.evaluate(() => {
       const c = window.cockpit, g = c.layout.gauges.find((g) => g.name === 'Panel_spinace');
-      const rect = c.windows.get(g.window).moving.getBoundingClientRect();
+      const rect = c.windows.get(g.window).box.getBoundingClientRect();
       return { x: rect.left + g.x + g.size[0] / 2, y: rect.top + g.y + g.size[1] / 2 };
     });
     await page.mouse.click(button.x, button.y);
@@ -41,16 +42,21 @@ async function clickToPixel(url) {
     await page.evaluate(() => {
       const c = window.cockpit;
       const gauge = c.layout.gauges.find((g) => g.name === 'Spinac_baterie');
-      const canvas = c.windows.get(gauge.window).moving;
-      const ctx = canvas.getContext('2d', { willReadFrequently: true });
+      const entry = c.windows.get(gauge.window);
+      const { canvas } = entry.moving.get(gauge.id);
+      const ctx = new OffscreenCanvas(canvas.width, canvas.height).getContext('2d', { willReadFrequently: true });
+      const pixels = () => {
+        ctx.clearRect(0, 0, canvas.width, canvas.height);
+        ctx.drawImage(canvas, 0, 0);
+        return ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+      };
       const [w, h] = gauge.size;
-      const pixels = () => ctx.getImageData(gauge.x, gauge.y, w, h).data;
       // A click that changes nothing within two seconds counts as lost (null).
       window.measure = () => new Promise((resolve) => {
         const before = pixels();
         const started = performance.now();
         let down = null;
-        canvas.addEventListener('pointerdown', (event) => { down = event.timeStamp; }, { once: true });
+        entry.box.addEventListener('pointerdown', (event) => { down = event.timeStamp; }, { once: true });
         const look = (now) => {
           if (down !== null) {
             const after = pixels();
@@ -68,7 +74,7 @@ async function clickToPixel(url) {
       });
       window.keyPoint = (child) => {
         const area = gauge.areas.filter((a) => a.kind === 'child')[child];
-        const rect = canvas.getBoundingClientRect(), k = rect.width / c.windows.get(gauge.window).window.width;
+        const rect = entry.box.getBoundingClientRect(), k = rect.width / entry.window.width;
         return { x: rect.left + (gauge.x + ((area.box[0] + area.box[2] / 2) * w) / gauge.own[0]) * k,
                  y: rect.top + (gauge.y + ((area.box[1] + area.box[3] / 2) * h) / gauge.own[1]) * k };
       };
@@ -90,16 +96,20 @@ async function clickToPixel(url) {
   }
 }
 
-// The page's main thread in cruise, from a Chromium trace: the renderer main thread's
-// top-level tasks, summed, over the state messages that came meanwhile.
+// The page's main thread in cruise, from a Chromium trace: the CPU time of the renderer
+// main thread's tasks (each counted once, outermost; the thread's own time, so that other
+// work on the machine does not count), over the state messages that came meanwhile; and
+// how it divides into taking the messages, the frames they ask for (drawing, style,
+// layout, paint, commit) and the rest (garbage collection, timers).
 async function pageInCruise(url, seconds) {
   const browser = await launchBrowser();
   try {
     const { page } = await openCockpit(browser.context, url);
     await page.evaluate(() => {
       window.stateMessages = 0;
+      // Counted without parsing them again: the page's own work is what is measured.
       window.cockpit.socket.addEventListener('message', (event) => {
-        if (JSON.parse(event.data).type === 'state') ++window.stateMessages;
+        if (event.data.includes('"type":"state"')) ++window.stateMessages;
       });
       window.cockpit.socket.send(JSON.stringify({ type: 'reset', to: 'cruise' }));
     });
@@ -111,21 +121,50 @@ async function pageInCruise(url, seconds) {
     cdp.on('Tracing.dataCollected', (data) => events.push(...data.value));
     const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
     const before = await page.evaluate(() => window.stateMessages);
-    await cdp.send('Tracing.start', { categories: 'devtools.timeline,toplevel', transferMode: 'ReportEvents' });
+    await cdp.send('Tracing.start', { categories: 'toplevel,benchmark', transferMode: 'ReportEvents' });
     await page.waitForTimeout(seconds * 1000);
     const messages = (await page.evaluate(() => window.stateMessages)) - before;
     await cdp.send('Tracing.end');
     await complete;
     const mainThreads = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' &&
                                                    e.args?.name === 'CrRendererMain').map((e) => `${e.pid}/${e.tid}`));
-    // A task run by the thread's scheduler, named as this Chromium names it.
-    const topLevelTasks = new Set(['ThreadControllerImpl::RunTask', 'RunTask']);
-    const busy = new Map();
-    for (const e of events)
-      if (e.ph === 'X' && topLevelTasks.has(e.name) && mainThreads.has(`${e.pid}/${e.tid}`))
-        busy.set(`${e.pid}/${e.tid}`, (busy.get(`${e.pid}/${e.tid}`) ?? 0) + e.dur / 1000);
-    const ms = Math.max(0, ...busy.values());  // the page's renderer: the busiest
-    return { perUpdate: messages ? ms / messages : 0, perSecond: ms / seconds, messages, seconds };
+    // A task run by the thread's scheduler, named as this Chromium names it; a frame; a
+    // message from the socket.
+    const isTask = (e) => e.name === 'ThreadControllerImpl::RunTask' || e.name === 'RunTask';
+    const threads = new Map();
+    for (const e of events) {
+      const thread = `${e.pid}/${e.tid}`;
+      if (e.ph !== 'X' || !mainThreads.has(thread)) continue;
+      if (!threads.has(thread)) threads.set(thread, []);
+      threads.get(thread).push(e);
+    }
+    let busiest = { total: 0 };  // the page's renderer: the busiest
+    for (const list of threads.values()) {
+      list.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+      const spent = { total: 0, messages: 0, frames: 0, other: 0 };
+      let task = null;
+      const close = () => {
+        if (!task) return;
+        const ms = (task.tdur ?? task.dur) / 1000;
+        spent.total += ms;
+        spent[task.kind] += ms;
+      };
+      for (const e of list) {
+        if (task && e.ts < task.ts + task.dur) {  // within the task
+          if (e.name === 'ProxyMain::BeginMainFrame') task.kind = 'frames';
+          else if (e.name === 'SimpleWatcher::OnHandleReady' && task.kind === 'other') task.kind = 'messages';
+          continue;
+        }
+        if (!isTask(e)) continue;
+        close();
+        task = { ts: e.ts, dur: e.dur, tdur: e.tdur, kind: 'other' };
+      }
+      close();
+      if (spent.total > busiest.total) busiest = spent;
+    }
+    const per = (ms) => (messages ? ms / messages : 0);
+    return { perUpdate: per(busiest.total), messagesPart: per(busiest.messages), framesPart: per(busiest.frames),
+             otherPart: per(busiest.other), messages, seconds };
   } finally {
     await browser.close();
   }
@@ -159,17 +198,21 @@ async function pages(url, count, seconds, pid) {
   return { perSecond: Math.min(...delivered), cpuPerUpdate: (cpu / updates) * 1000 };
 }
 
-const server = await startServer();
+// PANEL_WEB serves another copy of the page (to compare two in one sitting).
+const server = await startServer(process.env.PANEL_WEB ? ['--web', process.env.PANEL_WEB] : []);
 try {
   const latencies = await clickToPixel(server.url);
-  const cruise = await pageInCruise(server.url, 15);
+  const cruise = await pageInCruise(server.url, 30);
   const one = await pages(server.url, 1, 8, server.child.pid);
   const ten = await pages(server.url, 10, 8, server.child.pid);
   const ms = (x) => `${x.toFixed(1)} ms`;
-  console.log('| host | click-to-pixel median | 99th percentile | page main thread per update in cruise ' +
-              '(state messages a second) | updates a second to each of 10 pages | server CPU per update, 1 page | 10 pages |');
+  const part = (x) => x.toFixed(2);
+  console.log('| host | click-to-pixel median | 99th percentile | page main thread per state message in cruise ' +
+              '(taking it + its frame + the rest; messages a second) | updates a second to each of 10 pages | ' +
+              'server CPU per update, 1 page | 10 pages |');
   console.log(`| ${label} | ${ms(percentile(latencies, 50))} | ${ms(percentile(latencies, 99))} | ` +
-              `${cruise.perUpdate.toFixed(2)} ms (${(cruise.messages / cruise.seconds).toFixed(1)}) | ` +
+              `${part(cruise.perUpdate)} ms (${part(cruise.messagesPart)} + ${part(cruise.framesPart)} + ` +
+              `${part(cruise.otherPart)}; ${(cruise.messages / cruise.seconds).toFixed(1)}) | ` +
               `${ten.perSecond.toFixed(1)} | ${ms(one.cpuPerUpdate)} | ${ms(ten.cpuPerUpdate)} |`);
 } finally {
   await server.stop();

@@ -34,7 +34,7 @@ async function screenPoint(name, { child, x, y } = {}) {
       y = area.box[1] + area.box[3] / 2;
     }
     const own = gauge.own, size = gauge.size ?? own;
-    const canvas = c.windows.get(gauge.window).moving.getBoundingClientRect();
+    const canvas = c.windows.get(gauge.window).box.getBoundingClientRect();
     const k = canvas.width / c.windows.get(gauge.window).window.width;
     return { x: canvas.left + (gauge.x + (x * size[0]) / own[0]) * k, y: canvas.top + (gauge.y + (y * size[1]) / own[1]) * k };
   }, { name, child, x, y });
@@ -62,17 +62,17 @@ test('the page loads every window of the panel, sharp at the page scale, without
   assert.deepEqual(problems, []);
 });
 
-test('at device scale 2 the canvases hold twice the pixels of their CSS size', async () => {
+test('at device scale 2 the canvases hold twice the pixels of their CSS size; a gauge the panel scales, its own', async () => {
   const sharp = await launchBrowser({ deviceScaleFactor: 2 });
   try {
     const { page: hiDpi } = await openCockpit(sharp.context, server.url, { scale: 0.5 });
-    const sizes = await hiDpi.evaluate(() => [...window.cockpit.windows.values()].map((e) => [
-      e.moving.width, e.moving.height, parseFloat(e.moving.style.width), parseFloat(e.moving.style.height),
-    ]));
-    for (const [width, height, cssWidth, cssHeight] of sizes) {
-      assert.equal(width, Math.round(cssWidth * 2));
-      assert.equal(height, Math.round(cssHeight * 2));
-    }
+    const canvases = await hiDpi.evaluate(() => [...window.cockpit.windows.values()].flatMap((e) => [
+      { canvas: e.still, own: null },
+      ...[...e.moving].map(([id, layer]) => ({ canvas: layer.canvas, own: layer.ownSize ? window.cockpit.layout.gauges[id].own : null })),
+    ].map(({ canvas, own }) => ({ pixels: [canvas.width, canvas.height], own,
+                                  css: [parseFloat(canvas.style.width), parseFloat(canvas.style.height)] }))));
+    assert.ok(canvases.some((c) => c.own) && canvases.filter((c) => !c.own).length > 3, 'no gauge has a canvas of its own');
+    for (const { pixels, own, css } of canvases) assert.deepEqual(pixels, own ?? css.map((v) => Math.round(v * 2)));
   } finally {
     await sharp.close();
   }
@@ -146,7 +146,7 @@ test('hovering shows tooltips: the altimeter formatted by the host, a help id by
   // Over the heading indicator's knob the pointer is the hand the area names.
   const knob = await screenPoint('Gyrokompas', { child: 2 });
   await page.mouse.move(knob.x, knob.y);
-  assert.equal(await page.evaluate(() => window.cockpit.windows.get(0).moving.style.cursor), 'pointer');
+  assert.equal(await page.evaluate(() => window.cockpit.windows.get(0).box.style.cursor), 'pointer');
 });
 
 test('a right click reaches the area that answers it: the heading indicator locks', async () => {
@@ -195,4 +195,108 @@ test('the page draws what the host draws: cold and dark, switched on, and in cru
   assert.ok(Math.abs(rpm) > 1, `the engine speed needle stands at ${rpm}`);
   assertLikeHost(await compareWithHost(0), 'main panel, in cruise');
   assert.deepEqual(problems, []);
+});
+
+// What a page writes into the document, and which of its canvases it gives a new picture
+// (every canvas of the page is drawn by handing it a finished bitmap), while `act` runs;
+// and the gauges the state messages meanwhile changed.
+async function writesDuring(on, act) {
+  await on.evaluate(() => {
+    const c = window.cockpit;
+    const watch = { mutations: [], shown: [], changed: [] };
+    window.watchingWrites = watch;
+    const nameOf = (canvas) => {
+      for (const [number, entry] of c.windows) {
+        if (entry.still === canvas) return `still picture of window ${number}`;
+        for (const [id, layer] of entry.moving) if (layer.canvas === canvas) return c.layout.gauges[id].name;
+      }
+      return 'another canvas';
+    };
+    const transfer = ImageBitmapRenderingContext.prototype.transferFromImageBitmap;
+    ImageBitmapRenderingContext.prototype.transferFromImageBitmap = function (bitmap) {
+      watch.shown.push(nameOf(this.canvas));
+      return transfer.call(this, bitmap);
+    };
+    watch.restore = () => { ImageBitmapRenderingContext.prototype.transferFromImageBitmap = transfer; };
+    watch.observer = new MutationObserver((records) => {
+      for (const r of records) {
+        const where = r.target.nodeType === Node.ELEMENT_NODE ? r.target : r.target.parentElement;
+        watch.mutations.push(`${r.type} ${r.attributeName ?? ''} in ${where.closest('[id]')?.id ?? where.tagName}`);
+      }
+    });
+    watch.observer.observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true });
+    watch.listener = (event) => {
+      const message = JSON.parse(event.data);
+      if (message.type === 'state') for (const change of message.changes) watch.changed.push(c.layout.gauges[change.g]);
+    };
+    c.socket.addEventListener('message', watch.listener);
+  });
+  await act();
+  // A frame more for anything still to be written.
+  await on.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  return on.evaluate(() => {
+    const c = window.cockpit, watch = window.watchingWrites;
+    watch.restore();
+    watch.observer.takeRecords();
+    watch.observer.disconnect();
+    c.socket.removeEventListener('message', watch.listener);
+    // Gauges whose moving parts changed in an open window: those must be drawn again.
+    const drawn = new Set(watch.changed.filter((g) => c.open.has(g.window) && c.windows.get(g.window).moving.has(g.id))
+      .map((g) => g.name));
+    return { mutations: watch.mutations, shown: [...new Set(watch.shown)].sort(), toDraw: [...drawn].sort() };
+  });
+}
+
+test('an update draws only the gauges it changed; one that changes nothing on screen writes and draws nothing', async () => {
+  // The host's own flight model: standing cold and paused, its cockpit is still to the bit.
+  const quiet = await startServer(['--frozen', '--flight', 'small']);
+  const { page: on } = await openCockpit(browser.context, quiet.url);
+  try {
+    await step(on, 6);  // its first updates set every gauge
+    await on.click('#pause');
+    await on.locator('#pause', { hasText: 'Resume' }).waitFor();
+
+    // Paused and cold, an update changes nothing: the page is told the cycle and leaves
+    // every canvas and the document as they are.
+    const still = await writesDuring(on, () => step(on, 3));
+    assert.deepEqual(still, { mutations: [], shown: [], toDraw: [] });
+
+    // The drawer put away and back resizes the cockpit's area; at a fixed scale the
+    // canvases keep their size and their pictures.
+    const drawer = await writesDuring(on, async () => {
+      for (const expanded of ['false', 'true']) {
+        await on.click('#drawer-toggle');
+        await on.locator(`#drawer-toggle[aria-expanded="${expanded}"]`).waitFor();
+        await on.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      }
+    });
+    assert.deepEqual(drawer.shown, []);
+    assert.deepEqual(drawer.mutations.filter((m) => !/ in (drawer|drawer-toggle)$/.test(m)), []);
+
+    // The magneto switch turned (the pointer already resting on it, its tooltip shown): that
+    // gauge is drawn again, and nothing else is but what the update changed; the document
+    // takes only the key event's line.
+    const at = await on.evaluate(() => {
+      const c = window.cockpit, gauge = c.layout.gauges.find((g) => g.name === 'Magneta');
+      const [ax, ay, aw, ah] = gauge.areas.filter((a) => a.kind === 'child')[0].box;
+      const rect = c.windows.get(gauge.window).box.getBoundingClientRect();
+      return { x: rect.left + gauge.x + ((ax + aw / 2) * gauge.size[0]) / gauge.own[0],
+               y: rect.top + gauge.y + ((ay + ah / 2) * gauge.size[1]) / gauge.own[1] };
+    });
+    await on.mouse.move(at.x, at.y);
+    await on.locator('#tooltip:not([hidden])').waitFor();
+    const magnetos = await writesDuring(on, async () => {
+      await on.mouse.down();
+      await on.mouse.up();
+      await step(on);
+    });
+    assert.ok(magnetos.toDraw.includes('Magneta'), `the switch changed ${magnetos.toDraw}`);
+    assert.deepEqual(magnetos.shown, magnetos.toDraw);
+    assert.deepEqual(magnetos.mutations.filter((m) => !/ in log$/.test(m)), []);
+    assert.ok(magnetos.mutations.length > 0, 'the key event was not listed');
+  } finally {
+    await on.close();
+    const ended = await quiet.stop();
+    assert.equal(ended.code, 0, `panelhost serve did not stop cleanly:\n${quiet.output()}`);
+  }
 });

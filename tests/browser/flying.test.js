@@ -29,7 +29,7 @@ async function click(name, child = 0) {
     const [ax, ay, aw, ah] = gauge.areas.filter((a) => a.kind === 'child')[child].box;
     const own = gauge.own, size = gauge.size ?? own;
     const entry = c.windows.get(gauge.window);
-    const rect = entry.moving.getBoundingClientRect();
+    const rect = entry.box.getBoundingClientRect();
     const k = rect.width / entry.window.width;
     return { x: rect.left + (gauge.x + ((ax + aw / 2) * size[0]) / own[0]) * k,
              y: rect.top + (gauge.y + ((ay + ah / 2) * size[1]) / own[1]) * k };

@@ -124,8 +124,8 @@ export async function step(page, cycles = 1) {
 const MEAN_DIFFERENCE = 1.5;     // mean absolute difference per channel, of 255
 const PIXELS_FAR_OFF = 0.005;    // share of pixels whose largest channel difference is over 64
 
-// The page's window (still and moving canvases together) beside the host's picture of it,
-// over the whole window or one gauge's box.
+// The page's window (its still picture and every gauge's moving canvas over it, as the
+// page stacks them) beside the host's picture of it, over the whole window or one gauge's box.
 export async function compareWithHost(page, number, gaugeName) {
   return page.evaluate(async ({ number, gaugeName }) => {
     const c = window.cockpit;
@@ -134,7 +134,12 @@ export async function compareWithHost(page, number, gaugeName) {
     const page = new OffscreenCanvas(width, height);
     const pctx = page.getContext('2d');
     pctx.drawImage(entry.still, 0, 0, width, height);
-    pctx.drawImage(entry.moving, 0, 0, width, height);
+    // Each gauge's canvas over the box its CSS gives it.
+    const k = parseFloat(entry.still.style.width) / width;
+    for (const { canvas } of entry.moving.values()) {
+      const [x, y, w, h] = ['left', 'top', 'width', 'height'].map((side) => parseFloat(canvas.style[side]) / k);
+      if (canvas.width && canvas.height) pctx.drawImage(canvas, x, y, w, h);
+    }
     const host = new OffscreenCanvas(width, height);
     const hctx = host.getContext('2d');
     const picture = await createImageBitmap(await (await fetch(`picture/${number}.png`)).blob());

@@ -31,7 +31,7 @@ function areaBox(on, name, child) {
     const gauge = c.layout.gauges.find((g) => g.name === name);
     const own = gauge.own, size = gauge.size ?? own;
     const entry = c.windows.get(gauge.window);
-    const rect = entry.moving.getBoundingClientRect();
+    const rect = entry.box.getBoundingClientRect();
     const k = rect.width / entry.window.width;
     const [ax, ay, aw, ah] = gauge.areas.filter((a) => a.kind === 'child')[child].box;
     const x = rect.left + (gauge.x + (ax * size[0]) / own[0]) * k, y = rect.top + (gauge.y + (ay * size[1]) / own[1]) * k;

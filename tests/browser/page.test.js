@@ -26,7 +26,7 @@ async function screenPoint(on, name, x, y) {
     const gauge = c.layout.gauges.find((g) => g.name === name);
     const own = gauge.own, size = gauge.size ?? own;
     const entry = c.windows.get(gauge.window);
-    const rect = entry.moving.getBoundingClientRect();
+    const rect = entry.box.getBoundingClientRect();
     const k = rect.width / entry.window.width;
     return { x: rect.left + (gauge.x + (x * size[0]) / own[0]) * k, y: rect.top + (gauge.y + (y * size[1]) / own[1]) * k };
   }, { name, x, y });
@@ -105,7 +105,7 @@ test('a tooltip follows the pointer over its gauge and goes as soon as the point
       const [w, h] = g.size ?? g.own;
       return x >= g.x - 2 && y >= g.y - 2 && x < g.x + w + 2 && y < g.y + h + 2;
     });
-    const rect = entry.moving.getBoundingClientRect();
+    const rect = entry.box.getBoundingClientRect();
     const k = rect.width / entry.window.width;
     for (let y = 5; y < entry.window.height; y += 5)
       for (let x = 5; x < entry.window.width; x += 5)
@@ -128,7 +128,7 @@ const firstScreen = (on) => on.evaluate(() => {
   const gaugeBox = (name) => {
     const gauge = c.layout.gauges.find((g) => g.name === name);
     const entry = c.windows.get(gauge.window);
-    const rect = entry.moving.getBoundingClientRect();
+    const rect = entry.box.getBoundingClientRect();
     const k = rect.width / entry.window.width;
     const [w, h] = gauge.size ?? gauge.own;
     return { left: rect.left + gauge.x * k, top: rect.top + gauge.y * k,
@@ -269,7 +269,9 @@ function dialBrightness(on) {
     const entry = c.windows.get(gauge.window);
     const k = entry.still.width / entry.window.width;
     const [w, h] = gauge.size ?? gauge.own;
-    const data = entry.still.getContext('2d').getImageData(gauge.x * k, gauge.y * k, w * k, h * k).data;
+    const picture = new OffscreenCanvas(entry.still.width, entry.still.height).getContext('2d');
+    picture.drawImage(entry.still, 0, 0);
+    const data = picture.getImageData(gauge.x * k, gauge.y * k, w * k, h * k).data;
     let sum = 0;
     for (let i = 0; i < data.length; i += 4) sum += data[i] + data[i + 1] + data[i + 2];
     return sum / (data.length / 4);
