@@ -31,8 +31,8 @@ using Clock = std::chrono::steady_clock;
 
 struct Fixture {
     explicit Fixture(bool frozen = false, const std::string& panel_path = panel(),
-                     const std::string& modules = PANEL_MODULE_DIR)
-        : cockpit(panel_path, host::ModuleSource{modules}, 18, frozen) {}
+                     const std::string& modules = PANEL_MODULE_DIR, host::FlightMaker flight = {})
+        : cockpit(panel_path, host::ModuleSource{modules}, 18, frozen, std::move(flight)) {}
     static std::string panel() { return std::string(PANEL_SOURCE_DIR) + "/panel/panel.cfg"; }
     host::Cockpit cockpit;
     json layout = json::parse(cockpit.layout_message());
@@ -137,6 +137,7 @@ TEST_CASE("a page's message that is not understood gets an error and changes not
     Fixture f;
     f.run(2);
     const double battery = f.cockpit.services().tokens.get(364);
+    const double throttle = f.cockpit.aircraft().throttle();
     const std::string big(host::largest_client_message + 1, ' ');
     const std::string deep = std::string(2000, '[') + std::string(2000, ']');
     const char* const messages[] = {
@@ -152,6 +153,9 @@ TEST_CASE("a page's message that is not understood gets an error and changes not
         "{\"type\":\"watch\",\"tokens\":\"364\"}", "{\"type\":\"watch\",\"tokens\":[-1]}",
         "{\"type\":\"watch\",\"tokens\":[4294967296]}",
         "{\"type\":\"watch\",\"tokens\":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17]}",
+        "{\"type\":\"fly\",\"throttle\":1.01}", "{\"type\":\"fly\",\"elevator\":\"0.5\"}",
+        "{\"type\":\"fly\",\"throttle\":1,\"rudder\":-2}", "{\"type\":\"fly\",\"throttle_by\":1e300}",
+        "{\"type\":\"fly\",\"aileron\":null}",
         big.c_str(), deep.c_str(),
     };
     for (const char* message : messages) {
@@ -164,6 +168,7 @@ TEST_CASE("a page's message that is not understood gets an error and changes not
     CHECK(f.press_at("Spinac_baterie", 0)["type"] == "error");
     CHECK(f.run(3).empty());
     CHECK(f.cockpit.services().tokens.get(364) == battery);
+    CHECK(f.cockpit.aircraft().throttle() == throttle);
     CHECK_FALSE(f.cockpit.paused());
 }
 
@@ -397,6 +402,55 @@ TEST_CASE("reset: cold and dark, or flown up to cruise, while the cockpit as it 
     CHECK_FALSE(f.reset("cold").error);
     CHECK_FALSE(f.cockpit.aircraft().engine_running());
     CHECK(f.cockpit.services().tokens.get(364) == 0);
+}
+
+TEST_CASE("serve's JSBSim: cold and dark on the runway; cruise trimmed at 1200 m, switched on as a pilot has it") {
+    Fixture f(false, Fixture::panel(), PANEL_MODULE_DIR, host::jsbsim_flight_maker());
+    const auto truth = [&] { return f.cockpit.aircraft().flight_source()->truth(); };
+    const auto token = [&](std::uint32_t t) { return f.cockpit.services().tokens.get(t); };
+    f.run(18 * 5);  // settled on its wheels
+    CHECK(truth().on_ground);
+    CHECK(truth().rpm == 0);
+    CHECK(token(364) == 0);
+
+    CHECK(f.send({{"type", "reset"}, {"to", "cruise"}}).is_null());
+    f.run(2);  // the cockpit as it was runs on meanwhile
+    auto done = f.cockpit.finish_reset(true);
+    REQUIRE(done.has_value());
+    CHECK_FALSE(done->error);
+    // Battery, generator, instruments, both magnetos, both tanks, the trim and the throttle
+    // where cruise wants them: nothing flown up.
+    for (const auto& [t, value] : std::vector<std::pair<std::uint32_t, double>>{
+             {364, 1}, {363, 1}, {740, 1}, {132, 3}, {307, 1}, {783, 2.0 / 64}}) {
+        CAPTURE(t);
+        CHECK(token(t) == doctest::Approx(value));
+    }
+    CHECK(f.cockpit.aircraft().throttle() == doctest::Approx(0.536).epsilon(0.01));
+    CHECK(truth().altitude == doctest::Approx(1200).epsilon(0.01));
+    f.run(18 * 10);
+    CHECK(truth().altitude == doctest::Approx(1200).epsilon(0.01));
+    CHECK(truth().indicated_airspeed * 3.6 == doctest::Approx(180).epsilon(0.03));
+    CHECK(truth().heading == doctest::Approx(250).epsilon(0.01));
+    CHECK(truth().engine_running);
+    CHECK(token(74) == doctest::Approx(1200).epsilon(0.01));  // the altimeter reads it
+
+    // A page's hands: the stick back pitches the nose up; the throttle goes no further than full.
+    const double pitch = truth().pitch;
+    CHECK(f.send({{"type", "fly"}, {"elevator", -0.3}}).is_null());
+    f.run(18 * 2);
+    CHECK(truth().pitch > pitch + 3);
+    CHECK(f.send({{"type", "fly"}, {"elevator", 0}, {"throttle_by", 0.9}}).is_null());
+    CHECK(f.send({{"type", "fly"}, {"throttle_by", 0.9}}).is_null());
+    CHECK(f.cockpit.aircraft().throttle() == 1);
+    CHECK(f.send({{"type", "fly"}, {"throttle", 0.25}}).is_null());
+    CHECK(f.cockpit.aircraft().throttle() == doctest::Approx(0.25));
+
+    CHECK_FALSE(f.reset("cold").error);
+    f.run(18 * 5);
+    CHECK(truth().on_ground);
+    CHECK(truth().altitude == doctest::Approx(251).epsilon(0.01));
+    CHECK(truth().rpm == 0);
+    CHECK(token(364) == 0);
 }
 
 TEST_CASE("a reset whose reload fails is an error to its page, and the cockpit as it was flies on") {

@@ -68,7 +68,7 @@ constexpr char good_line[] =
 struct Fixture {
     std::shared_ptr<FakePort> port = std::make_shared<FakePort>();
     host::Cockpit cockpit{std::string(PANEL_SOURCE_DIR) + "/panel/panel.cfg", host::ModuleSource{PANEL_MODULE_DIR}, 18,
-                          true, [port = port] { return std::make_unique<host::FlightGearFlight>(port); }};
+                          true, [port = port](const std::string&) { return std::make_unique<host::FlightGearFlight>(port); }};
     double token(std::uint32_t t) { return cockpit.services().tokens.get(t); }
     // One update cycle; its state message's "feed", when it has one.
     json cycle() {
@@ -286,12 +286,28 @@ TEST_CASE("flying from FlightGear, the pilot there holds the aircraft: a reset t
     CHECK(f.token(token::engine_rpm) == 1944.6);
 }
 
-TEST_CASE("--flight takes flightgear or flightgear:PORT") {
-    CHECK(host::flightgear_port_of("flightgear") == 5500);
-    CHECK(host::flightgear_port_of("flightgear:6000") == 6000);
-    for (const char* bad : {"jsbsim", "flightgear:", "flightgear:80", "flightgear:65535", "flightgear:6000x", "FlightGear"}) {
+TEST_CASE("--flight takes jsbsim, small, flightgear or flightgear:PORT") {
+    using Flight = host::ServeOptions::Flight;
+    const struct {
+        const char* said;
+        Flight flight;
+        std::uint16_t port;
+    } good[] = {{"jsbsim", Flight::jsbsim, 5500},
+                {"small", Flight::small_model, 5500},
+                {"flightgear", Flight::flightgear, 5500},
+                {"flightgear:6000", Flight::flightgear, 6000}};
+    for (const auto& c : good) {
+        CAPTURE(c.said);
+        host::ServeOptions options;
+        host::take_flight_option(c.said, options);
+        CHECK(options.flight == c.flight);
+        CHECK(options.flightgear_port == c.port);
+    }
+    for (const char* bad : {"JSBSim", "flightgear:", "flightgear:80", "flightgear:65535", "flightgear:6000x", "FlightGear"}) {
         CAPTURE(bad);
-        CHECK_THROWS_WITH(host::flightgear_port_of(bad), doctest::Contains("--flight takes flightgear"));
+        host::ServeOptions options;
+        CHECK_THROWS_WITH(host::take_flight_option(bad, options), doctest::Contains("--flight takes jsbsim"));
+        CHECK(options.flight == Flight::jsbsim);
     }
 }
 

@@ -5,12 +5,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "framework/tokens.h"
+#include "host/scenario/scenario.h"
 #include "host/server/cockpit.h"
+#include "host/server/web_server.h"
 
 namespace {
 
@@ -19,8 +23,12 @@ using nlohmann::json;
 constexpr host::ClientId student = 1, station = 2;
 
 struct Station {
-    Station() { cockpit.allow_instructor(station); }
-    host::Cockpit cockpit{std::string(PANEL_SOURCE_DIR) + "/panel/panel.cfg", host::ModuleSource{PANEL_MODULE_DIR}, 18, true};
+    explicit Station(host::FlightMaker flight = {})
+        : cockpit(std::string(PANEL_SOURCE_DIR) + "/panel/panel.cfg", host::ModuleSource{PANEL_MODULE_DIR}, 18, true,
+                  std::move(flight)) {
+        cockpit.allow_instructor(station);
+    }
+    host::Cockpit cockpit;
     std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
 
     json send(host::ClientId from, const json& message) {
@@ -122,4 +130,45 @@ TEST_CASE("the lesson: the start the last reset made, then the failures active a
     const std::string checks = "# The replay's checks";
     REQUIRE(replayed.find(checks) != std::string::npos);
     CHECK(s.cockpit.lesson_scenario("../../panel/panel.cfg") == replayed.substr(0, replayed.find(checks)));
+}
+
+// Served with JSBSim (serve's default), the lesson starts JSBSim where the served cockpit
+// started it, set as the reset set it: replayed, it flies the very same flight, the panel's
+// readings equal to the last bit after the same cycles.
+TEST_CASE("a lesson saved while JSBSim flies replays the served flight exactly, from the runway or from cruise") {
+    const std::uint32_t readings[] = {
+        token::time_of_day,   token::indicated_airspeed, token::vertical_speed, token::ball,
+        token::turn_rate,     token::indicated_altitude, token::pitch,          token::bank,
+        token::magnetic_heading, token::gyro_heading,    token::load_factor,    token::engine_rpm,
+        token::manifold_pressure, token::oil_pressure_raw, token::left_gallons, token::right_gallons,
+        token::bus_voltage,   token::load_current,       token::magnetos,       token::elevator_trim,
+    };
+    for (const char* start : {"cold", "cruise"}) {
+        CAPTURE(start);
+        Station s(host::jsbsim_flight_maker());
+        REQUIRE(s.send(station, {{"type", "instructor"}}).is_null());
+        REQUIRE(s.send(station, {{"type", "reset"}, {"to", start}}).is_null());
+        REQUIRE(s.cockpit.finish_reset(true));
+        REQUIRE(s.send(station, {{"type", "fail"}, {"name", "vacuum"}, {"over", 30}}).is_null());
+        const json reply = s.send(station, {{"type", "lesson"}});
+        REQUIRE(reply["type"] == "lesson");
+        std::string replay = reply["scenario"];
+        CHECK(replay.find(std::string("\nflight jsbsim ") + (start == std::string("cold") ? "runway" : "cruise") + "\n") !=
+              std::string::npos);
+        CHECK(replay.find("\nfly altitude") == std::string::npos);  // not the host's own model's way up
+
+        constexpr int cycles = 18 * 20;
+        for (int i = 0; i < cycles; ++i) s.cockpit.update();
+        replay += "update " + std::to_string(cycles) + "\n";
+        for (const std::uint32_t t : readings) {
+            char value[32];
+            const auto end = std::to_chars(value, value + sizeof value, s.cockpit.services().tokens.get(t));
+            replay += "expect token " + std::to_string(t) + " " + std::string(value, end.ptr) + "\n";
+        }
+        CHECK(s.cockpit.aircraft().flight_source()->truth().engine_running == (start == std::string("cruise")));
+        std::istringstream script(replay);
+        std::ostringstream said;
+        CAPTURE(replay);
+        CHECK_NOTHROW(host::run_scenario("lesson", script, host::ScenarioOptions{.module_dir = PANEL_MODULE_DIR}, said));
+    }
 }

@@ -2,6 +2,7 @@
 // moving parts above), kept at CSS size × devicePixelRatio; the mouse and touch go to the
 // server, which runs the modules; the controls in a drawer beside or below the cockpit.
 import { Bitmaps, Lighting, TEXT_FACE, HIDDEN, drawElements, drawWindowBackground, stillElementCount } from './drawing.js';
+import { startFlying, showFlight } from './flying.js';
 
 const HAND = 5, UP_ARROW = 1, DOWN_ARROW = 2;
 const LEFT_CLICK = 0x20000000, RIGHT_CLICK = 0x80000000;
@@ -187,6 +188,7 @@ function takeState(message) {
     $('feed').hidden = message.feed.live;
     setText($('feed'), message.feed.live ? '' : 'no data from FlightGear: the instruments hold');
   }
+  if (message.flight) showFlight(cockpit.flying, message.flight);
   for (const change of message.changes) {
     const gauge = cockpit.layout?.gauges[change.g];
     if (!gauge || change.e >= gauge.elements.length) continue;
@@ -767,6 +769,7 @@ face.load().catch(() => log('the text face did not load; text is drawn in a fall
     askFrame();
     cockpit.textFaceSettled = true;  // for tests: the frame in the text face is asked for
   });
+cockpit.flying = startFlying(send);
 connect();
 
 export { cockpit, bitmaps, HIDDEN };

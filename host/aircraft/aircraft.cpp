@@ -646,6 +646,8 @@ void Aircraft::move_throttle(double fraction) {
     if (std::isfinite(fraction)) services_.tokens.set(token::throttle, std::clamp(fraction, 0.0, 1.0) * lever_travel);
 }
 
+double Aircraft::throttle() const { return services_.tokens.get(token::throttle) / lever_travel; }
+
 void Aircraft::hold_airspeed(double kilometres_an_hour) {
     if (source_ && std::isfinite(kilometres_an_hour)) source_->hold_airspeed(kilometres_an_hour / 3.6);
 }

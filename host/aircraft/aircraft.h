@@ -58,6 +58,8 @@ public:
     void move_stick(double elevator, double aileron, double rudder);
     // The throttle lever to this fraction of its travel, as the pilot's hand moves it.
     void move_throttle(double fraction);
+    // Where the throttle lever stands, 0..1 of its travel.
+    double throttle() const;
     // The indicated airspeed (km/h) the throttle holds, for a flight source.
     void hold_airspeed(double kilometres_an_hour);
     const FlightSource* flight_source() const { return source_.get(); }

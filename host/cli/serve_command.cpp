@@ -27,10 +27,10 @@ const Option<ServeOptions> serve_options[] = {
      [](ServeOptions& o, const std::string& v) { o.rate = static_cast<int>(parse_whole(v, 1, 120)); }},
     {"--web", "DIR", "where the page's files are (default: the repository's web/)",
      [](ServeOptions& o, const std::string& v) { o.web_dir = v; }},
-    {"--flight", "flightgear[:PORT]",
-     "FlightGear flies the aircraft: its generic protocol's lines to 127.0.0.1:PORT (UDP, default 5500), the "
-     "controls back to PORT+1",
-     [](ServeOptions& o, const std::string& v) { o.flightgear_port = flightgear_port_of(v); }},
+    {"--flight", "jsbsim|small|flightgear[:PORT]",
+     "what flies the aircraft: JSBSim (the default, in lock-step), the host's own small model, or FlightGear: "
+     "its generic protocol's lines to 127.0.0.1:PORT (UDP, default 5500), the controls back to PORT+1",
+     [](ServeOptions& o, const std::string& v) { take_flight_option(v, o); }},
     {"--frozen", "",
      "for tests: no update cycles on the clock; a page's {\"type\":\"step\",\"cycles\":N} runs N (1 to 10000)",
      [](ServeOptions& o, const std::string&) { o.frozen = true; }},

@@ -8,6 +8,7 @@
 // own in one table (see each source's .cpp).
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace host {
 
@@ -75,6 +76,10 @@ public:
 
     // For a source fed from outside, how its feed goes; nothing for a model run by the host.
     virtual std::optional<FlightFeed> feed() const { return std::nullopt; }
+    // What a scenario's `flight` line says to start this same flight ("jsbsim cruise"), so
+    // that a lesson saved from the live cockpit replays it; nothing for a flight no scenario
+    // can start (a pilot's in FlightGear).
+    virtual std::optional<std::string> scenario_words() const { return std::nullopt; }
 };
 
 }  // namespace host

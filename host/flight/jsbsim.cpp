@@ -22,6 +22,12 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <thread>
+#include <optional>
+#include <mutex>
+#include <functional>
+#include <condition_variable>
 
 #include "host/formats/files.h"
 #include "host/formats/host_error.h"
@@ -124,6 +130,47 @@ bool loopback_up() {
     _exit(1);
 }
 
+// A child's parent-death signal comes when the thread that forked it ends, not the host: a
+// JSBSim started on a reset's thread would die with that thread. So every start forks from
+// one thread that lasts as long as the host, and the starting thread waits for its answer.
+// The child runs `in_child` and never returns; the parent gets the child's id, or -1 and errno.
+pid_t fork_from_lasting_thread(const std::function<void()>& in_child) {
+    struct Launcher {
+        std::mutex mutex;
+        std::condition_variable changed;
+        const std::function<void()>* asked = nullptr;
+        std::optional<std::pair<pid_t, int>> answer;  // the child, errno
+    };
+    // Made once and never destroyed: the thread waits on it until the host ends.
+    static Launcher* const launcher = [] {
+        auto* made = new Launcher;
+        std::thread([made] {
+            std::unique_lock lock(made->mutex);
+            for (;;) {
+                made->changed.wait(lock, [made] { return made->asked != nullptr; });
+                const pid_t child = fork();
+                if (child == 0) {
+                    (*made->asked)();
+                    _exit(127);
+                }
+                made->answer.emplace(child, errno);
+                made->asked = nullptr;
+                made->changed.notify_all();
+            }
+        }).detach();
+        return made;
+    }();
+    static std::mutex one_at_a_time;
+    const std::lock_guard<std::mutex> turn(one_at_a_time);
+    std::unique_lock lock(launcher->mutex);
+    launcher->asked = &in_child;
+    launcher->answer.reset();
+    launcher->changed.notify_all();
+    launcher->changed.wait(lock, [] { return launcher->answer.has_value(); });
+    errno = launcher->answer->second;
+    return launcher->answer->first;
+}
+
 }  // namespace
 
 Jsbsim::Jsbsim(const JsbsimStart& start) : frames_per_second_(start.frames_per_second) {
@@ -151,21 +198,19 @@ Jsbsim::Jsbsim(const JsbsimStart& start) : frames_per_second_(start.frames_per_s
         fs::remove_all(root);
         fail("socketpair: " + errno_text(errno));
     }
-    const pid_t child = fork();
-    if (child < 0) {
-        close(channel[0]);
-        close(channel[1]);
-        fs::remove_all(root);
-        fail("fork: " + errno_text(errno));
-    }
-    if (child == 0) {
-        close(channel[0]);
+    const std::function<void()> in_child = [&] {
+        // Nothing of the host's stays open here but the way back to it, as descriptor 3: a
+        // page's connection or the listening socket kept by JSBSim would outlive the host's
+        // closing them.
+        constexpr int to_host = 3;
+        if (channel[1] != to_host && dup2(channel[1], to_host) != to_host) _exit(1);
+        close_range(to_host + 1, ~0U, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (unshare(CLONE_NEWNET) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
-            child_says(channel[1],
+            child_says(to_host,
                        "Enot started: no private network namespace can be made here (unshare refused, as for a user "
                        "without that right), and its command port, open to every machine, is never exposed");
-        if (!loopback_up()) child_says(channel[1], "Enot started: its private network has no loopback");
+        if (!loopback_up()) child_says(to_host, "Enot started: its private network has no loopback");
         // The helper is the child of what becomes JSBSim, and ends with it.
         const pid_t parent = getpid();
         if (fork() == 0) {
@@ -174,16 +219,23 @@ Jsbsim::Jsbsim(const JsbsimStart& start) : frames_per_second_(start.frames_per_s
             const int nowhere = open("/dev/null", O_WRONLY);
             dup2(nowhere, STDOUT_FILENO);
             dup2(nowhere, STDERR_FILENO);
-            connect_and_hand_over(channel[1]);
+            connect_and_hand_over(to_host);
         }
         const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (output >= 0) {
             dup2(output, STDOUT_FILENO);
             dup2(output, STDERR_FILENO);
         }
-        close(channel[1]);
+        close(to_host);
         execv(argv[0], argv.data());
         _exit(127);
+    };
+    const pid_t child = fork_from_lasting_thread(in_child);
+    if (child < 0) {
+        close(channel[0]);
+        close(channel[1]);
+        fs::remove_all(root);
+        fail("fork: " + errno_text(errno));
     }
     close(channel[1]);
     process_ = child;
@@ -231,15 +283,38 @@ Jsbsim::Jsbsim(const JsbsimStart& start) : frames_per_second_(start.frames_per_s
     }
     const int on = 1;
     setsockopt(connection_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    exchange("", 1);  // its greeting
+    try {
+        const Awake greeted(*this);
+        exchange("", 1);  // its greeting
+    } catch (const HostError&) {
+        end_process();
+        throw;
+    }
 }
 
-Jsbsim::~Jsbsim() {
+Jsbsim::Awake::Awake(Jsbsim& jsbsim) : jsbsim_(jsbsim) {
+    if (jsbsim_.awake_depth_++ > 0 || !jsbsim_.stopped_) return;
+    kill(jsbsim_.process_, SIGCONT);
+    jsbsim_.stopped_ = false;
+}
+
+// Stopped once its answers are in: it is then back in its held loop, between commands.
+Jsbsim::Awake::~Awake() {
+    if (--jsbsim_.awake_depth_ > 0) return;
+    kill(jsbsim_.process_, SIGSTOP);
+    jsbsim_.stopped_ = true;
+}
+
+Jsbsim::~Jsbsim() { end_process(); }
+
+void Jsbsim::end_process() {
     if (connection_ >= 0) close(connection_);
+    connection_ = -1;
     if (process_ > 0) {
         kill(process_, SIGKILL);
         waitpid(process_, nullptr, 0);
     }
+    process_ = -1;
 }
 
 void Jsbsim::set(std::string_view property, double value) {
@@ -285,6 +360,7 @@ std::vector<std::string> Jsbsim::exchange(const std::string& commands, std::size
 
 void Jsbsim::step(int frames) {
     if (frames <= 0) return;
+    const Awake stepping(*this);
     const std::string count = std::to_string(frames);
     const std::string commands = pending_ + "set simulation/frame 0\niterate " + count + "\n";
     const std::size_t replies = static_cast<std::size_t>(std::count(commands.begin(), commands.end(), '\n'));
@@ -301,6 +377,7 @@ void Jsbsim::step(int frames) {
 }
 
 std::vector<double> Jsbsim::get(const std::vector<std::string>& properties) {
+    const Awake asking(*this);
     std::string commands;
     for (const std::string& property : properties) commands += "get " + property + "\n";
     const std::vector<std::string> answers = exchange(commands, properties.size());

@@ -13,6 +13,11 @@
 // Time: JSBSim runs held; each step() sends the controls set since the last one, lets it run
 // exactly that many frames and waits until it has (`simulation/frame` counts them), so the
 // same commands give the same flight every run.
+//
+// Held, it still looks at its socket every few microseconds (that keeps a step's round trips
+// short), which costs a fifth of a core doing nothing, taken from the panel's own update on a
+// machine with one core to spare. So between exchanges it is stopped (SIGSTOP), and each
+// step() or get() continues it until its answers are in.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -47,11 +52,26 @@ public:
     int frames_per_second() const { return frames_per_second_; }
 
 private:
+    // JSBSim continued while one lasts (the outermost of nested ones), stopped again after.
+    class Awake {
+    public:
+        explicit Awake(Jsbsim& jsbsim);
+        ~Awake();
+        Awake(const Awake&) = delete;
+        Awake& operator=(const Awake&) = delete;
+
+    private:
+        Jsbsim& jsbsim_;
+    };
+
     std::vector<std::string> exchange(const std::string& commands, std::size_t replies);
+    void end_process();  // killed and waited for, its connection closed
 
     int process_ = -1;
     int connection_ = -1;
     int frames_per_second_;
+    int awake_depth_ = 0;
+    bool stopped_ = false;
     std::string pending_;
     std::string received_;
 };

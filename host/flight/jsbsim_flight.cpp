@@ -62,7 +62,7 @@ JsbsimStart jsbsim_start(const std::string& initial_conditions) {
             .initial_conditions = initial_conditions};
 }
 
-JsbsimFlight::JsbsimFlight(const JsbsimStart& start) : jsbsim_(start) {
+JsbsimFlight::JsbsimFlight(const JsbsimStart& start) : jsbsim_(start), initial_conditions_(start.initial_conditions) {
     jsbsim_.set("fcs/mixture-cmd-norm", 1);
     read_truth();
 }

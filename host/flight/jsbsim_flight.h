@@ -22,11 +22,13 @@ public:
     void hold_altitude(double metres) override;
     void hold_airspeed(double metres_a_second) override;
     void release_holds() override;
+    std::optional<std::string> scenario_words() const override { return "jsbsim " + initial_conditions_; }
 
 private:
     void read_truth();
 
     Jsbsim jsbsim_;
+    std::string initial_conditions_;
     FlightTruth truth_;
     double frames_owed_ = 0;  // the part of a frame the last steps left over
 };

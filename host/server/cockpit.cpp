@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <set>
+#include <span>
 
 #include "host/formats/host_error.h"
 #include "host/formats/numbers.h"
@@ -78,17 +79,49 @@ std::optional<PixelPoint> point_field(const json& message) {
     return PixelPoint{static_cast<std::int32_t>(std::floor(px)), static_cast<std::int32_t>(std::floor(py))};
 }
 
-}  // namespace
-
-Cockpit::World::World(const std::string& panel_path, const ModuleSource& source, const FlightMaker& flight)
-    : aircraft(services), panel(read_panel_config(panel_path), source, services), drawing(panel),
-      placed(drawing.placed_gauges()) {
-    if (flight) aircraft.fly_with(flight());
+// The pilot's hands from a page: {"type":"fly"} with any of "elevator", "aileron", "rudder"
+// (-1..1: stick forward, stick right, right pedal), "throttle" (0..1 of the lever's travel)
+// and "throttle_by" (-1..1, the lever moved on by that much). All are checked before any is
+// taken: one out of range changes nothing.
+std::string fly(Aircraft& aircraft, const json& message) {
+    const auto number = [&](const char* name, double low, double high) -> std::optional<double> {
+        const auto field = message.find(name);
+        if (field == message.end()) return std::nullopt;
+        if (!field->is_number() || !std::isfinite(field->get<double>()) || field->get<double>() < low ||
+            field->get<double>() > high)
+            throw HostError(std::string("fly takes \"") + name + "\" from " + std::to_string(static_cast<int>(low)) + " to " +
+                            std::to_string(static_cast<int>(high)));
+        return field->get<double>();
+    };
+    std::optional<double> elevator, aileron, rudder, throttle, throttle_by;
+    try {
+        elevator = number("elevator", -1, 1);
+        aileron = number("aileron", -1, 1);
+        rudder = number("rudder", -1, 1);
+        throttle = number("throttle", 0, 1);
+        throttle_by = number("throttle_by", -1, 1);
+    } catch (const HostError& e) {
+        return error(e.what()).dump();
+    }
+    if (!elevator && !aileron && !rudder && !throttle && !throttle_by)
+        return error("fly takes \"elevator\", \"aileron\", \"rudder\", \"throttle\" or \"throttle_by\"").dump();
+    const double nan = std::numeric_limits<double>::quiet_NaN();  // the stick's axes not named stay
+    aircraft.move_stick(elevator.value_or(nan), aileron.value_or(nan), rudder.value_or(nan));
+    if (throttle) aircraft.move_throttle(*throttle);
+    if (throttle_by) aircraft.move_throttle(aircraft.throttle() + *throttle_by);
+    return {};
 }
 
+}  // namespace
+
+Cockpit::World::World(const std::string& panel_path, const ModuleSource& source)
+    : aircraft(services), panel(read_panel_config(panel_path), source, services), drawing(panel),
+      placed(drawing.placed_gauges()) {}
+
 std::unique_ptr<Cockpit::World> Cockpit::make_world(const std::string& panel_path, const ModuleSource& source,
-                                                    const FlightMaker& flight) {
-    auto world = std::make_unique<World>(panel_path, source, flight);
+                                                    const FlightMaker& flight, const std::string& start) {
+    auto world = std::make_unique<World>(panel_path, source);
+    if (flight) world->aircraft.fly_with(flight(start));
     // A cockpit without a single gauge is a mistake (the modules not where they were
     // looked for), not something to serve.
     if (world->placed.empty()) {
@@ -103,7 +136,7 @@ Cockpit::Cockpit(std::string panel_path, ModuleSource source, int rate, bool fro
     : panel_path_(std::move(panel_path)), source_(std::move(source)), rate_(rate), frozen_(frozen),
       flight_(std::move(flight)) {
     if (rate_ < 1 || rate_ > 120) throw HostError("the update rate is 1 to 120 a second, not " + std::to_string(rate));
-    world_ = make_world(panel_path_, source_, flight_);
+    world_ = make_world(panel_path_, source_, flight_, "cold");
     run_cycles(*world_, rate_, 1);
     layout_ = layout_of(*world_, rate_, backgrounds_);
     controls_told_ = controls_message();
@@ -215,21 +248,44 @@ void Cockpit::run_cycles(World& world, int rate, int cycles, const std::atomic<b
     world.services.service_calls.clear();
 }
 
-// The way to cruise (cruise_route.h).
-void Cockpit::fly_to_cruise(World& w, int rate, const std::atomic<bool>& abandoned) {
-    for (const CruiseStep& step : cruise_route) {
+namespace {
+
+// Clicks through the steps, each followed by its wait.
+void click_through(Panel& panel, std::span<const CruiseStep> steps, const std::function<void(double)>& wait) {
+    for (const CruiseStep& step : steps) {
         // A panel without that gauge, or with it out of reach, flies without it.
-        if (w.panel.find(step.gauge) == nullptr) continue;
+        if (panel.find(step.gauge) == nullptr) continue;
         try {
-            w.panel.click(step.gauge, step.area, mouse_flag::left_click, step.held_repeats);
+            panel.click(step.gauge, step.area, mouse_flag::left_click, step.held_repeats);
         } catch (const HostError&) {
             continue;
         }
-        run_cycles(w, rate, std::max(1, static_cast<int>(std::lround(step.then_wait * rate))), &abandoned);
+        wait(step.then_wait);
     }
+}
+
+}  // namespace
+
+// The host's own model: the way to cruise (cruise_route.h), flown as a pilot flies it.
+void Cockpit::fly_to_cruise(World& w, int rate, const std::atomic<bool>& abandoned) {
+    click_through(w.panel, cruise_route, [&](double seconds) {
+        run_cycles(w, rate, std::max(1, static_cast<int>(std::lround(seconds * rate))), &abandoned);
+    });
     w.aircraft.fly_altitude(cruise_altitude);
     w.aircraft.fly_heading(cruise_heading);
     run_cycles(w, rate, cruise_seconds * rate, &abandoned);
+}
+
+// A flight model that starts in cruise: the pilot's hands set the switches, the trim and the
+// throttle before the first step, so it flies on from its trimmed start.
+void Cockpit::set_for_cruise(World& w) {
+    click_through(w.panel, cruise_setting, [](double) {});
+    w.aircraft.move_throttle(cruise_throttle);
+}
+
+bool Cockpit::flown_from_outside(const World& w) {
+    const FlightSource* source = w.aircraft.flight_source();
+    return source && source->feed();
 }
 
 std::string Cockpit::start_reset(ClientId client, std::string to, std::chrono::steady_clock::time_point now) {
@@ -248,13 +304,15 @@ std::string Cockpit::start_reset(ClientId client, std::string to, std::chrono::s
 // On the reset's own thread: the new world is built, run and flown here, and whatever
 // fails leaves it here (its modules stopped by this thread, whose services they reach).
 // Flown from outside (FlightGear), its first cycle waits for the update thread: the link
-// to the simulator is the one the running world reads.
+// to the simulator is the one the running world reads. A flight model run by the host
+// (JSBSim: its own process for each world) starts here, in cruise or on the runway.
 void Cockpit::fly_reset(Reset& reset, std::string panel_path, ModuleSource source, int rate, FlightMaker flight,
                         std::function<void()> tell) {
     try {
-        std::unique_ptr<World> world = make_world(panel_path, source, flight);
-        if (!flight) run_cycles(*world, rate, 1);
-        if (reset.to == "cruise") fly_to_cruise(*world, rate, reset.abandoned);
+        std::unique_ptr<World> world = make_world(panel_path, source, flight, reset.to);
+        if (reset.to == "cruise" && flight) set_for_cruise(*world);
+        if (!flown_from_outside(*world)) run_cycles(*world, rate, 1);
+        if (reset.to == "cruise" && !flight) fly_to_cruise(*world, rate, reset.abandoned);
         world->services.key_events.clear();
         reset.layout = layout_of(*world, rate, reset.backgrounds);
         if (!reset.abandoned) reset.world = std::move(world);
@@ -280,7 +338,7 @@ std::optional<Cockpit::ResetDone> Cockpit::finish_reset(bool wait) {
     // new world's take over this thread.
     world_ = std::move(reset->world);
     world_->services.activate();
-    if (flight_) run_cycles(*world_, rate_, 1);
+    if (flown_from_outside(*world_)) run_cycles(*world_, rate_, 1);
     started_in_cruise_ = reset->to == "cruise";
     backgrounds_ = std::move(reset->backgrounds);
     faults_said_ = 0;
@@ -359,12 +417,24 @@ std::string Cockpit::state_message(bool for_new_page, bool tell_anyway) {
     const std::optional<FlightFeed> feed = flight ? flight->feed() : std::nullopt;
     const bool feed_changed = feed != feed_sent_;
     if (!for_new_page) feed_sent_ = feed;
+    // The flight model's truth, for the pilot's eye: whole metres and km/h, when they change.
+    std::string truth;
+    if (flight)
+        truth = json{{"altitude", std::lround(flight->truth().altitude)},
+                     {"airspeed", std::lround(flight->truth().indicated_airspeed * 3.6)},
+                     {"on_ground", flight->truth().on_ground}}
+                    .dump();
+    const bool truth_changed = truth != truth_sent_;
+    if (!for_new_page) truth_sent_ = truth;
 
-    if (!everything && !tell_anyway && changes.empty() && !windows_changed && events.empty() && !feed_changed) return {};
+    if (!everything && !tell_anyway && changes.empty() && !windows_changed && events.empty() && !feed_changed &&
+        !truth_changed)
+        return {};
     json message = {{"type", "state"}, {"cycle", cycle_}, {"paused", paused_}, {"open", open},
                     {"changes", std::move(changes)}, {"events", std::move(events)}};
     if (feed && (everything || feed_changed))
         message["feed"] = {{"live", feed->live}, {"lines", feed->lines}, {"refused", feed->refused}, {"foreign", feed->foreign}};
+    if (!truth.empty() && (everything || truth_changed)) message["flight"] = json::parse(truth);
     if (more > 0) message["more_events"] = more;
     if (everything) message["full"] = true;
     return message.dump();
@@ -540,7 +610,7 @@ std::string Cockpit::reply(ClientId id, std::string_view text, std::chrono::stea
         const auto to = message.find("to");
         if (to == message.end() || (*to != "cold" && *to != "cruise"))
             return error("reset takes \"to\": \"cold\" or \"cruise\"").dump();
-        if (flight_ && *to == "cruise") return error("the pilot in FlightGear flies this aircraft: no cruise to reset to").dump();
+        if (flown_from_outside(*world_) && *to == "cruise") return error("the pilot in FlightGear flies this aircraft: no cruise to reset to").dump();
         return start_reset(id, to->get<std::string>(), now);
     }
     if (type == "time") {
@@ -557,6 +627,7 @@ std::string Cockpit::reply(ClientId id, std::string_view text, std::chrono::stea
         dimmer_ = static_cast<int>(*share);
         return {};
     }
+    if (type == "fly") return fly(world_->aircraft, message);
     if (is_instructors(type)) return instruct(client, type, message);
     if (type == "step") {
         // Only a cockpit started frozen may be stepped: on the clock, a page's steps would

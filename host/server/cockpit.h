@@ -17,7 +17,9 @@
 //                                       windows, gauges, elements, mouse areas
 //               {"type":"state", ...}   every element's drawn state on connecting, then per update
 //                                       only what changed, with the key events sent and the open windows;
-//                                       flying from outside, "feed" (FlightFeed) when it changed
+//                                       flying from outside, "feed" (FlightFeed) when it changed;
+//                                       with a flight source, "flight" (its altitude in m, indicated
+//                                       airspeed in km/h, on the ground) when it changed
 //               {"type":"tooltip", ...} the answer to a tooltip request
 //               {"type":"watch", ...}   the watched tokens' values when they change
 //               {"type":"controls", ...} the cockpit's controls (paused, time of day in whole
@@ -26,9 +28,10 @@
 //               {"type":"reset","to":...}  the cockpit started again (to every page)
 //               {"type":"error","message":...}  a message that was not understood, or a reset that
 //                                       failed; nothing changed
-//   from a page: press, release, click, tooltip, watch, pause, resume, reset, time, and step
-//               on a frozen cockpit (see handle()). A press holds its area down until its
-//               release; each of a page's pointers ("pointer": N, a finger) holds its own.
+//   from a page: press, release, click, tooltip, watch, pause, resume, reset, time, fly (the
+//               stick, pedals and throttle), and step on a frozen cockpit (see handle()). A press
+//               holds its area down until its release; each of a page's pointers ("pointer": N, a
+//               finger) holds its own.
 // The instructor's station (web/instructor.html) is a page like the others that says
 // {"type":"instructor"} first; only then may it fail, arm and repair, and only it is sent
 // {"type":"failures",...}: a student's page learns nothing of what is armed (instructor.cpp).
@@ -68,16 +71,17 @@ inline constexpr std::int64_t most_cycles_a_step = 10000;
 // A page holds down at most this many areas at once (one per finger).
 inline constexpr std::size_t most_holds_a_page = 10;
 
-// Makes the flight source a cockpit flies with, anew at each reset; none: the host's own model.
-using FlightMaker = std::function<std::unique_ptr<FlightSource>()>;
+// Makes the flight source a cockpit flies with, anew at each reset, for that start ("cold" or
+// "cruise"); none: the host's own model.
+using FlightMaker = std::function<std::unique_ptr<FlightSource>(const std::string& start)>;
 
 class Cockpit {
 public:
     // Loads the panel's modules and starts its gauges, cold and dark, updating `rate`
     // times a second of the aircraft's time. A frozen cockpit (for tests) runs no update
     // cycles on the wall clock: a page's {"type":"step","cycles":N} asks for N of them.
-    // With a flight maker, its source moves the aircraft (FlightGear: the pilot flies there, so
-    // the cockpit cannot be reset to cruise).
+    // With a flight maker, its source moves the aircraft (JSBSim; or FlightGear: the pilot flies
+    // there, so the cockpit cannot be reset to cruise).
     Cockpit(std::string panel_path, ModuleSource source, int rate, bool frozen = false, FlightMaker flight = {});
     ~Cockpit();
 
@@ -158,7 +162,7 @@ public:
 
 private:
     struct World {
-        World(const std::string& panel_path, const ModuleSource& source, const FlightMaker& flight);
+        World(const std::string& panel_path, const ModuleSource& source);
         HostServices services;
         Aircraft aircraft;
         Panel panel;
@@ -197,10 +201,12 @@ private:
     };
 
     static std::unique_ptr<World> make_world(const std::string& panel_path, const ModuleSource& source,
-                                             const FlightMaker& flight);
+                                             const FlightMaker& flight, const std::string& start);
     static std::string layout_of(World& world, int rate, std::map<int, Bitmap>& backgrounds);
     static void run_cycles(World& world, int rate, int cycles, const std::atomic<bool>* abandoned = nullptr);
     static void fly_to_cruise(World& world, int rate, const std::atomic<bool>& abandoned);
+    static void set_for_cruise(World& world);
+    static bool flown_from_outside(const World& world);
     static void fly_reset(Reset& reset, std::string panel_path, ModuleSource source, int rate, FlightMaker flight,
                           std::function<void()> tell);
     std::string start_reset(ClientId client, std::string to, std::chrono::steady_clock::time_point now);
@@ -236,6 +242,7 @@ private:
     std::vector<int> open_windows_sent_;
     FlightMaker flight_;
     std::optional<FlightFeed> feed_sent_;
+    std::string truth_sent_;  // the flight model's truth as the pages were last told it
     std::map<ClientId, Client> clients_;
     std::map<std::string, std::string> png_cache_;
     std::map<int, Bitmap> backgrounds_;  // by window number

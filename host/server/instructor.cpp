@@ -171,13 +171,25 @@ std::optional<std::string> Cockpit::instructor_message(ClientId id) {
     return now;
 }
 
-// The starting point as the last reset made it (a new panel's first update, then the way to
-// cruise if that was the start), then each failure active and armed now
-// (an armed one's `after` counts from the start: the seconds it has left now).
+// The starting point as the last reset made it (a new panel, the flight model started, its
+// first update; in cruise, the way there), then each failure active and armed now (an armed
+// one's `after` counts from the start: the seconds it has left now). A flight model started
+// in cruise has its switches, trim and throttle set before its first step, as the reset did.
 std::string Cockpit::lesson_scenario(const std::string& panel_as_written) {
     std::string text = "# A lesson saved from the instructor's station: the starting point, then the failures.\n";
-    text += "panel " + scenario_word(panel_as_written) + "\nupdate\n";
-    if (started_in_cruise_) {
+    text += "panel " + scenario_word(panel_as_written) + "\n";
+    const FlightSource* flight = world_->aircraft.flight_source();
+    const std::optional<std::string> flight_words = flight ? flight->scenario_words() : std::nullopt;
+    if (flight_words) text += "flight " + *flight_words + "\n";
+    else if (flight) text += "# flown from outside, which a scenario cannot: the replay flies the host's own model\n";
+    if (started_in_cruise_ && flight_words) {
+        text += "# set for cruise before the flight model's first step, as the server's reset sets it\n";
+        for (const CruiseStep& step : cruise_setting)
+            text += "click " + std::string(step.gauge) + " " + std::to_string(step.area) + " left\n";
+        text += "throttle " + number_text(cruise_throttle) + "\n";
+    }
+    text += "update\n";
+    if (started_in_cruise_ && !flight) {
         text += "# the way to cruise, as the server's reset flies it\n";
         for (const CruiseStep& step : cruise_route) {
             text += "click " + std::string(step.gauge) + " " + std::to_string(step.area) + " left";

@@ -23,6 +23,7 @@
 #include <netinet/in.h>
 
 #include "host/flight/flightgear_flight.h"
+#include "host/flight/jsbsim_flight.h"
 #include "host/formats/host_error.h"
 #include "host/formats/numbers.h"
 #include "host/server/page_socket.h"
@@ -49,6 +50,7 @@ constexpr PageFile page_files[] = {
     {"/cockpit.css", "cockpit.css", "text/css; charset=utf-8"},
     {"/cockpit.js", "cockpit.js", "text/javascript; charset=utf-8"},
     {"/drawing.js", "drawing.js", "text/javascript; charset=utf-8"},
+    {"/flying.js", "flying.js", "text/javascript; charset=utf-8"},
     {"/instructor", "instructor.html", "text/html; charset=utf-8"},
     {"/instructor.js", "instructor.js", "text/javascript; charset=utf-8"},
 };
@@ -127,20 +129,26 @@ namespace {
 class HttpConnection;
 
 std::shared_ptr<UdpPort> flightgear_link(const ServeOptions& options) {
-    if (!options.flightgear_port) return nullptr;
-    return std::make_shared<UdpPort>(*options.flightgear_port, static_cast<std::uint16_t>(*options.flightgear_port + 1));
+    if (options.flight != ServeOptions::Flight::flightgear) return nullptr;
+    return std::make_shared<UdpPort>(options.flightgear_port, static_cast<std::uint16_t>(options.flightgear_port + 1));
 }
 
-FlightMaker flight_maker(const std::shared_ptr<UdpPort>& link) {
-    if (!link) return {};
-    return [link] { return std::make_unique<FlightGearFlight>(link); };
+// FlightGear's pilot flies where they are.
+FlightMaker flight_maker(const ServeOptions& options, const std::shared_ptr<UdpPort>& link) {
+    switch (options.flight) {
+    case ServeOptions::Flight::jsbsim: return jsbsim_flight_maker();
+    case ServeOptions::Flight::flightgear:
+        return [link](const std::string&) -> std::unique_ptr<FlightSource> { return std::make_unique<FlightGearFlight>(link); };
+    case ServeOptions::Flight::small_model: break;
+    }
+    return {};
 }
 
 class Server : public PageServer {
 public:
     explicit Server(const ServeOptions& options)
         : options_(options), flightgear_(flightgear_link(options)),
-          cockpit_(options.panel, options.source, options.rate, options.frozen, flight_maker(flightgear_)), acceptor_(io_),
+          cockpit_(options.panel, options.source, options.rate, options.frozen, flight_maker(options, flightgear_)), acceptor_(io_),
           signals_(io_, SIGINT, SIGTERM), accept_again_(io_) {
         // A reset ends on its own thread; what it means for the pages is done on this one.
         cockpit_.when_reset_ends([this] { net::post(io_, [this] { reset_ended(); }); });
@@ -542,6 +550,7 @@ void Server::run(std::ostream& out) {
     out << "serving the cockpit of " << options_.panel << " at http://" << shown << ":" << port_ << "/ ("
         << (options_.frozen ? "frozen: it updates when a page steps it" : std::to_string(options_.rate) + " updates a second")
         << "; Ctrl-C stops)" << std::endl;
+    if (options_.flight == ServeOptions::Flight::jsbsim) out << "JSBSim flies the aircraft, in lock-step" << std::endl;
     if (flightgear_)
         out << "flying from FlightGear: its lines to 127.0.0.1:" << flightgear_->port() << " (UDP), the controls back to "
             << flightgear_->port() + 1 << std::endl;
@@ -587,13 +596,26 @@ void check_page_files(const std::string& web_dir) {
     }
 }
 
-std::uint16_t flightgear_port_of(const std::string& flight) {
-    const std::string why = "--flight takes flightgear or flightgear:PORT (1024 to 65534), not '" + flight + "'";
-    if (flight == "flightgear") return 5500;
-    if (!flight.starts_with("flightgear:")) throw HostError(why);
-    const auto port = decimal_whole<int>(flight.substr(11));
-    if (!port || *port < 1024 || *port > 65534) throw HostError(why);
-    return static_cast<std::uint16_t>(*port);
+FlightMaker jsbsim_flight_maker() {
+    return [](const std::string& start) -> std::unique_ptr<FlightSource> {
+        return std::make_unique<JsbsimFlight>(jsbsim_start(start == "cruise" ? "cruise" : "runway"));
+    };
+}
+
+void take_flight_option(const std::string& flight, ServeOptions& options) {
+    const std::string why =
+        "--flight takes jsbsim, small, flightgear or flightgear:PORT (1024 to 65534), not '" + flight + "'";
+    if (flight == "jsbsim" || flight == "small") {
+        options.flight = flight == "jsbsim" ? ServeOptions::Flight::jsbsim : ServeOptions::Flight::small_model;
+        return;
+    }
+    if (flight != "flightgear" && !flight.starts_with("flightgear:")) throw HostError(why);
+    if (flight.starts_with("flightgear:")) {
+        const auto port = decimal_whole<int>(flight.substr(11));
+        if (!port || *port < 1024 || *port > 65534) throw HostError(why);
+        options.flightgear_port = static_cast<std::uint16_t>(*port);
+    }
+    options.flight = ServeOptions::Flight::flightgear;
 }
 
 void serve(const ServeOptions& options, std::ostream& out) {

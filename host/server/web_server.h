@@ -24,13 +24,21 @@ struct ServeOptions {
     int rate = 18;    // update cycles a second
     bool frozen = false;  // for tests: update cycles only when a page steps the cockpit
     std::string web_dir;  // the page's files
+    // What moves the aircraft: JSBSim (our aircraft, in lock-step), the host's own small model,
+    // or FlightGear.
+    enum class Flight { jsbsim, small_model, flightgear };
+    Flight flight = Flight::jsbsim;
     // Flying from FlightGear: its lines come to this UDP port of 127.0.0.1, the controls go
     // back to the next one up.
-    std::optional<std::uint16_t> flightgear_port;
+    std::uint16_t flightgear_port = 5500;
 };
 
-// What `--flight flightgear[:PORT]` says: the port (default 5500); a HostError for anything else.
-std::uint16_t flightgear_port_of(const std::string& flight);
+// JSBSim, as serve flies it: cold and dark on the runway, or trimmed in cruise.
+FlightMaker jsbsim_flight_maker();
+
+// Takes what `--flight jsbsim|small|flightgear[:PORT]` says into the options (FlightGear's
+// port, default 5500); a HostError for anything else.
+void take_flight_option(const std::string& flight, ServeOptions& options);
 
 // A client that stops reading is dropped once this much waits for it, or once its oldest
 // message has waited this long.

@@ -98,7 +98,8 @@ test('the lesson the station saves is the starting point and the failures, in th
   assert.equal((await download).suggestedFilename(), 'lesson.scenario');
   const lesson = await instructor.evaluate(() => window.station.lesson);
   assert.match(lesson, /^panel .*panel\.cfg$/m);
-  assert.match(lesson, /^click Horizont 0 left$/m, 'the way to cruise');
+  assert.match(lesson, /^flight jsbsim cruise$/m, 'JSBSim started in cruise, as the served cockpit was');
+  assert.match(lesson, /^click Horizont 0 left$/m, 'set for cruise');
   assert.match(lesson, /^fail static$/m);
   assert.match(lesson, /^when altitude > 1500 fail pitot$/m);
   await instructor.click('#repair-all');
