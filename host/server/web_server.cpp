@@ -1,5 +1,5 @@
-// The one source that uses Boost.Beast (its compiled parts are in beast.cpp), so its
-// compile time stays here.
+// The server's HTTP side (Boost.Beast; its compiled parts are in beast.cpp, a page's
+// WebSocket in page_socket.cpp: each compiles beside the others).
 #include "host/server/web_server.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -27,6 +26,7 @@
 #include "host/flight/jsbsim_flight.h"
 #include "host/formats/host_error.h"
 #include "host/formats/numbers.h"
+#include "host/server/page_socket.h"
 
 namespace host {
 
@@ -126,46 +126,7 @@ std::vector<std::string> page_addresses(const std::string& bind, std::uint16_t p
 
 namespace {
 
-class Server;
 class HttpConnection;
-
-// The connections open now, by kind. Shared with their handlers, so that a connection still
-// waiting when the server goes can end without it.
-struct Slots {
-    int pages = 0;
-    int http = 0;
-};
-
-class PageSocket : public std::enable_shared_from_this<PageSocket> {
-public:
-    PageSocket(Server& server, ClientId id, beast::tcp_stream stream, std::shared_ptr<Slots> slots)
-        : server_(server), id_(id), ws_(std::move(stream)), slots_(std::move(slots)) {
-        ++slots_->pages;
-    }
-    ~PageSocket() { --slots_->pages; }
-    void start(http::request<http::string_body> request);
-    void send(std::shared_ptr<const std::string> message);
-    void drop();
-    ClientId id() const { return id_; }
-
-private:
-    void read();
-    void write();
-    void finish();
-
-    Server& server_;
-    ClientId id_;
-    websocket::stream<beast::tcp_stream> ws_;
-    beast::flat_buffer buffer_;
-    struct Waiting {
-        std::shared_ptr<const std::string> message;
-        Clock::time_point since;
-    };
-    std::deque<Waiting> waiting_;
-    std::size_t bytes_waiting_ = 0;
-    bool open_ = false, finished_ = false;
-    std::shared_ptr<Slots> slots_;
-};
 
 std::shared_ptr<UdpPort> flightgear_link(const ServeOptions& options) {
     if (options.flight != ServeOptions::Flight::flightgear) return nullptr;
@@ -183,7 +144,7 @@ FlightMaker flight_maker(const ServeOptions& options, const std::shared_ptr<UdpP
     return {};
 }
 
-class Server {
+class Server : public PageServer {
 public:
     explicit Server(const ServeOptions& options)
         : options_(options), flightgear_(flightgear_link(options)),
@@ -194,14 +155,19 @@ public:
     }
 
     void run(std::ostream& out);
-    Cockpit& cockpit() { return cockpit_; }
+    Cockpit& cockpit() override { return cockpit_; }
     net::io_context& io() { return io_; }
     void opened(const std::shared_ptr<PageSocket>& page) { pages_[page->id()] = page; }
-    void closed(ClientId id) {
+    void closed(ClientId id) override {
         pages_.erase(id);
         cockpit_.forget(id);
     }
-    const std::shared_ptr<Slots>& slots() const { return slots_; }
+    void message_taken() override {
+        tell_changed_controls();
+        tell_instructors();
+        run_asked_cycles();
+    }
+    const std::shared_ptr<ConnectionSlots>& slots() const { return slots_; }
     // An HTTP connection waits for its request (or the next on a kept-alive connection),
     // or has it.
     void waiting_for_request(const std::shared_ptr<HttpConnection>& connection);
@@ -233,7 +199,7 @@ private:
     net::steady_timer accept_again_;
     std::map<ClientId, std::weak_ptr<PageSocket>> pages_;
     ClientId last_id_ = 0;
-    std::shared_ptr<Slots> slots_ = std::make_shared<Slots>();
+    std::shared_ptr<ConnectionSlots> slots_ = std::make_shared<ConnectionSlots>();
     // Connections waiting for their request, oldest first.
     struct Waiting {
         std::weak_ptr<HttpConnection> connection;
@@ -331,7 +297,7 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::shared_ptr<http::response<http::string_body>> response_;
-    std::shared_ptr<Slots> slots_;
+    std::shared_ptr<ConnectionSlots> slots_;
 };
 
 void Server::waiting_for_request(const std::shared_ptr<HttpConnection>& connection) {
@@ -357,79 +323,6 @@ bool Server::make_room_for_a_request() {
         }
     }
     return false;
-}
-
-void PageSocket::start(http::request<http::string_body> request) {
-    beast::get_lowest_layer(ws_).expires_never();
-    websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
-    // A page that neither reads nor answers a ping for this long is gone.
-    timeouts.idle_timeout = std::chrono::seconds(10);
-    timeouts.keep_alive_pings = true;
-    ws_.set_option(timeouts);
-    // Longer messages than the cockpit reads get an error reply; far longer ones end the socket.
-    ws_.read_message_max(16 * largest_client_message);
-    ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
-        if (ec) return self->finish();
-        self->open_ = true;
-        self->ws_.text(true);
-        self->send(std::make_shared<const std::string>(self->server_.cockpit().layout_message()));
-        self->send(std::make_shared<const std::string>(self->server_.cockpit().full_state_message()));
-        self->send(std::make_shared<const std::string>(self->server_.cockpit().controls_message()));
-        self->read();
-    });
-}
-
-void PageSocket::read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-        if (ec) return self->finish();
-        const std::string text = beast::buffers_to_string(self->buffer_.data());
-        self->buffer_.consume(self->buffer_.size());
-        if (!self->ws_.got_text()) {
-            self->send(std::make_shared<const std::string>(R"({"type":"error","message":"messages are text"})"));
-        } else if (auto reply = self->server_.cockpit().handle(self->id_, text)) {
-            self->send(std::make_shared<const std::string>(std::move(*reply)));
-        }
-        self->server_.tell_changed_controls();
-        self->server_.tell_instructors();
-        self->server_.run_asked_cycles();
-        if (!self->finished_) self->read();
-    });
-}
-
-void PageSocket::send(std::shared_ptr<const std::string> message) {
-    if (!open_ || finished_) return;
-    const Clock::time_point now = Clock::now();
-    // A page that stops reading is let go rather than kept waiting for.
-    if (bytes_waiting_ + message->size() > most_bytes_waiting_per_client ||
-        (!waiting_.empty() &&
-         std::chrono::duration<double>(now - waiting_.front().since).count() > longest_wait_per_client_seconds)) {
-        drop();
-        return;
-    }
-    bytes_waiting_ += message->size();
-    waiting_.push_back({std::move(message), now});
-    if (waiting_.size() == 1) write();
-}
-
-void PageSocket::write() {
-    ws_.async_write(net::buffer(*waiting_.front().message), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-        if (ec) return self->finish();
-        self->bytes_waiting_ -= self->waiting_.front().message->size();
-        self->waiting_.pop_front();
-        if (!self->waiting_.empty() && !self->finished_) self->write();
-    });
-}
-
-void PageSocket::drop() {
-    beast::error_code ec;
-    beast::get_lowest_layer(ws_).socket().close(ec);
-    finish();
-}
-
-void PageSocket::finish() {
-    if (finished_) return;
-    finished_ = true;
-    server_.closed(id_);
 }
 
 // An address as a URL writes it: an IPv6 one in brackets.

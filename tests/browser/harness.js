@@ -117,6 +117,19 @@ export async function step(page, cycles = 1) {
   await settle(page);
 }
 
+// Where on the screen a gauge point (in its own pixels) is.
+export async function screenPoint(on, name, x, y) {
+  return on.evaluate(({ name, x, y }) => {
+    const c = window.cockpit;
+    const gauge = c.layout.gauges.find((g) => g.name === name);
+    const own = gauge.own, size = gauge.size ?? own;
+    const entry = c.windows.get(gauge.window);
+    const rect = entry.box.getBoundingClientRect();
+    const k = rect.width / entry.window.width;
+    return { x: rect.left + (gauge.x + (x * size[0]) / own[0]) * k, y: rect.top + (gauge.y + (y * size[1]) / own[1]) * k };
+  }, { name, x, y });
+}
+
 // How far the page may differ from the host's picture of the same state: canvas and cairo
 // filter rotated and scaled bitmaps a little differently and rasterise text in their own
 // ways, so a few pixels at the edges of needles and digits differ; a wrong bitmap, a

@@ -37,10 +37,10 @@ for build in native i386; do
   [ -x "build/$build/host/panelhost" ] || { echo "build/$build/host/panelhost: not built (./run test first)"; exit 1; }
   modules=$top/build/native
   [ "$build" = i386 ] && modules=$(sed -n 's/^PANEL_GAU_DIR:[A-Z]*=//p' build/i386/CMakeCache.txt)
-  for part in cockpit page server instructor input display flying record; do
-    echo "== $build host: $part.test.js"
+  for file in tests/browser/*.test.js; do
+    echo "== $build host: ${file##*/}"
     (cd tests/browser && taskset -c 0 env PANELHOST="$top/build/$build/host/panelhost" PANEL_MODULES="$modules" \
-       PANEL_EMULATOR="$(emulator_of "$top/build/$build")" "${node18[@]}" --test "$part.test.js") || status=1
+       PANEL_EMULATOR="$(emulator_of "$top/build/$build")" "${node18[@]}" --test "${file##*/}") || status=1
   done
 done
 exit $status

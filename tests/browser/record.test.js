@@ -35,7 +35,7 @@ function areaCentre(name, child) {
     const gauge = c.layout.gauges.find((g) => g.name === name);
     const own = gauge.own, size = gauge.size ?? own;
     const entry = c.windows.get(gauge.window);
-    const rect = entry.moving.getBoundingClientRect();
+    const rect = entry.box.getBoundingClientRect();
     const k = rect.width / entry.window.width;
     const [ax, ay, aw, ah] = gauge.areas.filter((a) => a.kind === 'child')[child].box;
     return { x: rect.left + (gauge.x + ((ax + aw / 2) * size[0]) / own[0]) * k,

@@ -7,11 +7,11 @@ import assert from 'node:assert/strict';
 import {
   copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, truncateSync, writeFileSync,
 } from 'node:fs';
-import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import WebSocket from 'ws';
-import { startServer, SAFETY_NET, modules, panelConfig, panelhost } from './harness.js';
+import { startServer, SAFETY_NET, modules, panelConfig } from './harness.js';
+import { client as clientOf, socketUrl as socketUrlOf, within } from './sockets.js';
 
 let server;
 
@@ -22,52 +22,8 @@ after(async () => {
   assert.match(server.output(), /stopped/);
 });
 
-const socketUrl = (port = server.port) => `ws://127.0.0.1:${port}/socket`;
-
-// A client that keeps every message it gets, parsed; resolves once the layout and the
-// first full state are in.
-function client(options = {}, port = server.port) {
-  const ws = new WebSocket(socketUrl(port), options);
-  const messages = [];
-  let cycle = 0;  // the last told
-  const closed = new Promise((resolve) => ws.on('close', (code) => resolve(code)));
-  const ready = new Promise((resolve, reject) => {
-    ws.on('error', reject);
-    ws.on('message', (data) => {
-      const message = JSON.parse(data.toString());
-      messages.push(message);
-      if (message.type === 'state') cycle = message.cycle;
-      if (messages.some((m) => m.type === 'layout') && messages.some((m) => m.type === 'state' && m.full)) resolve();
-    });
-  });
-  // The next message after now that `holds`.
-  const next = (type, holds = () => true) => within(new Promise((resolve) => {
-    const look = (data) => {
-      const message = JSON.parse(data.toString());
-      if (message.type !== type || !holds(message)) return;
-      ws.off('message', look);
-      resolve(message);
-    };
-    ws.on('message', look);
-  }), SAFETY_NET, `a ${type} message`);
-  // Steps the cockpit; resolves with the state message of the cycle reached.
-  const step = (cycles = 1) => {
-    const reached = cycle + cycles;
-    const told = next('state', (m) => m.cycle >= reached);
-    ws.send(JSON.stringify({ type: 'step', cycles }));
-    return told;
-  };
-  return { ws, messages, ready, closed, next, step, cycle: () => cycle };
-}
-
-// A safety net for a wait that never comes true; the waits themselves are on conditions.
-const within = (promise, ms, what) => {
-  let timer;
-  return Promise.race([
-    promise.finally(() => clearTimeout(timer)),
-    new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`${what}: not within ${ms} ms`)), ms); }),
-  ]);
-};
+const socketUrl = (port = server.port) => socketUrlOf(port);
+const client = (options = {}, port = server.port) => clientOf(port, options);
 
 test('a malformed message gets an error reply, changes nothing, and the page goes on', async () => {
   const page = client();
@@ -252,116 +208,5 @@ test('a reset whose reload fails is an error to its page; a changed panel brings
     const ended = await own.stop();
     assert.equal(ended.code, 0, own.output());
     rmSync(root, { recursive: true, force: true });
-  }
-});
-
-// On the clock: a page watching the time of day gets a message every update cycle. While
-// others attack, it must keep getting them: no gap between two of a second (a period is
-// 1/18 s), and the cycles it is told follow one another.
-test('a reset storm, a /picture flood and 128 idle sockets: a page beside them keeps its updates', async () => {
-  const live = await startServer([]);
-  try {
-    const page = client({}, live.port);
-    await page.ready;
-    page.ws.send(JSON.stringify({ type: 'watch', tokens: [557] }));
-    await page.next('watch');
-    // The updates the page got while `attack` ran: how many, and the longest gap between two.
-    const during = async (attack) => {
-      let last = performance.now(), gap = 0, count = 0;
-      const look = (data) => {
-        if (JSON.parse(data.toString()).type !== 'watch') return;
-        const now = performance.now();
-        gap = Math.max(gap, now - last);
-        last = now;
-        ++count;
-      };
-      page.ws.on('message', look);
-      await attack();
-      await page.next('watch');
-      await page.next('watch');
-      page.ws.off('message', look);
-      return { gap, count };
-    };
-
-    // Twenty resets to cruise at once: one is flown, beside the cockpit as it is, the rest refused.
-    const storm = await during(async () => {
-      const flown = page.next('reset');
-      const refusals = [];
-      const counting = (data) => { const m = JSON.parse(data.toString()); if (m.type === 'error') refusals.push(m.message); };
-      page.ws.on('message', counting);
-      for (let i = 0; i < 20; ++i) page.ws.send(JSON.stringify({ type: 'reset', to: 'cruise' }));
-      assert.equal((await flown).to, 'cruise');
-      page.ws.off('message', counting);
-      assert.equal(refusals.length, 19);
-      for (const r of refusals) assert.match(r, /a reset is under way|resets a minute/);
-    });
-    assert.ok(storm.gap < 1000, `a gap of ${storm.gap} ms between two updates during a reset to cruise`);
-
-    // Pictures are drawn for tests only, on a frozen cockpit: four clients asking again and
-    // again get a refusal at once, and the page goes on.
-    const flood = await during(async () => {
-      const asker = async () => {
-        for (let i = 0; i < 25; ++i) {
-          const response = await fetch(`http://127.0.0.1:${live.port}/picture/0.png`);
-          assert.equal(response.status, 403);
-          await response.arrayBuffer();
-        }
-      };
-      await Promise.all([asker(), asker(), asker(), asker()]);
-    });
-    assert.ok(flood.gap < 1000, `a gap of ${flood.gap} ms between two updates during a /picture flood`);
-
-    // 128 connections that send nothing (some half a request): a new page still gets in, and
-    // they are closed soon after.
-    const idle = await during(async () => {
-      const sockets = await Promise.all(Array.from({ length: 128 }, (_, i) => new Promise((resolve) => {
-        const socket = net.connect(live.port, '127.0.0.1', () => {
-          if (i % 2) socket.write('GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n');
-          resolve(socket);
-        });
-        socket.on('error', () => {});
-      })));
-      const closed = sockets.map((socket) => new Promise((resolve) => socket.on('close', resolve)));
-      const newcomer = client({}, live.port);
-      await within(newcomer.ready, SAFETY_NET, 'a page beside 128 idle sockets');
-      newcomer.ws.close();
-      await within(Promise.all(closed), SAFETY_NET, 'the idle sockets closed');
-    });
-    assert.ok(idle.gap < 1000, `a gap of ${idle.gap} ms between two updates beside 128 idle sockets`);
-    page.ws.close();
-  } finally {
-    const ended = await live.stop();
-    assert.equal(ended.code, 0, live.output());
-  }
-});
-
-// UndefinedBehaviorSanitizer checks a virtual call by looking at memory through a pipe, and
-// takes the failure to make one for a broken object: the sanitized host cannot run out of
-// descriptors and live. This runs against the build without sanitizers (the 32-bit suite).
-const sanitized = readFileSync(panelhost).includes('__ubsan_handle');
-
-test('out of file descriptors, the server says so once, waits, and takes connections again after',
-     { skip: sanitized && 'the sanitized host cannot run out of descriptors' }, async () => {
-  // Pages hold their sockets: sixty of them run a server limited to 40 descriptors out.
-  const limited = await startServer(['--frozen'], { prefix: ['prlimit', '--nofile=40:40', '--'] });
-  try {
-    const pages = Array.from({ length: 60 }, () => {
-      const ws = new WebSocket(socketUrl(limited.port));
-      ws.on('error', () => {});  // refused or cut off, as the server runs out
-      return ws;
-    });
-    await within(new Promise((resolve) => {
-      const look = () => { if (/cannot accept a connection/.test(limited.output())) resolve(); else setTimeout(look, 50); };
-      look();
-    }), SAFETY_NET, 'the accept error said');
-    for (const ws of pages) ws.terminate();
-    const page = client({}, limited.port);
-    await within(page.ready, SAFETY_NET, 'a page once descriptors are free');
-    page.ws.close();
-    assert.equal(limited.output().match(/cannot accept a connection/g).length, 1);
-    assert.match(limited.output(), /accepting connections again/);
-  } finally {
-    const ended = await limited.stop();
-    assert.equal(ended.code, 0, limited.output());
   }
 });
