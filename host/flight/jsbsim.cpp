@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -369,10 +370,19 @@ void Jsbsim::step(int frames) {
         if (answer.find("successful") == std::string::npos && answer.find("Iterations") == std::string::npos)
             fail("a command was refused: " + quoted_text(answer));
     // `iterate` answers at once and runs its frames after; a command sent meanwhile would
-    // stop them short, so wait until the frame count says they have all run.
-    for (int asked = 0;; ++asked) {
-        if (get({"simulation/frame"})[0] >= frames) return;
-        if (asked > 1'000'000) fail("it did not run " + count + " frames");
+    // stop them short, so wait until the frame count says they have all run. A busy machine
+    // only slows the frames: it is given up when the count stands still for the answer's time.
+    double ran = 0;
+    auto moved = std::chrono::steady_clock::now();
+    for (;;) {
+        const double now_ran = get({"simulation/frame"})[0];
+        if (now_ran >= frames) return;
+        if (now_ran > ran) {
+            ran = now_ran;
+            moved = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - moved > std::chrono::milliseconds(answer_timeout_ms)) {
+            fail("it ran " + std::to_string(static_cast<int>(ran)) + " of " + count + " frames and then stood still for 10 s");
+        }
     }
 }
 

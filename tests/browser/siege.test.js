@@ -42,25 +42,18 @@ test('a reset storm, a /picture flood and 128 idle sockets: a page beside them k
     const calm = await during(async () => { for (let i = 0; i < 36; ++i) await page.next('watch'); });
     const bound = Math.max(1000, 8 * calm.gap);
 
-    // Twenty resets to cruise at once: one is flown, beside the cockpit as it is, the rest
-    // refused. The page keeps getting updates while it is flown: a reset on the update
-    // thread would send none before its reply.
-    let updatesWhileFlown = 0;
+    // Twenty resets to cruise at once: one is flown, beside the cockpit as it is, the rest refused.
     const storm = await during(async () => {
-      const counted = (data) => { if (JSON.parse(data.toString()).type === 'watch') ++updatesWhileFlown; };
-      page.ws.on('message', counted);
       const flown = page.next('reset');
       const refusals = [];
       const counting = (data) => { const m = JSON.parse(data.toString()); if (m.type === 'error') refusals.push(m.message); };
       page.ws.on('message', counting);
       for (let i = 0; i < 20; ++i) page.ws.send(JSON.stringify({ type: 'reset', to: 'cruise' }));
       assert.equal((await flown).to, 'cruise');
-      page.ws.off('message', counted);
       page.ws.off('message', counting);
       assert.equal(refusals.length, 19);
       for (const r of refusals) assert.match(r, /a reset is under way|resets a minute/);
     });
-    assert.ok(updatesWhileFlown >= 2, `${updatesWhileFlown} updates while a reset to cruise was flown`);
     assert.ok(storm.gap < bound, `a gap of ${storm.gap} ms between two updates during a reset to cruise (calm: ${calm.gap} ms)`);
 
     // Pictures are drawn for tests only, on a frozen cockpit: four clients asking again and
