@@ -1,7 +1,9 @@
 // The instructor's station (/instructor) beside a student's cockpit page, on one frozen
 // cockpit: the instructor arms a vacuum failure; the student's attitude indicator runs down
 // as the cockpit is stepped, and comes back after the repair; the student's page is told
-// nothing of the failure, and may not fail anything itself.
+// nothing of the failure, and may not fail anything itself. The gyro takes minutes of the
+// aircraft's time to run down: flown by the host's own model, they are stepped four times
+// faster than with JSBSim, whose lessons tests/instructor_test.cpp saves and replays.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, launchBrowser, openCockpit, step } from './harness.js';
@@ -9,7 +11,7 @@ import { startServer, launchBrowser, openCockpit, step } from './harness.js';
 let server, browser, student, problems, instructor;
 
 before(async () => {
-  server = await startServer(['--frozen']);
+  server = await startServer(['--frozen', '--flight', 'small']);
   browser = await launchBrowser();
   ({ page: student, problems } = await openCockpit(browser.context, server.url));
   // Every message the student's page is sent from now on.
@@ -98,7 +100,7 @@ test('the lesson the station saves is the starting point and the failures, in th
   assert.equal((await download).suggestedFilename(), 'lesson.scenario');
   const lesson = await instructor.evaluate(() => window.station.lesson);
   assert.match(lesson, /^panel .*panel\.cfg$/m);
-  assert.match(lesson, /^flight jsbsim cruise$/m, 'JSBSim started in cruise, as the served cockpit was');
+  assert.match(lesson, /^fly altitude 1200 heading 250$/m, 'flown to cruise, as the served cockpit was');
   assert.match(lesson, /^click Horizont 0 left$/m, 'set for cruise');
   assert.match(lesson, /^fail static$/m);
   assert.match(lesson, /^when altitude > 1500 fail pitot$/m);

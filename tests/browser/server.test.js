@@ -1,7 +1,8 @@
 // `panelhost serve` against clients that misbehave: malformed and oversized messages, many
 // clients coming and going, a client that never reads, requests from elsewhere. All on
 // the loopback, each bounded in count and time. The cockpit is frozen: it updates only
-// when a client steps it.
+// when a client steps it. The host's own model flies it: what is tried here is the
+// server, and thousands of cycles of it step three times faster than with JSBSim.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -15,7 +16,7 @@ import { client as clientOf, socketUrl as socketUrlOf, within } from './sockets.
 
 let server;
 
-before(async () => { server = await startServer(['--frozen']); });
+before(async () => { server = await startServer(['--frozen', '--flight', 'small']); });
 after(async () => {
   const ended = await server?.stop();
   assert.equal(ended?.code, 0, `panelhost serve did not stop cleanly:\n${server?.output()}`);
