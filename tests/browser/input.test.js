@@ -3,7 +3,7 @@
 // zones for small targets, and the keyboard.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launchBrowser, openCockpit, step } from './harness.js';
+import { startServer, launchBrowser, openCockpit, step, areaBox } from './harness.js';
 
 let server, browser, page, problems, touch;
 
@@ -23,22 +23,6 @@ after(async () => {
   const ended = await server?.stop();
   assert.equal(ended?.code, 0, `panelhost serve did not stop cleanly:\n${server?.output()}`);
 });
-
-// Where on the screen a gauge's child area (list order, from 0) is, in CSS pixels.
-function areaBox(on, name, child) {
-  return on.evaluate(({ name, child }) => {
-    const c = window.cockpit;
-    const gauge = c.layout.gauges.find((g) => g.name === name);
-    const own = gauge.own, size = gauge.size ?? own;
-    const entry = c.windows.get(gauge.window);
-    const rect = entry.box.getBoundingClientRect();
-    const k = rect.width / entry.window.width;
-    const [ax, ay, aw, ah] = gauge.areas.filter((a) => a.kind === 'child')[child].box;
-    const x = rect.left + (gauge.x + (ax * size[0]) / own[0]) * k, y = rect.top + (gauge.y + (ay * size[1]) / own[1]) * k;
-    const w = ((aw * size[0]) / own[0]) * k, h = ((ah * size[1]) / own[1]) * k;
-    return { x, y, w, h, cx: x + w / 2, cy: y + h / 2 };
-  }, { name, child });
-}
 
 async function clickArea(on, name, child) {
   const { cx, cy } = await areaBox(on, name, child);

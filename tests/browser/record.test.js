@@ -9,7 +9,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { startServer, launchBrowser, openCockpit, step, panelhost, modules } from './harness.js';
+import { startServer, launchBrowser, openCockpit, step, areaBox, panelhost, modules } from './harness.js';
 
 const emulator = (process.env.PANEL_EMULATOR ?? '').split(/[ ;]+/).filter(Boolean);
 let server, browser, page, problems, folder;
@@ -28,24 +28,9 @@ after(async () => {
   if (folder && !process.env.KEEP) rmSync(folder, { recursive: true, force: true });
 });
 
-// Where on the screen a gauge's child area (list order, from 0) is, in CSS pixels.
-function areaCentre(name, child) {
-  return page.evaluate(({ name, child }) => {
-    const c = window.cockpit;
-    const gauge = c.layout.gauges.find((g) => g.name === name);
-    const own = gauge.own, size = gauge.size ?? own;
-    const entry = c.windows.get(gauge.window);
-    const rect = entry.box.getBoundingClientRect();
-    const k = rect.width / entry.window.width;
-    const [ax, ay, aw, ah] = gauge.areas.filter((a) => a.kind === 'child')[child].box;
-    return { x: rect.left + (gauge.x + ((ax + aw / 2) * size[0]) / own[0]) * k,
-             y: rect.top + (gauge.y + ((ay + ah / 2) * size[1]) / own[1]) * k };
-  }, { name, child });
-}
-
 async function clickArea(name, child, button = 'left') {
-  const { x, y } = await areaCentre(name, child);
-  await page.mouse.click(x, y, { button });
+  const { cx, cy } = await areaBox(page, name, child);
+  await page.mouse.click(cx, cy, { button });
 }
 
 // Sends a message on the page's socket and resolves with the server's answer (or error).
@@ -118,14 +103,14 @@ test('a recorded page session replays under panelhost run to the same tokens and
   await page.evaluate(() => fetch('picture/2.png').then((r) => r.blob()));
   await step(page, 1);
   // A hold on the throttle, repeating over 40 cycles; the wheel on the rudder trim.
-  const throttle = await areaCentre('Plyn', 0);
-  await page.mouse.move(throttle.x, throttle.y);
+  const throttle = await areaBox(page, 'Plyn', 0);
+  await page.mouse.move(throttle.cx, throttle.cy);
   await page.mouse.down();
   await step(page, 40);
   await page.mouse.up();
   await step(page, 5);
-  const trim = await areaCentre('Smerove_vyvazeni_ovl', 1);
-  await page.mouse.move(trim.x, trim.y);
+  const trim = await areaBox(page, 'Smerove_vyvazeni_ovl', 1);
+  await page.mouse.move(trim.cx, trim.cy);
   await page.mouse.wheel(0, -300);
   await step(page, 4);
   await clickArea('Hodiny', 1, 'right');
