@@ -119,19 +119,12 @@ export async function step(page, cycles = 1) {
 
 // Where on the screen a gauge's child area (list order, from 0) is, in CSS pixels: its box
 // and its centre.
-export function areaBox(on, name, child) {
-  return on.evaluate(({ name, child }) => {
-    const c = window.cockpit;
-    const gauge = c.layout.gauges.find((g) => g.name === name);
-    const own = gauge.own, size = gauge.size ?? own;
-    const entry = c.windows.get(gauge.window);
-    const rect = entry.box.getBoundingClientRect();
-    const k = rect.width / entry.window.width;
-    const [ax, ay, aw, ah] = gauge.areas.filter((a) => a.kind === 'child')[child].box;
-    const x = rect.left + (gauge.x + (ax * size[0]) / own[0]) * k, y = rect.top + (gauge.y + (ay * size[1]) / own[1]) * k;
-    const w = ((aw * size[0]) / own[0]) * k, h = ((ah * size[1]) / own[1]) * k;
-    return { x, y, w, h, cx: x + w / 2, cy: y + h / 2 };
-  }, { name, child });
+export async function areaBox(on, name, child) {
+  const [ax, ay, aw, ah] = await on.evaluate(({ name, child }) => window.cockpit.layout.gauges
+    .find((g) => g.name === name).areas.filter((a) => a.kind === 'child')[child].box, { name, child });
+  const from = await screenPoint(on, name, ax, ay), to = await screenPoint(on, name, ax + aw, ay + ah);
+  const w = to.x - from.x, h = to.y - from.y;
+  return { x: from.x, y: from.y, w, h, cx: from.x + w / 2, cy: from.y + h / 2 };
 }
 
 // Where on the screen a gauge point (in its own pixels) is.
