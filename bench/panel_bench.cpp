@@ -1,7 +1,7 @@
 // panel_bench: how long the host takes to bring the cockpit's screen up to date after an
 // update, against the physical limit: a memcpy of a frame of that size, timed warm, back to
-// back, in the same run. The cockpit flies as `panelhost serve` flies it after Cruise (the
-// aircraft's own cruise, every window open); figures: its updates as they come (most change
+// back, in the same run. The cockpit flies as `panelhost serve` flies it after Cruise (JSBSim's
+// trimmed cruise, every window open); figures: its updates as they come (most change
 // nothing a pilot sees), every gauge moving, nothing moving, the same at 4K width, the
 // server's own work per update, PNGs and one bare update cycle of both modules. Each run's
 // medians are taken, and the median of the runs printed with their spread. Figures only:
@@ -23,6 +23,7 @@
 #include "host/drawing/picture_files.h"
 #include "host/formats/host_error.h"
 #include "host/server/cockpit.h"
+#include "host/server/web_server.h"
 
 namespace {
 
@@ -76,10 +77,11 @@ int run(int argc, char** argv) {
     }
     if (args.size() % 2 != 0) throw host::HostError("usage: panel_bench [--modules DIR] [--panel FILE] [--rounds N] [--runs N]");
 
-    // The cockpit as `panelhost serve` has it after Cruise, frozen so that only this
-    // program runs its cycles; then every window open, so that every gauge updates.
-    host::Cockpit cockpit(panel_file, source, 18, true);
+    // The cockpit as `panelhost serve` has it after Cruise, JSBSim flying it, frozen so that
+    // only this program runs its cycles; then every window open, so that every gauge updates.
+    host::Cockpit cockpit(panel_file, source, 18, true, host::jsbsim_flight_maker());
     if (const auto error = cockpit.handle(1, R"({"type":"reset","to":"cruise"})")) throw host::HostError(*error);
+    if (const auto done = cockpit.finish_reset(true); !done || done->error) throw host::HostError("no reset to Cruise");
     host::Panel& panel = cockpit.panel();
     for (const host::PanelWindow& window : panel.config().windows) panel.windows().open(window);
     for (int i = 0; i < 60 * 18; ++i) (void)cockpit.update();  // a minute on, the opened windows settled
@@ -207,7 +209,7 @@ int run(int argc, char** argv) {
                  }() << " gauges redrawn an update on average)\n";
     figure("every gauge moving", &Run::moving, &Run::memcpy_frame);
     figure("nothing moving", &Run::still, &Run::memcpy_frame);
-    figure("server: an update cycle and its state message", &Run::server_update, nullptr);
+    figure("server: update, JSBSim stepped, state message", &Run::server_update, nullptr);
     std::cout << std::setprecision(2) << "  at 4K width (scale " << four_k << ", " << big.width << " wide):\n";
     figure("  memcpy of a 4K frame, warm", &Run::memcpy_4k, nullptr);
     figure("  cruise update", &Run::cruise_4k, &Run::memcpy_4k);
