@@ -98,9 +98,32 @@ bool loopback_up() {
     return up;
 }
 
-// In the namespace: connects to JSBSim's port as soon as it listens and sends the connected
-// socket to the host.
-[[noreturn]] void connect_and_hand_over(int channel) {
+// JSBSim takes a connection that comes while it opens its port without greeting it, and
+// then waits on that connection for good; one that comes once it says it begins running is
+// greeted and served. Reads what JSBSim writes to its log until it says so (within 20 s).
+bool await_beginning(int log) {
+    static constexpr char said[] = "JSBSim Execution beginning";
+    constexpr std::size_t length = sizeof said - 1;
+    char text[4096 + length];
+    std::size_t kept = 0;  // the end of what was read, in case the words straddle two reads
+    for (int look = 0; look < 4000; ++look) {
+        ssize_t got;
+        while ((got = read(log, text + kept, 4096)) > 0) {
+            const std::size_t size = kept + static_cast<std::size_t>(got);
+            if (std::search(text, text + size, said, said + length) != text + size) return true;
+            kept = std::min(size, length - 1);
+            std::memmove(text, text + size - kept, kept);
+        }
+        const timespec pause{0, 5'000'000};
+        nanosleep(&pause, nullptr);
+    }
+    return false;
+}
+
+// In the namespace: connects to JSBSim's port once it runs and sends the connected socket to
+// the host.
+[[noreturn]] void connect_and_hand_over(int channel, int log) {
+    if (log < 0 || !await_beginning(log)) child_says(channel, "EJSBSim did not begin running within 20 s");
     for (int attempt = 0; attempt < 2000; ++attempt) {
         const int connection = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -212,21 +235,21 @@ Jsbsim::Jsbsim(const JsbsimStart& start) : frames_per_second_(start.frames_per_s
                        "Enot started: no private network namespace can be made here (unshare refused, as for a user "
                        "without that right), and its command port, open to every machine, is never exposed");
         if (!loopback_up()) child_says(to_host, "Enot started: its private network has no loopback");
+        const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (output < 0) child_says(to_host, "Enot started: its log cannot be written");
         // The helper is the child of what becomes JSBSim, and ends with it.
         const pid_t parent = getpid();
         if (fork() == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (getppid() != parent) _exit(1);
+            const int said = open(log.c_str(), O_RDONLY);
             const int nowhere = open("/dev/null", O_WRONLY);
             dup2(nowhere, STDOUT_FILENO);
             dup2(nowhere, STDERR_FILENO);
-            connect_and_hand_over(to_host);
+            connect_and_hand_over(to_host, said);
         }
-        const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (output >= 0) {
-            dup2(output, STDOUT_FILENO);
-            dup2(output, STDERR_FILENO);
-        }
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
         close(to_host);
         // Its pauses between looks at the socket (and between a step's frames) last as asked,
         // not the 50 microseconds more the kernel may add to each: a step in 40 % less time,
