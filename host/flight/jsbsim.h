@@ -4,8 +4,9 @@
 // JSBSim's standalone program takes commands on a TCP port (`set`, `get`, `iterate N`) that
 // listens on every interface with no authentication. So it runs in a network namespace of
 // its own, where nothing but its own loopback exists: a helper inside connects to it there
-// once it runs and hands the connected socket to the host over an inherited socket pair. Where no private
-// namespace can be made (neither as root nor through a user namespace) it is not started.
+// once it runs and hands the connected socket to the host over an inherited socket pair.
+// Where no private namespace can be made (neither as root nor through a user namespace) it
+// is not started.
 //
 // Reads: the aircraft folder (flight_model/: aircraft/NAME/NAME.xml, its initial conditions,
 // engine/), copied into a private folder with the command port added. Writes nothing else.
