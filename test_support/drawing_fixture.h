@@ -52,6 +52,9 @@ inline Bytes make_dib(int width, int height, const std::vector<std::uint32_t>& p
     return dib;
 }
 
+// A drawn pixel's colour, without its alpha.
+inline std::uint32_t rgb(std::uint32_t pixel) { return pixel & 0xFFFFFF; }
+
 // A bitmap of one colour.
 inline Bytes plain_dib(int width, int height, std::uint32_t rgb) {
     return make_dib(width, height, {rgb}, [](int, int) { return std::uint8_t{0}; });

@@ -12,7 +12,7 @@ using namespace test;
 
 namespace {
 
-constexpr std::uint32_t hidden = image_flag::hidden;
+using image_flag::hidden;
 
 // The altimeter's arithmetic in its order, each step a double.
 double hand_angle(bool metres, double altitude, double metres_per_turn) {

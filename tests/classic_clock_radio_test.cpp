@@ -11,7 +11,7 @@ using namespace test;
 
 namespace {
 
-constexpr std::uint32_t hidden = image_flag::hidden;
+using image_flag::hidden;
 
 // Clock elements by their place in the chain.
 enum ClockElement : std::size_t {

@@ -16,12 +16,15 @@
 #include "host/runtime/gauge_runtime.h"
 #include "host/modules/module.h"
 #include "host/modules/module_names.h"
+#include "host/runtime/panel.h"
 
 namespace test {
 
 inline std::string module_path(const std::string& name) {
     return std::string(PANEL_MODULE_DIR) + "/" + host::module_file_name(name);
 }
+
+inline host::ModuleSource module_source() { return {.module_dir = PANEL_MODULE_DIR}; }
 
 struct LoadedModule {
     explicit LoadedModule(const std::string& name) : module(host::Module::load(module_path(name), services.services_table())) {}

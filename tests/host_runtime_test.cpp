@@ -148,7 +148,7 @@ namespace {
 // A module made in test memory: one gauge of two elements with a mouse list, all
 // inside one block that plays the image. Its code is the block `code`; one record may be
 // put where nothing may be written.
-struct FakeModule {
+struct ModuleInMemory {
     ModuleLinkage<1> linkage;
     GaugeHeader header;
     ElementHeader* root_slot;
@@ -161,7 +161,7 @@ struct FakeModule {
     MouseRect mouse[4];  // what follows the list and the name is no record
     char name[8] = "Lampa";
 
-    FakeModule() {
+    ModuleInMemory() {
         linkage.gauges[0] = &header;
         header.name = name;
         header.root_element_slot = &root_slot;
@@ -179,7 +179,7 @@ struct FakeModule {
         const auto* low = reinterpret_cast<const char*>(this);
         auto inside = [low](const void* a, std::size_t n) {
             const auto* p = static_cast<const char*>(a);
-            return p >= low && p <= low + sizeof(FakeModule) && n <= std::size_t(low + sizeof(FakeModule) - p);
+            return p >= low && p <= low + sizeof(ModuleInMemory) && n <= std::size_t(low + sizeof(ModuleInMemory) - p);
         };
         auto writable = [this, inside](const void* a, std::size_t n) {
             const auto* p = static_cast<const char*>(a);
@@ -196,7 +196,7 @@ struct FakeModule {
     }
 };
 
-std::string error_of(FakeModule& module) {
+std::string error_of(ModuleInMemory& module) {
     try {
         module.read();
     } catch (const host::HostError& e) {
@@ -208,7 +208,7 @@ std::string error_of(FakeModule& module) {
 }  // namespace
 
 TEST_CASE("declarations are read in tree and list order") {
-    FakeModule module;
+    ModuleInMemory module;
     const host::ModuleDecl decl = module.read();
     REQUIRE(decl.gauges.size() == 1);
 
@@ -220,7 +220,7 @@ TEST_CASE("declarations are read in tree and list order") {
 }
 
 TEST_CASE("a mouse list may end with its parents still open") {
-    FakeModule module;
+    ModuleInMemory module;
     module.mouse[0].help_id = 0xAB54;
     module.mouse[1].kind = MouseRectKind::parent;
     module.mouse[1].box = {0, 0, 10, 10};
@@ -237,41 +237,41 @@ TEST_CASE("a broken module is a clear error, never a hang or a crash") {
     static ElementHeader outside;  // not part of the fake image
     struct Case {
         const char* what;
-        void (*break_it)(FakeModule&);
+        void (*break_it)(ModuleInMemory&);
         const char* message;
         const char* ending = "";
     };
     const Case cases[] = {
-        {"root slot outside", [](FakeModule& m) { m.header.root_element_slot = reinterpret_cast<ElementHeader**>(&outside); },
+        {"root slot outside", [](ModuleInMemory& m) { m.header.root_element_slot = reinterpret_cast<ElementHeader**>(&outside); },
          "fake.gau: gauge 'Lampa': root element slot at"},
-        {"child outside", [](FakeModule& m) { m.children[0] = &outside; },
+        {"child outside", [](ModuleInMemory& m) { m.children[0] = &outside; },
          "element at"},
-        {"cycle", [](FakeModule& m) { m.lamp.header.next = m.children; }, "runs in a cycle"},
-        {"unknown kind", [](FakeModule& m) { m.lamp.header.kind = static_cast<ElementKind>(9); }, "unknown kind 9"},
-        {"mouse list without end", [](FakeModule& m) { m.mouse[2].kind = MouseRectKind::child; m.mouse[3].kind = MouseRectKind::child; },
+        {"cycle", [](ModuleInMemory& m) { m.lamp.header.next = m.children; }, "runs in a cycle"},
+        {"unknown kind", [](ModuleInMemory& m) { m.lamp.header.kind = static_cast<ElementKind>(9); }, "unknown kind 9"},
+        {"mouse list without end", [](ModuleInMemory& m) { m.mouse[2].kind = MouseRectKind::child; m.mouse[3].kind = MouseRectKind::child; },
          "mouse area"},
-        {"closing an unopened parent", [](FakeModule& m) { m.mouse[0].kind = MouseRectKind::end_of_parent; },
+        {"closing an unopened parent", [](ModuleInMemory& m) { m.mouse[0].kind = MouseRectKind::end_of_parent; },
          "closes a parent that is not open"},
-        {"gauge name without its end", [](FakeModule& m) { std::memset(m.name, 'x', sizeof m.name); }, "gauge name"},
+        {"gauge name without its end", [](ModuleInMemory& m) { std::memset(m.name, 'x', sizeof m.name); }, "gauge name"},
         // One element in two places of the tree is no cycle, but the host keeps one state
         // per element.
-        {"child listed twice", [](FakeModule& m) { m.children[1] = &m.lamp.header; }, "is listed under two parents"},
+        {"child listed twice", [](ModuleInMemory& m) { m.children[1] = &m.lamp.header; }, "is listed under two parents"},
         // Code pointers into data, records the host writes where nothing may be written.
-        {"gauge callback in data", [](FakeModule& m) { m.header.callback = m.in_data<GaugeCallback>(); },
+        {"gauge callback in data", [](ModuleInMemory& m) { m.header.callback = m.in_data<GaugeCallback>(); },
          "gauge callback at", "executable sections"},
-        {"icon callback in data", [](FakeModule& m) { m.lamp.callback = m.in_data<ElementCallback>(); },
+        {"icon callback in data", [](ModuleInMemory& m) { m.lamp.callback = m.in_data<ElementCallback>(); },
          "icon callback at", "executable sections"},
         {"mouse handler in data",
-         [](FakeModule& m) {
+         [](ModuleInMemory& m) {
              m.mouse[1].kind = MouseRectKind::child;
              m.mouse[1].action.handler = m.in_data<MouseHandler>();
              m.mouse[2].kind = MouseRectKind::end_of_parent;
              m.mouse[3].kind = MouseRectKind::end_of_list;
          },
          "mouse handler at", "executable sections"},
-        {"element read-only", [](FakeModule& m) { m.read_only = &m.lamp; }, "element at", "writable sections"},
+        {"element read-only", [](ModuleInMemory& m) { m.read_only = &m.lamp; }, "element at", "writable sections"},
         {"tooltip argument read-only",
-         [](FakeModule& m) {
+         [](ModuleInMemory& m) {
              m.mouse[1].kind = MouseRectKind::tooltip;
              m.mouse[1].action.tooltip_text = m.name;
              m.mouse[1].event_id = 1;
@@ -284,7 +284,7 @@ TEST_CASE("a broken module is a clear error, never a hang or a crash") {
     };
     for (const Case& c : cases) {
         CAPTURE(std::string(c.what));
-        FakeModule module;
+        ModuleInMemory module;
         c.break_it(module);
         const std::string message = error_of(module);
         CAPTURE(message);

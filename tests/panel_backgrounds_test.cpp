@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "host/drawing/panel_render.h"
 #include "host/formats/host_error.h"
 #include "test_support/drawing_fixture.h"
@@ -21,8 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-host::ModuleSource module_source() { return {.module_dir = PANEL_MODULE_DIR}; }
 
 const char* const variants[] = {PANEL_SOURCE_DIR "/panel/panel.cfg", PANEL_SOURCE_DIR "/panel/classic/panel.cfg"};
 
@@ -68,7 +67,7 @@ struct HotSpots {
 // its window: at least 60 % of its pixels must be painted.
 HotSpots hot_spots(const std::string& panel_path) {
     host::HostServices services;
-    host::Panel panel(host::read_panel_config(panel_path), module_source(), services);
+    host::Panel panel(host::read_panel_config(panel_path), test::module_source(), services);
     host::PanelDrawing drawing(panel);
     HotSpots found;
     for (const host::PanelDrawing::PlacedGauge& placed : drawing.placed_gauges()) {

@@ -11,6 +11,7 @@
 #include <stdlib.h>
 
 #include "harness.h"
+#include "test_support/drawing_fixture.h"
 #include "host/formats/host_error.h"
 #include "host/formats/panel_config.h"
 #include "host/drawing/panel_render.h"
@@ -248,11 +249,7 @@ TEST_CASE("the shipped panels place their gauges once each, visible and clear of
 
 namespace {
 
-host::ModuleSource module_source() {
-    return {.module_dir = PANEL_MODULE_DIR};
-}
-
-std::uint32_t rgb(std::uint32_t pixel) { return pixel & 0xFFFFFF; }
+using test::rgb;
 
 }  // namespace
 
@@ -264,7 +261,7 @@ TEST_CASE("a panel loads each module once, leaves out gauges a module lacks, and
         "[Window01]\nsize_mm=120,50\nposition=0\nvisible=0\nbackground_color=200,0,0\n"
         "gauge00=mainpanel!Spinac_baterie, 10, 10, 66, 98\n";
     host::HostServices services;
-    host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), services);
+    host::Panel panel(host::parse_panel_config(text, "test.cfg"), test::module_source(), services);
     REQUIRE(panel.warnings().size() == 1);
     CHECK(panel.warnings()[0].starts_with("test.cfg:6: "));
     CHECK(panel.warnings()[0].find("no gauge 'Nothing_like_it'") != std::string::npos);
@@ -361,7 +358,7 @@ TEST_CASE("gauges in a closed window wait until its button opens it") {
         "[Window01]\nsize_mm=120,50\nposition=0\nvisible=0\nident=SWITCH_PANEL\n"
         "gauge00=mainpanel!Spinac_baterie, 0, 0\n";
     host::HostServices services;
-    host::Panel panel(host::parse_panel_config(text, "test.cfg"), module_source(), services);
+    host::Panel panel(host::parse_panel_config(text, "test.cfg"), test::module_source(), services);
     host::PanelDrawing drawing(panel);
     panel.update();
     CHECK_FALSE(panel.find("Spinac_baterie")->element(1).updated);
@@ -386,7 +383,7 @@ TEST_CASE("a panel refuses a screen beyond the picture limit and backgrounds tha
     const std::string huge = "[Window00]\nsize_mm=16384,16384\nposition=0\n[Window01]\nsize_mm=16384,16383\n"
                              "position=3\n[Window02]\nsize_mm=1,1\nposition=6\n";
     try {
-        host::Panel panel(host::parse_panel_config(huge, "huge.cfg"), module_source(), services);
+        host::Panel panel(host::parse_panel_config(huge, "huge.cfg"), test::module_source(), services);
         host::PanelDrawing(panel).draw_screen(true);
         FAIL("drawn");
     } catch (const host::HostError& e) {
@@ -407,7 +404,7 @@ TEST_CASE("a panel refuses a screen beyond the picture limit and backgrounds tha
         CAPTURE(c.file);
         host::Panel with_background(
             host::parse_panel_config("[Window00]\nsize_mm=10,10\nfile=" + c.file + "\n", "/tmp/background.cfg"),
-            module_source(), services);
+            test::module_source(), services);
         try {
             host::PanelDrawing(with_background).draw_window(0);
             FAIL("drawn");

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "harness.h"
 #include "test_support/drawing_fixture.h"
 #include "host/formats/host_error.h"
 #include "host/drawing/panel_render.h"
@@ -20,7 +21,6 @@ namespace {
 using test::Bytes;
 using test::plain_dib;
 
-host::ModuleSource module_source() { return {.module_dir = PANEL_MODULE_DIR}; }
 
 // The cockpit in cruise: engine, electrics, flight instruments somewhere on their scales.
 void set_cruise(host::HostServices& services) {
@@ -121,8 +121,8 @@ TEST_CASE("a frame, and the screen, drawn gauge by gauge as they change equal th
         CAPTURE(c.drawing.scale);
         host::HostServices services;
         set_cruise(services);
-        host::Panel kept(host::read_panel_config(c.panel), module_source(), services);
-        host::Panel fresh(host::read_panel_config(c.panel), module_source(), services);
+        host::Panel kept(host::read_panel_config(c.panel), test::module_source(), services);
+        host::Panel fresh(host::read_panel_config(c.panel), test::module_source(), services);
         host::PanelDrawing kept_drawing(kept), fresh_drawing(fresh);
         kept_drawing.set_drawing(c.drawing);
         fresh_drawing.set_drawing(c.drawing);
@@ -175,7 +175,7 @@ TEST_CASE("a window called up is drawn with its gauges updated, as one cycle lat
     // reach the panel whose services are the host's.)
     host::HostServices services;
     set_cruise(services);
-    host::Panel panel(host::read_panel_config(cockpits[0]), module_source(), services);
+    host::Panel panel(host::read_panel_config(cockpits[0]), test::module_source(), services);
     host::PanelDrawing drawing(panel);
     const int switch_panel = panel.window_of("Spinac_baterie")->number;
     panel.update();
@@ -202,7 +202,7 @@ TEST_CASE("the cockpit drawn in layers stays close to each gauge drawn whole and
     // drawn at their own size).
     host::HostServices services;
     set_cruise(services);
-    host::Panel panel(host::read_panel_config(cockpits[0]), module_source(), services);
+    host::Panel panel(host::read_panel_config(cockpits[0]), test::module_source(), services);
     for (const host::PanelWindow& window : panel.config().windows) panel.windows().open(window);  // every gauge updates
     struct Loaded {
         std::unique_ptr<host::Module> module;
@@ -214,7 +214,7 @@ TEST_CASE("the cockpit drawn in layers stays close to each gauge drawn whole and
         for (const host::PanelGauge& entry : window.gauges) {
             auto found = modules.find(entry.module);
             if (found == modules.end()) {
-                auto module = host::load_module_by_name(entry.module, module_source(), services);
+                auto module = host::load_module_by_name(entry.module, test::module_source(), services);
                 auto bitmaps = std::make_unique<host::BitmapLibrary>(*module);
                 found = modules.emplace(entry.module, Loaded{std::move(module), std::move(bitmaps)}).first;
             }
@@ -259,7 +259,7 @@ TEST_CASE("the cockpit drawn in layers stays close to each gauge drawn whole and
 TEST_CASE("the panel at any scale: its size, a shrink and an enlarge that look right, and the largest picture") {
     host::HostServices services;
     set_cruise(services);
-    host::Panel running(host::read_panel_config(cockpits[0]), module_source(), services);
+    host::Panel running(host::read_panel_config(cockpits[0]), test::module_source(), services);
     running.update();
     host::PanelDrawing panel(running);
     const host::Picture normal = panel.draw_screen(true);
@@ -362,8 +362,8 @@ TEST_CASE("the dimmer turns the panel lights down, on what they aim at and on wh
 TEST_CASE("in full day the lighting step changes no byte; the daylight follows the clock") {
     host::HostServices services;
     set_cruise(services);
-    host::Panel plain(host::read_panel_config(cockpits[0]), module_source(), services);
-    host::Panel lamps(host::read_panel_config(cockpits[0]), module_source(), services);
+    host::Panel plain(host::read_panel_config(cockpits[0]), test::module_source(), services);
+    host::Panel lamps(host::read_panel_config(cockpits[0]), test::module_source(), services);
     host::PanelDrawing plain_drawing(plain), lamps_drawing(lamps);
     lamps_drawing.set_drawing({.lighting = {host::Daylight::day, true}});
     plain.update();

@@ -23,7 +23,7 @@ using test::plain_dib;
 
 constexpr std::uint32_t grey = 0x808080, red = 0xFF0000, white = 0xFFFFFF, blue = 0x0000FF;
 
-std::uint32_t rgb(std::uint32_t pixel) { return pixel & 0xFFFFFF; }
+using test::rgb;
 bool is_red(std::uint32_t pixel) {
     return (pixel >> 16 & 0xFF) > 150 && (pixel >> 8 & 0xFF) < 90 && (pixel & 0xFF) < 90;
 }
